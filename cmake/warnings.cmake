@@ -1,0 +1,11 @@
+# Warning flags (and the optional sanitizers) shared by every target of the project.
+add_library(zzh_warnings INTERFACE)
+if(MSVC)
+  target_compile_options(zzh_warnings INTERFACE /W4 /utf-8)
+else()
+  target_compile_options(zzh_warnings INTERFACE -Wall -Wextra -Wpedantic)
+endif()
+if(ZZH_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,39 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// guf_decode_file: turns the scrambled container "wincon.dll" into the plain tab-separated author
+// number table (decoding), or builds such a container from a plain file (encoding). The plain files
+// are UTF-8, the container UTF-16LE (layout in scrambled_file.h). Its message boxes reach the caller
+// through the warning seam, so that this code has no user interface.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zzh {
+
+/// The warning seam: a modal message box with the given title and text (exclamation icon, OK button).
+/// The call returns when the user has dismissed it.
+using warning_sink = std::function<void(const std::u16string& title, const std::u16string& text)>;
+
+/// The container bytes (UTF-16LE with byte-order mark) that carry as_plain behind the decoy as_decoy
+/// (cut to the decoy length), the padding and the marker.
+std::string build_container(std::u16string_view as_plain, std::u16string_view as_decoy);
+
+/// The plain text carried by the container bytes, or std::nullopt when they are no container: an odd
+/// number of bytes, or no marker.
+std::optional<std::u16string> open_container(std::string_view as_bytes);
+
+/// lb_way false: decodes the container ls_src_file into the plain file ls_dec_file. lb_way true:
+/// encodes the plain file ls_src_file, behind the decoy "dbctrs7.txt" of the current directory, into
+/// the container ls_dec_file. Returns true when the output file was written. Failures: the input
+/// cannot be read, or (decoding) holds no marker or an odd number of bytes, warn "数据库遭到破坏，
+/// 请重新安装本系统进行修复!"; (encoding) no decoy warns "加密库dbctrs7.dll没有找到!"; an output that
+/// cannot be written returns false silently. On any failure no output is written. A warn of nullptr
+/// shows nothing.
+bool guf_decode_file(const std::u16string& ls_src_file, const std::u16string& ls_dec_file, bool lb_way,
+                     const warning_sink& warn);
+
+}  // namespace zzh

@@ -1,0 +1,128 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// The in-memory reference table: a fixed list of named columns (its definition), rows in file order
+// loaded from a tab-separated file, a current condition and the visible rows that meet it. The two
+// definitions of the system are d_chinaword (the pronunciation dictionary) and dw_zzhmb_sele (the
+// author number table). The engine asks a table questions through five operations only: setfilter,
+// filter, rowcount, find and the cell read. Rows are never changed, added or sorted after loading.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zzh {
+
+enum class column_kind { text, number };
+
+struct column_def {
+  std::string name;
+  column_kind kind;
+};
+
+/// A table definition: its name and its columns in file order.
+struct table_definition {
+  std::string name;
+  std::vector<column_def> columns;
+};
+
+/// The pronunciation dictionary: c_index (text, never read), c_word (the character), c_spell (pinyin).
+const table_definition& d_chinaword();
+
+/// The author number table: s_word, s_py, s_sc (texts), l_no (encoded main number), l_ff (sub-division table).
+const table_definition& dw_zzhmb_sele();
+
+/// One comparison of a column with a literal value. Nothing in the value has a meaning of its own.
+struct comparison {
+  enum class kind { equals, at_most };
+  std::string column;
+  kind op = kind::equals;
+  std::u16string value;
+};
+
+/// A condition: one comparison, or the conjunction of two (or more). An empty condition holds for every row.
+struct condition {
+  std::vector<comparison> parts;
+};
+
+/// Shorthand for the conditions the engine uses.
+condition equals(std::string column, std::u16string value);
+condition at_most(std::string column, std::u16string value);
+condition both(condition a, condition b);
+
+/// Code-unit order of the rules: character by character by code, a proper prefix sorting first.
+/// (This is std::u16string's own ordering; the function names it for the readers of the rules.)
+inline bool text_less(std::u16string_view a, std::u16string_view b) { return a < b; }
+
+class reference_table {
+ public:
+  /// A table with the given definition and no rows.
+  explicit reference_table(const table_definition& definition);
+
+  const table_definition& definition() const { return m_definition; }
+
+  /// Loads the lines of a tab-separated file as rows, after any rows already held, and makes all rows
+  /// visible under the current condition. UTF-8; a byte-order mark is skipped, CR before LF belongs to
+  /// the line end, invalid bytes become U+FFFD. Blank lines are no rows. A line with fewer fields than
+  /// the definition gets empty values for the missing ones, extra fields are ignored, and a number
+  /// field that is not a decimal integer in the signed 32-bit range reads as 0. Returns the number of
+  /// rows loaded, or -1 when the file cannot be read (the table is then left unchanged).
+  long importfile(const std::filesystem::path& file);
+  long importfile(std::istream& in);
+  /// Loads rows from text already in memory (same rules as above).
+  long import_text(std::u16string_view text);
+
+  /// Records the condition; the visible rows do not change until filter(). Returns false (and records
+  /// nothing) when the condition names a column the definition does not have.
+  bool setfilter(condition cond);
+  /// Applies the recorded condition to all rows (never to the rows visible before).
+  bool filter();
+  /// Number of visible rows.
+  long rowcount() const;
+  /// Number of all rows, visible or not.
+  long total_rows() const { return static_cast<long>(m_row_count); }
+
+  /// The first visible row from start to end (1-based, both included) that meets cond, or 0.
+  /// The current condition and the visible rows are unchanged.
+  long find(const condition& cond, long start, long end) const;
+
+  /// Cell read of a text column (a number column reads as its decimal text) in visible row `row`.
+  /// std::nullopt for an unknown column or a row outside 1..rowcount().
+  std::optional<std::u16string> get_text(std::string_view column, long row) const;
+  /// Cell read of a number column (a text column reads as its decimal value, else 0).
+  /// std::nullopt for an unknown column or a row outside 1..rowcount().
+  std::optional<std::int32_t> get_number(std::string_view column, long row) const;
+
+  /// Index of a column in the definition, or -1.
+  int column_index(std::string_view column) const;
+
+ private:
+  struct compiled_comparison {
+    int column;
+    comparison::kind op;
+    std::u16string value;
+  };
+  std::vector<compiled_comparison> compile(const condition& cond, bool& ok) const;
+  bool meets(std::size_t full_row, const std::vector<compiled_comparison>& cond) const;
+  std::u16string_view text_cell(std::size_t full_row, int column) const;
+  void append_row(std::u16string_view line);
+  std::size_t full_row_of(long visible_row) const;
+
+  table_definition m_definition;
+  std::size_t m_row_count = 0;
+  // Column-major storage: every text cell is a slice of one pool, so a table of tens of thousands of
+  // rows costs a few allocations instead of one per cell.
+  std::u16string m_pool;
+  std::vector<std::uint32_t> m_offsets;  // (begin, end) pairs per cell, row-major: 2 * columns per row
+  std::vector<std::int32_t> m_numbers;   // one per cell; 0 for text columns
+  condition m_condition;
+  bool m_all_visible = true;
+  std::vector<std::uint32_t> m_visible;  // full-row indices, in file order, when !m_all_visible
+};
+
+}  // namespace zzh

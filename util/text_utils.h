@@ -1,0 +1,55 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// Text helpers shared by the whole core: the two replace-all helpers of name preparation and of the
+// process-text display, UTF-8 <-> UTF-16 conversion for files and terminals, and the small amount of
+// case mapping and trimming that the rules need. Text is UTF-16 code units (std::u16string); lengths
+// and positions count code units. C++ strings are never absent, so the rules' handling of absent
+// texts needs no code here: every argument is a (possibly empty) text.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace zzh {
+
+/// Replaces every occurrence of str_rplsrc in str_source by str_rpldec, searching again from the
+/// start of the new text after each replacement, so that text brought in by a replacement is searched
+/// too ("aabb" with "ab" -> "" gives ""). An empty str_rplsrc returns str_source unchanged. A
+/// replacement that contains its own search text would never end; it is done in one left-to-right pass.
+std::u16string uf_replace_str(std::u16string str_source, const std::u16string& str_rplsrc,
+                              const std::u16string& str_rpldec);
+
+/// The one-character form: every occurrence of the one-character str_rplsrc is replaced by
+/// str_rpldec, as uf_replace_str does. A longer search text is replaced whole (as uf_replace_str),
+/// an empty one returns str_source unchanged.
+std::u16string uf_replace(std::u16string str_source, const std::u16string& str_rplsrc,
+                          const std::u16string& str_rpldec);
+
+/// UTF-8 -> UTF-16. A byte-order mark at the start is dropped; invalid bytes become U+FFFD.
+std::u16string utf8_to_u16(std::string_view as_utf8);
+
+/// UTF-16 -> UTF-8. A lone surrogate, which UTF-8 cannot carry, becomes U+FFFD.
+std::string u16_to_utf8(std::u16string_view as_text);
+
+/// A path from UTF-8 text, so that names with Chinese characters work on every platform.
+std::filesystem::path path_from_utf8(std::string_view as_utf8);
+
+/// A path from UTF-16 text (converted through UTF-8).
+std::filesystem::path path_from_u16(std::u16string_view as_text);
+
+/// Removes ordinary spaces (U+0020) at both ends; other white space is kept.
+std::u16string trim_spaces(std::u16string_view as_text);
+
+/// Upper-cases ASCII and Latin-1 letters (pinyin as the tables write it, ü included); other code
+/// units are kept.
+std::u16string to_upper(std::u16string_view as_text);
+
+/// Lower-cases ASCII and Latin-1 letters; other code units are kept.
+std::u16string to_lower(std::u16string_view as_text);
+
+/// Convenience for literals in tests and callers: UTF-8 -> UTF-16.
+inline std::u16string u16(std::string_view as_utf8) { return utf8_to_u16(as_utf8); }
+
+}  // namespace zzh
