@@ -1,0 +1,45 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+#include "engine/guf_get_authornumber_sub.h"
+
+#include <array>
+#include <string_view>
+
+#include "util/text_utils.h"
+
+namespace zzh {
+
+namespace {
+
+// Each column lists the last letter of each range in order; the sub-division number is the range's
+// position from 0. The ranges of a column are contiguous from A and end at Z.
+struct sub_table {
+  std::int16_t number;
+  std::u16string_view double_ends;  // double names: first letter of the third character's pinyin
+  std::u16string_view single_ends;  // single names: last letter of the given name's pinyin
+};
+
+constexpr std::array<sub_table, 4> sub_tables{{
+    {2, u"PZ", u"MZ"},
+    {3, u"JVZ", u"HMZ"},
+    {5, u"GLRXZ", u"FHMNZ"},
+    {10, u"EGJLPRVXYZ", u"DFHLMNQTUZ"},
+}};
+
+}  // namespace
+
+std::int16_t guf_get_authornumber_sub(std::int16_t li_subno, bool lb_double, const std::u16string& ls_py) {
+  const std::u16string ls_letter = to_upper(ls_py.substr(0, 1));
+  for (const auto& table : sub_tables) {
+    if (table.number != li_subno) continue;
+    if (ls_letter.empty() || ls_letter[0] < u'A' || ls_letter[0] > u'Z') return 0;
+    const std::u16string_view ls_ends = lb_double ? table.double_ends : table.single_ends;
+    for (std::size_t i = 0; i < ls_ends.size(); ++i)
+      if (ls_letter[0] <= ls_ends[i]) return static_cast<std::int16_t>(i);
+    return 0;
+  }
+  return 0;
+}
+
+}  // namespace zzh

@@ -1,0 +1,94 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+#include "engine/guf_get_zzh.h"
+
+#include <array>
+#include <string_view>
+
+#include "engine/guf_get_authornumber.h"
+#include "util/text_utils.h"
+
+namespace zzh {
+
+namespace {
+
+constexpr char16_t lf = u'\n';
+
+// Role words dropped from the end of a name; the two-character ones are tried first.
+constexpr std::array<std::u16string_view, 7> role_words_2{u"编写", u"编著", u"编辑", u"选编", u"主编", u"原著", u"合著"};
+constexpr std::array<std::u16string_view, 3> role_words_1{u"编", u"著", u"译"};
+
+constexpr std::u16string_view chinese_numerals = u"零一二三四五六七八九";
+
+bool is_chinese(char16_t c) { return c >= 0x4E00 && c <= 0x9FA5; }
+
+template <std::size_t N>
+bool ends_with_any(const std::u16string& ls_name, const std::array<std::u16string_view, N>& words) {
+  for (auto word : words)
+    if (std::u16string_view(ls_name).ends_with(word)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::u16string prepare_author_name(const std::u16string& ls_zzm, bool lb_zzm) {
+  std::u16string ls_name = trim_spaces(ls_zzm);
+
+  // A name of three characters or fewer keeps its last characters even when they read as a role word
+  // (鲁迅著 stays); each of the two drops happens at most once.
+  if (lb_zzm) {
+    if (ls_name.size() > 3 && ends_with_any(ls_name, role_words_2)) ls_name.resize(ls_name.size() - 2);
+    if (ls_name.size() > 3 && ends_with_any(ls_name, role_words_1)) ls_name.resize(ls_name.size() - 1);
+  }
+
+  for (std::size_t d = 0; d < 10; ++d)
+    ls_name = uf_replace(std::move(ls_name), std::u16string(1, static_cast<char16_t>(u'0' + d)),
+                         std::u16string(1, chinese_numerals[d]));
+  for (std::size_t d = 0; d < 10; ++d)
+    ls_name = uf_replace(std::move(ls_name), std::u16string(1, static_cast<char16_t>(u'０' + d)),
+                         std::u16string(1, chinese_numerals[d]));
+
+  // Organisation names, each test made on the name as the previous rule left it.
+  if (ls_name.starts_with(u"中国共产党")) ls_name = uf_replace_str(std::move(ls_name), u"中国共产党", u"中共");
+  if (ls_name.starts_with(u"中国人民解放军")) ls_name = uf_replace_str(std::move(ls_name), u"中国人民解放军", u"解放军");
+  if (ls_name.starts_with(u"中华人民共和国") && ls_name != u"中华人民共和国")
+    ls_name = uf_replace_str(std::move(ls_name), u"中华人民共和国", u"");
+
+  // Removing every occurrence of each non-Chinese code unit in turn leaves exactly the Chinese
+  // characters in their order; one pass gives that result.
+  std::u16string ls_prepared;
+  ls_prepared.reserve(ls_name.size());
+  for (char16_t c : ls_name)
+    if (is_chinese(c)) ls_prepared.push_back(c);
+  return ls_prepared;
+}
+
+std::u16string guf_get_zzh(const std::u16string& ls_zzm, bool lb_zzm, std::u16string& ls_msg,
+                           reference_table& lds_zzhmk, const reference_table& lds_pyk,
+                           const pinyin_chooser& chooser) {
+  const std::u16string ls_name = prepare_author_name(ls_zzm, lb_zzm);
+  ls_msg = u"将阿拉伯数字转换成中文汉字，按规则替换专号词,并去除里面的所有非汉字,结果为：“" + ls_name + u"”！" + lf;
+
+  // The longest leading run that the table knows as a surname wins: the whole name first, then
+  // first parts one character shorter at each attempt.
+  std::u16string ls_text;
+  std::u16string ls_result;
+  for (std::size_t k = ls_name.size(); k >= 1; --k) {
+    const std::u16string ls_zzx = ls_name.substr(0, k);
+    const std::u16string ls_given = ls_name.substr(k);
+    ls_result = guf_get_authornumber(ls_zzx, ls_given, true, ls_text, lds_zzhmk, lds_pyk, chooser);
+    const std::u16string_view ls_outcome = ls_result.empty() ? u"，结果没有命中！" : u"，结果命中！";
+    if (k == ls_name.size()) {
+      ls_msg += u"直接对“" + ls_name + u"”进行检索" + std::u16string(ls_outcome) + lf;
+    } else {
+      ls_msg += u"把“" + ls_name + u"”分为“" + ls_zzx + u"”和“" + ls_given + u"”两部分进行检索" +
+                std::u16string(ls_outcome) + lf;
+    }
+    if (!ls_result.empty()) break;
+  }
+  ls_msg += ls_text;
+  return ls_result;
+}
+
+}  // namespace zzh

@@ -1,0 +1,130 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+#include "util/text_utils.h"
+
+#include <utf8.h>
+
+#include <iterator>
+
+namespace zzh {
+
+namespace {
+
+// The replace-all loop of both helpers. Searching again from position 1 after each replacement
+// finds exactly what a search from just before the replacement finds: the text before the found
+// position held no occurrence, so a new one must overlap the inserted text, starting at most
+// (search length - 1) code units before it. Restarting there gives the same text in linear passes.
+std::u16string replace_all(std::u16string ls_text, const std::u16string& ls_from, const std::u16string& ls_to,
+                           std::size_t li_replaced_length) {
+  if (ls_from.empty()) return ls_text;
+  // A replacement holding its own search text would be found again for ever; one pass is the only
+  // terminating reading of such a call, and the system's own calls never make one.
+  const bool lb_one_pass = ls_to.find(ls_from) != std::u16string::npos;
+  std::size_t li_from = 0;
+  for (;;) {
+    const std::size_t li_pos = ls_text.find(ls_from, li_from);
+    if (li_pos == std::u16string::npos) return ls_text;
+    ls_text.replace(li_pos, li_replaced_length, ls_to);
+    if (lb_one_pass) {
+      li_from = li_pos + ls_to.size();
+    } else {
+      li_from = li_pos >= ls_from.size() - 1 ? li_pos - (ls_from.size() - 1) : 0;
+    }
+  }
+}
+
+bool is_surrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+}  // namespace
+
+std::u16string uf_replace_str(std::u16string str_source, const std::u16string& str_rplsrc,
+                              const std::u16string& str_rpldec) {
+  return replace_all(std::move(str_source), str_rplsrc, str_rpldec, str_rplsrc.size());
+}
+
+std::u16string uf_replace(std::u16string str_source, const std::u16string& str_rplsrc,
+                          const std::u16string& str_rpldec) {
+  // Replacing only the first code unit of a longer search text could grow the text without end
+  // ("ab" -> "xa" keeps recreating "ab"), so a longer search text is replaced whole.
+  return replace_all(std::move(str_source), str_rplsrc, str_rpldec, str_rplsrc.size());
+}
+
+std::u16string utf8_to_u16(std::string_view as_utf8) {
+  if (as_utf8.size() >= 3 && static_cast<unsigned char>(as_utf8[0]) == 0xEF &&
+      static_cast<unsigned char>(as_utf8[1]) == 0xBB && static_cast<unsigned char>(as_utf8[2]) == 0xBF) {
+    as_utf8.remove_prefix(3);
+  }
+  std::u16string ls_out;
+  ls_out.reserve(as_utf8.size());
+  if (utf8::is_valid(as_utf8.begin(), as_utf8.end())) {
+    utf8::unchecked::utf8to16(as_utf8.begin(), as_utf8.end(), std::back_inserter(ls_out));
+    return ls_out;
+  }
+  std::string ls_clean;
+  ls_clean.reserve(as_utf8.size() + 8);
+  utf8::replace_invalid(as_utf8.begin(), as_utf8.end(), std::back_inserter(ls_clean), 0xFFFD);
+  utf8::unchecked::utf8to16(ls_clean.begin(), ls_clean.end(), std::back_inserter(ls_out));
+  return ls_out;
+}
+
+std::string u16_to_utf8(std::u16string_view as_text) {
+  std::string ls_out;
+  ls_out.reserve(as_text.size() * 3);
+  auto lf_put = [&ls_out](char32_t c) { utf8::unchecked::append(c, std::back_inserter(ls_out)); };
+  for (std::size_t i = 0; i < as_text.size(); ++i) {
+    const char16_t c = as_text[i];
+    if (!is_surrogate(c)) {
+      if (c < 0x80) {
+        ls_out.push_back(static_cast<char>(c));
+      } else {
+        lf_put(c);
+      }
+    } else if (c <= 0xDBFF && i + 1 < as_text.size() && as_text[i + 1] >= 0xDC00 && as_text[i + 1] <= 0xDFFF) {
+      lf_put(0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (as_text[i + 1] - 0xDC00));
+      ++i;
+    } else {
+      lf_put(0xFFFD);
+    }
+  }
+  return ls_out;
+}
+
+std::filesystem::path path_from_utf8(std::string_view as_utf8) {
+  return std::filesystem::path(std::u8string(as_utf8.begin(), as_utf8.end()));
+}
+
+std::filesystem::path path_from_u16(std::u16string_view as_text) { return path_from_utf8(u16_to_utf8(as_text)); }
+
+std::u16string trim_spaces(std::u16string_view as_text) {
+  const auto li_first = as_text.find_first_not_of(u' ');
+  if (li_first == std::u16string_view::npos) return {};
+  const auto li_last = as_text.find_last_not_of(u' ');
+  return std::u16string(as_text.substr(li_first, li_last - li_first + 1));
+}
+
+namespace {
+// ASCII and Latin-1 letters; U+00D7 and U+00F7 are signs, and U+00DF/U+00FF have no Latin-1 pair.
+bool is_latin1_lower(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7);
+}
+bool is_latin1_upper(char16_t c) {
+  return (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
+}
+}  // namespace
+
+std::u16string to_upper(std::u16string_view as_text) {
+  std::u16string ls_out(as_text);
+  for (auto& c : ls_out)
+    if (is_latin1_lower(c)) c = static_cast<char16_t>(c - 0x20);
+  return ls_out;
+}
+
+std::u16string to_lower(std::u16string_view as_text) {
+  std::u16string ls_out(as_text);
+  for (auto& c : ls_out)
+    if (is_latin1_upper(c)) c = static_cast<char16_t>(c + 0x20);
+  return ls_out;
+}
+
+}  // namespace zzh
