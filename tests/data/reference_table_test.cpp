@@ -1,0 +1,154 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+#include "data/reference_table.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tests/support/temp_dir.h"
+#include "util/text_utils.h"
+
+using zzh::u16;
+
+namespace {
+
+zzh::reference_table author_table(const char* rows) {
+  zzh::reference_table t(zzh::dw_zzhmb_sele());
+  t.import_text(u16(rows));
+  return t;
+}
+
+std::u16string text(const zzh::reference_table& t, const char* column, long row) {
+  return t.get_text(column, row).value_or(u"<none>");
+}
+
+constexpr const char* three_surnames =
+    "王\twang2\tA\t1\t0\n"
+    "张\tzhang1\tA\t2\t10\n"
+    "王\twang2\tH\t3\t0\n"
+    "张\tzhang1\tM\t4\t5\n"
+    "它's\tta1\tA\t5\t0\n";
+
+}  // namespace
+
+TEST(reference_table, loads_rows_in_file_order) {
+  auto t = author_table(three_surnames);
+  EXPECT_EQ(t.rowcount(), 5);
+  EXPECT_EQ(text(t, "s_word", 2), u"张");
+  EXPECT_EQ(t.get_number("l_no", 4), 4);
+  EXPECT_EQ(t.get_number("l_ff", 2), 10);
+}
+
+TEST(reference_table, each_filter_starts_from_all_rows) {
+  auto t = author_table(three_surnames);
+  t.setfilter(zzh::equals("s_word", u"王"));
+  EXPECT_EQ(t.rowcount(), 5);  // recorded, not applied yet
+  t.filter();
+  ASSERT_EQ(t.rowcount(), 2);
+  EXPECT_EQ(text(t, "s_sc", 2), u"H");
+  t.setfilter(zzh::equals("s_word", u"张"));
+  t.filter();
+  ASSERT_EQ(t.rowcount(), 2);  // not narrowed by the 王 filter before it
+  EXPECT_EQ(t.get_number("l_no", 1), 2);
+  EXPECT_EQ(t.get_number("l_no", 2), 4);
+  t.filter();  // the condition is kept
+  EXPECT_EQ(t.rowcount(), 2);
+}
+
+TEST(reference_table, conditions_are_literal_and_exact) {
+  auto t = author_table(three_surnames);
+  const struct {
+    zzh::condition cond;
+    long want;
+  } cases[] = {
+      {zzh::equals("s_word", u"它's"), 1},
+      {zzh::equals("s_word", u"它'"), 0},
+      {zzh::equals("s_word", u"' or '1'='1"), 0},
+      {zzh::equals("s_word", u""), 0},
+      {zzh::both(zzh::equals("s_word", u"张"), zzh::equals("s_py", u"zhang1")), 2},
+      {zzh::both(zzh::equals("s_word", u"张"), zzh::equals("s_py", u"zhang")), 0},
+      {zzh::at_most("s_py", u"wang2"), 3},  // ta1 sorts before wang2
+      {zzh::at_most("s_py", u"zh"), 3},  // zhang1 is longer than its prefix zh, so greater
+      {zzh::at_most("s_py", u"zhang1"), 5},
+      {zzh::at_most("s_py", u""), 0},
+  };
+  for (const auto& c : cases) {
+    t.setfilter(c.cond);
+    t.filter();
+    EXPECT_EQ(t.rowcount(), c.want) << zzh::u16_to_utf8(c.cond.parts.back().value);
+  }
+}
+
+TEST(reference_table, find_returns_first_visible_match) {
+  zzh::reference_table d(zzh::d_chinaword());
+  d.import_text(u"U+4E50\t乐\tle4\nU+5F20\t张\tzhang1\nU+4E50\t乐\tyue4\n");
+  EXPECT_EQ(d.find(zzh::equals("c_word", u"乐"), 1, d.rowcount()), 1);
+  EXPECT_EQ(d.find(zzh::equals("c_word", u"乐"), 2, 3), 3);
+  EXPECT_EQ(d.find(zzh::equals("c_word", u"王"), 1, 3), 0);
+
+  auto t = author_table(three_surnames);
+  t.setfilter(zzh::equals("s_word", u"张"));
+  t.filter();
+  EXPECT_EQ(t.find(zzh::equals("s_sc", u"M"), 1, t.rowcount()), 2);  // counts visible rows
+  EXPECT_EQ(t.rowcount(), 2);                                        // find changes no filter
+  t.setfilter(zzh::equals("s_word", u"无"));
+  t.filter();
+  EXPECT_EQ(t.rowcount(), 0);
+  EXPECT_EQ(t.find(zzh::equals("s_sc", u"A"), 1, t.rowcount()), 0);
+}
+
+TEST(reference_table, cell_read_outside_the_view_is_reported) {
+  auto t = author_table(three_surnames);
+  t.setfilter(zzh::equals("s_word", u"王"));
+  t.filter();
+  EXPECT_FALSE(t.get_text("s_word", 0));
+  EXPECT_FALSE(t.get_text("s_word", 3));  // a row exists there in the full list, but not in the view
+  EXPECT_FALSE(t.get_number("l_no", -1));
+  EXPECT_FALSE(t.get_text("no_such_column", 1));
+  EXPECT_FALSE(t.setfilter(zzh::equals("no_such_column", u"x")));
+}
+
+TEST(reference_table, malformed_lines_keep_their_columns) {
+  auto t = author_table(
+      "\xEF\xBB\xBF甲\tjia3\tA\t12\t2\r\n"  // byte-order mark and CR LF
+      "乙\tyi3\r\n"                         // missing fields: empty text, number 0
+      "\n"                                  // a blank line is no row
+      "丙\tbing3\tB\tx12\t3\textra\tmore\n"  // bad number reads 0, extra fields ignored
+      "丁\tding1\tC\t 7 \t99999999999\n"    // spaces around a number; out of range reads 0
+      "戊\t\xFF\tD\t-5\t+2");              // invalid byte, no final line feed, signs
+  ASSERT_EQ(t.rowcount(), 5);
+  EXPECT_EQ(text(t, "s_word", 1), u"甲");
+  EXPECT_EQ(text(t, "s_py", 1), u"jia3");
+  EXPECT_EQ(t.get_number("l_ff", 1), 2);
+  EXPECT_EQ(text(t, "s_sc", 2), u"");
+  EXPECT_EQ(t.get_number("l_no", 2), 0);
+  EXPECT_EQ(t.get_number("l_no", 3), 0);
+  EXPECT_EQ(t.get_number("l_ff", 3), 3);
+  EXPECT_EQ(t.get_number("l_no", 4), 7);
+  EXPECT_EQ(t.get_number("l_ff", 4), 0);
+  EXPECT_EQ(text(t, "s_py", 5), u"\uFFFD");
+  EXPECT_EQ(t.get_number("l_no", 5), -5);
+  EXPECT_EQ(t.get_number("l_ff", 5), 2);
+}
+
+TEST(reference_table, importfile_from_files_and_streams) {
+  zzh::test::temp_dir dir;
+  zzh::reference_table missing(zzh::d_chinaword());
+  EXPECT_LT(missing.importfile(dir / "none.txt"), 0);
+  EXPECT_EQ(missing.rowcount(), 0);
+  EXPECT_LT(missing.importfile(dir.path()), 0);  // a directory is no readable file
+
+  zzh::reference_table empty(zzh::d_chinaword());
+  EXPECT_EQ(empty.importfile(dir.write("empty.txt", "")), 0);
+  EXPECT_EQ(empty.rowcount(), 0);
+
+  zzh::reference_table named(zzh::d_chinaword());
+  EXPECT_EQ(named.importfile(dir.write("汉字.txt", "U+5F20\t张\tzhang1\n")), 1);
+
+  std::istringstream in("U+5F20\t张\tzhang1\nU+4E09\t三\tsan1\n");
+  zzh::reference_table streamed(zzh::d_chinaword());
+  EXPECT_EQ(streamed.importfile(in), 2);
+  EXPECT_EQ(text(streamed, "c_spell", 2), u"san1");
+}

@@ -1,0 +1,49 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// A fresh temporary directory for one test, removed with everything in it when the test ends.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+namespace zzh::test {
+
+class temp_dir {
+ public:
+  temp_dir() {
+    std::string ls_template = (std::filesystem::temp_directory_path() / "zzh-test-XXXXXX").string();
+    if (mkdtemp(ls_template.data()) != nullptr) m_path = ls_template;
+  }
+  ~temp_dir() {
+    std::error_code ec;
+    if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
+  }
+  temp_dir(const temp_dir&) = delete;
+  temp_dir& operator=(const temp_dir&) = delete;
+
+  const std::filesystem::path& path() const { return m_path; }
+  std::filesystem::path operator/(std::string_view name) const { return m_path / name; }
+
+  /// Writes bytes to a file in the directory and returns its path.
+  std::filesystem::path write(std::string_view name, std::string_view bytes) const {
+    const auto lpath = m_path / name;
+    std::ofstream(lpath, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return lpath;
+  }
+
+  /// The bytes of a file in the directory (empty when missing).
+  std::string read(std::string_view name) const {
+    std::ifstream in(m_path / name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
+ private:
+  std::filesystem::path m_path;
+};
+
+}  // namespace zzh::test

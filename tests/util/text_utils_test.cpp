@@ -1,0 +1,56 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+#include "util/text_utils.h"
+
+#include <gtest/gtest.h>
+
+using zzh::u16;
+
+TEST(text_utils, uf_replace_str) {
+  const struct {
+    const char *text, *from, *to, *want;
+  } cases[] = {
+      {"中国共产党中国共产党史", "中国共产党", "中共", "中共中共史"},
+      {"a-b-c", "x", "+", "a-b-c"},
+      {"", "-", "+", ""},
+      {"aabb", "ab", "", ""},        // the search restarts at the start: removing "ab" reveals another
+      {"aaab", "ab", "b", "b"},      // a replacement that recreates the search text is searched again
+      {"abc", "", "x", "abc"},       // empty search text: unchanged
+      {"abab", "ab", "xab", "xabxab"},  // a replacement holding its own search text: one pass, no loop
+      {"王𠀀明", "𠀀", "x", "王x明"},  // supplementary-plane character (a surrogate pair)
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(zzh::uf_replace_str(u16(c.text), u16(c.from), u16(c.to)), u16(c.want)) << c.text << " / " << c.from;
+}
+
+TEST(text_utils, uf_replace) {
+  EXPECT_EQ(zzh::uf_replace(u"1990", u"9", u"九"), u"1九九0");
+  EXPECT_EQ(zzh::uf_replace(u"张 三 ", u" ", u""), u"张三");
+  EXPECT_EQ(zzh::uf_replace(u"", u" ", u""), u"");
+  EXPECT_EQ(zzh::uf_replace(u"aaa", u"a", u"aa"), u"aaaaaa");  // would never end if searched again
+  EXPECT_EQ(zzh::uf_replace(u"ab", u"ab", u"xa"), u"xa");      // longer search text: replaced whole
+}
+
+TEST(text_utils, line_feeds_through_placeholder) {
+  std::u16string ls = zzh::uf_replace_str(u"甲\n乙\n", u"\n", u"\u001D");
+  ls = u"\u3000\u3000" + zzh::uf_replace_str(ls, u"\u001D", u"\r\n\u3000\u3000");
+  EXPECT_EQ(ls, u"\u3000\u3000甲\r\n\u3000\u3000乙\r\n\u3000\u3000");
+}
+
+TEST(text_utils, utf8_conversion) {
+  EXPECT_EQ(zzh::utf8_to_u16("\xEF\xBB\xBF张"), u"张");           // byte-order mark dropped
+  EXPECT_EQ(zzh::utf8_to_u16("a\xFF" "b"), u"a\uFFFD" "b");        // invalid byte
+  EXPECT_EQ(zzh::utf8_to_u16("\xF0\xA0\xAE\xB7"), u"𠮷");
+  EXPECT_EQ(zzh::u16_to_utf8(u"𠮷张"), "\xF0\xA0\xAE\xB7\xE5\xBC\xA0");
+  EXPECT_EQ(zzh::u16_to_utf8(std::u16string(1, char16_t(0xD842)) + u"x"), "\xEF\xBF\xBDx");  // lone surrogate
+  EXPECT_EQ(zzh::u16_to_utf8(std::u16string(u"a\0b", 3)), std::string("a\0b", 3));
+}
+
+TEST(text_utils, trim_and_case) {
+  EXPECT_EQ(zzh::trim_spaces(u"  张 三  "), u"张 三");
+  EXPECT_EQ(zzh::trim_spaces(u"\u3000张\t"), u"\u3000张\t");  // only U+0020 is trimmed
+  EXPECT_EQ(zzh::trim_spaces(u"   "), u"");
+  EXPECT_EQ(zzh::to_upper(u"zhang3lü"), u"ZHANG3LÜ");
+  EXPECT_EQ(zzh::to_lower(u"ZHANG3"), u"zhang3");
+}
