@@ -1,0 +1,34 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+#include "engine/guf_get_author_pinyin.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/engine/engine_fixture.h"
+
+TEST(guf_get_author_pinyin, readings) {
+  const auto dict = zzh::test::fixture_dictionary();
+  const struct {
+    const char16_t *word, *want;
+  } cases[] = {
+      {u"弹琴", u"tan2"}, {u"弹", u"dan4"},   {u"弹奏", u"dan4"},  {u"奇数", u"qi2"},
+      {u"重庆", u"zhong4"}, {u"秘鲁", u"mi4"}, {u"宿", u"su4"},     {u"藏", u"cang2"},
+      {u"西藏", u"xi1"},    // only the first character is looked at
+      {u"曾国", u"zeng1"},  // several readings: the first row counts, readings are never joined
+      {u" 张", u"zhang1"},  // leading spaces ignored
+      {u"仉", u"zhang3"},   // lower-cased as read
+      {u"丂", u""},         // not in the dictionary
+      {u"", u""},           {u"   ", u""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(zzh::guf_get_author_pinyin(c.word, true, dict), c.want) << zzh::u16_to_utf8(c.word);
+    EXPECT_EQ(zzh::guf_get_author_pinyin(c.word, dict), c.want) << zzh::u16_to_utf8(c.word);
+  }
+}
+
+TEST(guf_get_author_pinyin, empty_dictionary_gives_nothing_even_for_fixed_readings) {
+  const zzh::reference_table empty(zzh::d_chinaword());
+  EXPECT_EQ(zzh::guf_get_author_pinyin(u"张", true, empty), u"");
+  EXPECT_EQ(zzh::guf_get_author_pinyin(u"奇", true, empty), u"");
+}

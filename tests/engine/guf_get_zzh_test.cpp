@@ -1,0 +1,120 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+#include "engine/guf_get_zzh.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/engine/engine_fixture.h"
+
+using zzh::u16;
+
+TEST(prepare_author_name, cases) {
+  const struct {
+    const char16_t *name, *want;
+  } cases[] = {
+      {u"鲁迅著", u"鲁迅著"},  // three characters keep their last one
+      {u"鲁迅主编", u"鲁迅"},
+      {u"欧阳修编著", u"欧阳修"},
+      {u"张三编写著", u"张三编写"},  // 写著 is no role word; then 著 goes; no second two-character try
+      {u"张三主编著", u"张三主"},  // 编著 goes; 张三主 is three characters and keeps 主
+      {u"李四译", u"李四译"},
+      {u"李四五译", u"李四五"},
+      {u"  王五主编  ", u"王五"},  // trimmed first
+      {u"王五主编 ", u"王五"},
+      {u"2008年", u"二零零八年"},
+      {u"２００８年", u"二零零八年"},
+      {u"中国共产党中央委员会", u"中共中央委员会"},
+      {u"中国人民解放军总政治部", u"解放军总政治部"},
+      {u"中华人民共和国教育部", u"教育部"},
+      {u"中华人民共和国", u"中华人民共和国"},
+      {u"湖南中国共产党", u"湖南中国共产党"},
+      {u"中国共产党中国共产党史", u"中共中共史"},
+      {u"卡尔·马克思", u"卡尔马克思"},
+      {u"Smith, J. (史密斯)", u"史密斯"},
+      {u"〇张", u"张"},
+      {u"𠮷张", u"张"},  // a surrogate pair is no Chinese character of U+4E00..U+9FA5
+      {u"abc", u""},
+      {u"", u""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(zzh::prepare_author_name(c.name, true), c.want) << zzh::u16_to_utf8(c.name);
+  EXPECT_EQ(zzh::prepare_author_name(u"鲁迅主编", false), u"鲁迅主编");
+}
+
+namespace {
+
+struct request : ::testing::Test {
+  zzh::reference_table authors = zzh::test::fixture_authors();
+  zzh::reference_table dict = zzh::test::fixture_dictionary();
+  std::u16string msg = u"left over from before";
+
+  std::u16string number(const std::u16string& name, const zzh::pinyin_chooser& chooser = {}) {
+    return zzh::guf_get_zzh(name, true, msg, authors, dict, chooser);
+  }
+};
+
+constexpr char16_t prep[] = u"将阿拉伯数字转换成中文汉字，按规则替换专号词,并去除里面的所有非汉字,结果为：“";
+
+}  // namespace
+
+TEST_F(request, whole_then_shrinking_first_parts) {
+  EXPECT_EQ(number(u"欧阳修"), u"O320");
+  EXPECT_EQ(msg, prep + std::u16string(u"欧阳修”！\n"
+                                       u"直接对“欧阳修”进行检索，结果没有命中！\n"
+                                       u"把“欧阳修”分为“欧阳”和“修”两部分进行检索，结果命中！\n"
+                                       u"判断指定的\"欧阳\"是否为多音字或词，结果发现不是多音字或词！\n"
+                                       u"指定的第一部分\"欧阳\"首汉字读音为“ou1yang2”！\n"
+                                       u"指定的第二部分\"修\"首汉字拼音为“XIU”！\n"
+                                       u"指定的拼音\"XIU\"在分段“L”之中,并且当前分段最大，所以分段更新为“L”；\n"
+                                       u"指定的拼音\"XIU\"虽然在分段“A”之中,但是当前分段不是最大，所以分段保持为“L”；\n"
+                                       u"根据指定的段“L”和第一部分汉字进行检索，发现对应的姓氏著者号主号码为“O320”！\n"
+                                       u"对应的姓氏著者号主号码“O320”没有复分表，所以最终著者号就是著者号主号码，为“O320”！\n"));
+}
+
+TEST_F(request, lines_of_failed_attempts_stay) {
+  // 白阿: the whole name is no surname (silently); 白 + 阿 misses in the segment step.
+  EXPECT_EQ(number(u"白阿主编"), u"");
+  EXPECT_EQ(msg, prep + std::u16string(u"白阿”！\n"
+                                       u"直接对“白阿”进行检索，结果没有命中！\n"
+                                       u"把“白阿”分为“白”和“阿”两部分进行检索，结果没有命中！\n"
+                                       u"指定的第一部分\"白\"首汉字读音为“bai2”！\n"
+                                       u"指定的第二部分\"阿\"首汉字拼音为“A”！\n"
+                                       u"指定的首拼\"A\"不在分段“B”之中,超过范围，所以分段保持为“”；\n"
+                                       u"根据指定的段“”进行检索，未发现对应的姓氏著者号主号码！\n"));
+}
+
+TEST_F(request, empty_after_preparation) {
+  EXPECT_EQ(number(u"J. Smith"), u"");
+  EXPECT_EQ(msg, prep + std::u16string(u"”！\n"));
+  EXPECT_EQ(number(u""), u"");
+  EXPECT_EQ(msg, prep + std::u16string(u"”！\n"));
+}
+
+TEST_F(request, numbers) {
+  const struct {
+    const char16_t *name, *want;
+  } cases[] = {
+      {u"张三", u"Z730"},       {u"张明", u"Z721"},     {u"张国明", u"Z704"}, {u"张", u"Z700"},
+      {u"欧阳", u"O310"},       {u"李国荣", u"L1003"},  {u"仉三", u"Z730.91"}, {u"鞶三", u"P000"},
+      {u"张三2008", u"Z730"},   {u"丂", u"000"},        {u"J. 张三", u"Z730"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(number(c.name), c.want) << zzh::u16_to_utf8(c.name);
+}
+
+TEST_F(request, chooser_runs_inside_the_request) {
+  int asked = 0;
+  const auto chooser = [&asked](const std::u16string& readings) {
+    ++asked;
+    EXPECT_EQ(readings, u"le4\u001Eyue4\u001E乐\u001E");
+    return std::u16string(u"yue4");
+  };
+  EXPECT_EQ(number(u"乐三", chooser), u"Y501");  // table 2, single, N -> 1
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(number(u"乐三"), u"L200");  // no chooser: the first reading
+}
+
+TEST_F(request, leftover_filter_does_not_leak_into_the_next_request) {
+  number(u"鞶三");  // leaves a probe filter behind
+  EXPECT_EQ(number(u"张三"), u"Z730");
+}
