@@ -1,0 +1,46 @@
+# Runs one zzh command in a fresh folder holding the packed fixture tables, prints its standard
+# output and error, and fails unless the exit status is EXPECT_STATUS. Special first arguments:
+# ROUNDTRIP unpacks the container and compares it with the plain fixture; NOCONTAINER, NODICT and
+# DAMAGED remove or spoil a data file before the run.
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+file(COPY "${FIXTURES}/chinaword.txt" "${FIXTURES}/dbctrs7.txt" "${FIXTURES}/authors.txt" DESTINATION "${WORK}")
+execute_process(COMMAND "${ZZH}" pack authors.txt wincon.dll WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE packed)
+if(NOT packed EQUAL 0)
+  message(FATAL_ERROR "zzh pack failed: ${packed}")
+endif()
+
+set(args ${ARGS})
+list(GET args 0 first)
+if(first STREQUAL "ROUNDTRIP")
+  execute_process(COMMAND "${ZZH}" unpack wincon.dll back.txt WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE status)
+  file(READ "${WORK}/authors.txt" plain HEX)
+  file(READ "${WORK}/back.txt" back HEX)
+  if(status EQUAL 0 AND plain STREQUAL back)
+    message("round trip identical")
+  endif()
+  return()
+endif()
+if(first STREQUAL "NOCONTAINER")
+  file(REMOVE "${WORK}/wincon.dll")
+  list(REMOVE_AT args 0)
+elseif(first STREQUAL "NODICT")
+  file(REMOVE "${WORK}/chinaword.txt")
+  list(REMOVE_AT args 0)
+elseif(first STREQUAL "DAMAGED")
+  file(WRITE "${WORK}/wincon.dll" "no marker here")
+  list(REMOVE_AT args 0)
+endif()
+
+if(DEFINED INPUT AND NOT INPUT STREQUAL "")
+  file(WRITE "${WORK}/input.txt" "${INPUT}")
+  execute_process(COMMAND "${ZZH}" --data "${WORK}" ${args} INPUT_FILE "${WORK}/input.txt"
+    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+else()
+  execute_process(COMMAND "${ZZH}" --data "${WORK}" ${args}
+    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+endif()
+message("${out}${err}")
+if(NOT status EQUAL EXPECT_STATUS)
+  message(FATAL_ERROR "exit status ${status}, expected ${EXPECT_STATUS}")
+endif()
