@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The zzh authors
+# SPDX-License-Identifier: MIT
+#
+# Set-up on a fresh Debian 12 machine, then one of:
+#   tools/dev.sh start   build and start the desktop program (zzh-gui)
+#   tools/dev.sh test    build and run every test
+#   tools/dev.sh build   only build
+# Missing Debian packages are installed first (as root, or through sudo).
+set -euo pipefail
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+build="$top/build"
+
+packages=(
+  build-essential cmake pkg-config python3
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libutfcpp-dev libcli11-dev nlohmann-json3-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libgl-dev
+  fonts-noto-cjk unicode-data
+  clang-14 libclang-rt-14-dev
+  xvfb xauth x11-utils imagemagick
+)
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+configure_and_build() {
+  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build "$build" -j"$(nproc)"
+}
+
+case "${1:-}" in
+  start)
+    install_missing
+    configure_and_build
+    if [ -x "$build/bin/zzh-gui" ]; then
+      exec "$build/bin/zzh-gui"
+    fi
+    exec "$build/bin/zzh" --format jsonl 张三
+    ;;
+  test)
+    install_missing
+    configure_and_build
+    cd "$build"
+    ctest --output-on-failure -j"$(nproc)"
+    ;;
+  build)
+    install_missing
+    configure_and_build
+    ;;
+  *)
+    echo "usage: tools/dev.sh start|test|build" >&2
+    exit 2
+    ;;
+esac
