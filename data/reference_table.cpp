@@ -15,7 +15,8 @@ namespace zzh {
 
 const table_definition& d_chinaword() {
   static const table_definition def{
-      "d_chinaword", {{"c_index", column_kind::text}, {"c_word", column_kind::text}, {"c_spell", column_kind::text}}};
+      "d_chinaword",
+      {{"c_index", column_kind::text}, {"c_word", column_kind::text}, {"c_spell", column_kind::text}}};
   return def;
 }
 
@@ -120,7 +121,8 @@ void reference_table::append_row(std::u16string_view line) {
   ++m_row_count;
 }
 
-std::vector<reference_table::compiled_comparison> reference_table::compile(const condition& cond, bool& ok) const {
+std::vector<reference_table::compiled_comparison> reference_table::compile(const condition& cond,
+                                                                           bool& ok) const {
   std::vector<compiled_comparison> lds_out;
   ok = true;
   for (const auto& part : cond.parts) {
@@ -142,8 +144,8 @@ bool reference_table::meets(std::size_t full_row, const std::vector<compiled_com
   for (const auto& part : cond) {
     const std::u16string_view ls_cell = text_cell(full_row, part.column);
     // Values are literals: equality is identity of code units, "at most" the code-unit order.
-    const bool lb_holds = part.op == comparison::kind::equals ? ls_cell == part.value
-                                                               : !text_less(part.value, ls_cell);
+    const bool lb_holds =
+        part.op == comparison::kind::equals ? ls_cell == part.value : !text_less(part.value, ls_cell);
     if (!lb_holds) return false;
   }
   return true;
@@ -177,7 +179,8 @@ long reference_table::rowcount() const {
 }
 
 std::size_t reference_table::full_row_of(long visible_row) const {
-  return m_all_visible ? static_cast<std::size_t>(visible_row - 1) : m_visible[static_cast<std::size_t>(visible_row - 1)];
+  return m_all_visible ? static_cast<std::size_t>(visible_row - 1)
+                       : m_visible[static_cast<std::size_t>(visible_row - 1)];
 }
 
 long reference_table::find(const condition& cond, long start, long end) const {
@@ -198,7 +201,8 @@ std::optional<std::u16string> reference_table::get_text(std::string_view column,
   const std::size_t li_row = full_row_of(row);
   if (m_definition.columns[static_cast<std::size_t>(li_column)].kind == column_kind::number) {
     // Number columns read back as the decimal text of their value.
-    const auto ll_value = m_numbers[li_row * m_definition.columns.size() + static_cast<std::size_t>(li_column)];
+    const auto ll_value =
+        m_numbers[li_row * m_definition.columns.size() + static_cast<std::size_t>(li_column)];
     return utf8_to_u16(std::to_string(ll_value));
   }
   return std::u16string(text_cell(li_row, li_column));

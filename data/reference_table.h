@@ -34,7 +34,8 @@ struct table_definition {
 /// The pronunciation dictionary: c_index (text, never read), c_word (the character), c_spell (pinyin).
 const table_definition& d_chinaword();
 
-/// The author number table: s_word, s_py, s_sc (texts), l_no (encoded main number), l_ff (sub-division table).
+/// The author number table: s_word, s_py, s_sc (texts), l_no (encoded main number), l_ff (sub-division
+/// table).
 const table_definition& dw_zzhmb_sele();
 
 /// One comparison of a column with a literal value. Nothing in the value has a meaning of its own.

@@ -14,13 +14,20 @@ namespace {
 // preceding character or a reading other than the name's, and the rules never select them.)
 std::u16string fixed_reading(std::u16string_view ls_word) {
   switch (ls_word.front()) {
-    case u'奇': return u"qi2";
-    case u'宿': return u"su4";
-    case u'弹': return ls_word.size() > 1 && ls_word[1] == u'琴' ? u"tan2" : u"dan4";
-    case u'重': return u"zhong4";
-    case u'藏': return u"cang2";
-    case u'秘': return u"mi4";
-    default: return {};
+    case u'奇':
+      return u"qi2";
+    case u'宿':
+      return u"su4";
+    case u'弹':
+      return ls_word.size() > 1 && ls_word[1] == u'琴' ? u"tan2" : u"dan4";
+    case u'重':
+      return u"zhong4";
+    case u'藏':
+      return u"cang2";
+    case u'秘':
+      return u"mi4";
+    default:
+      return {};
   }
 }
 

@@ -41,8 +41,8 @@ std::u16string rare_surname_number(const std::u16string& ls_zzx, bool lb_default
                                    reference_table& lds_zzhmk, const reference_table& lds_pyk) {
   const std::u16string ls_rare_py = guf_get_author_pinyin(ls_zzx, lb_default, lds_pyk);
   const std::u16string ls_letter = first_upper(ls_rare_py);
-  const std::u16string ls_no_close =
-      u"指定的\"" + ls_zzx + u"\"为姓氏冷撇字，读“" + ls_rare_py + u"”，没有相近的拼音，按规定，取首拼+000作为著者号！" + lf;
+  const std::u16string ls_no_close = u"指定的\"" + ls_zzx + u"\"为姓氏冷撇字，读“" + ls_rare_py +
+                                     u"”，没有相近的拼音，按规定，取首拼+000作为著者号！" + lf;
 
   // The full reading first; shorter prefixes only while no row at all sorts at or before the probe.
   std::u16string ls_probe = ls_rare_py;
@@ -68,7 +68,8 @@ std::u16string rare_surname_number(const std::u16string& ls_zzx, bool lb_default
   const std::u16string ls_result = ls_letter + number_text(li_mainno) + u".91";
   ls_msg += u"指定的\"" + ls_zzx + u"\"为姓氏冷撇字，读“" + ls_rare_py + u"”，用汉字“" +
             cell_text(lds_zzhmk, "s_word", ll_row) +
-            u"”进行替代，并取号，末尾加.91,.92等(为了简化程序，生僻字仅取.91)，最终著者号为“" + ls_result + u"”！" + lf;
+            u"”进行替代，并取号，末尾加.91,.92等(为了简化程序，生僻字仅取.91)，最终著者号为“" + ls_result +
+            u"”！" + lf;
   return ls_result;
 }
 
@@ -101,9 +102,9 @@ std::int16_t guf_decode_mainno(const reference_table& lds_zzhmk, std::int32_t ll
 }
 
 std::u16string guf_compose_authornumber(const std::u16string& ls_zzx, const std::u16string& ls_zzm,
-                                        bool lb_default, std::u16string& ls_msg,
-                                        reference_table& lds_zzhmk, const reference_table& lds_pyk,
-                                        const std::u16string& ls_surname_py, std::int32_t ll_rows) {
+                                        bool lb_default, std::u16string& ls_msg, reference_table& lds_zzhmk,
+                                        const reference_table& lds_pyk, const std::u16string& ls_surname_py,
+                                        std::int32_t ll_rows) {
   ls_msg += u"指定的第一部分\"" + ls_zzx + u"\"首汉字读音为“" + ls_surname_py + u"”！" + lf;
 
   std::u16string ls_segment;
@@ -132,8 +133,8 @@ std::u16string guf_compose_authornumber(const std::u16string& ls_zzx, const std:
                     u"”之中,但是当前分段不是最大，所以分段保持为“" + ls_segment + u"”；" + lf;
         }
       } else {
-        ls_msg += u"指定的首拼\"" + ls_given_py + u"\"不在分段“" + ls_row_segment + u"”之中,超过范围，所以分段保持为“" +
-                  ls_segment + u"”；" + lf;
+        ls_msg += u"指定的首拼\"" + ls_given_py + u"\"不在分段“" + ls_row_segment +
+                  u"”之中,超过范围，所以分段保持为“" + ls_segment + u"”；" + lf;
       }
     }
   }
@@ -148,13 +149,16 @@ std::u16string guf_compose_authornumber(const std::u16string& ls_zzx, const std:
   const std::int16_t li_mainno = guf_decode_mainno(lds_zzhmk, ll_row);
   const std::u16string ls_letter = first_upper(cell_text(lds_zzhmk, "s_py", ll_row));
   const std::u16string ls_base = ls_letter + number_text(li_mainno);
-  ls_msg += u"根据指定的段“" + ls_segment + u"”和第一部分汉字进行检索，发现对应的姓氏著者号主号码为“" + ls_base + u"”！" + lf;
+  ls_msg += u"根据指定的段“" + ls_segment + u"”和第一部分汉字进行检索，发现对应的姓氏著者号主号码为“" +
+            ls_base + u"”！" + lf;
 
   if (li_table <= 0) {
-    ls_msg += u"对应的姓氏著者号主号码“" + ls_base + u"”没有复分表，所以最终著者号就是著者号主号码，为“" + ls_base + u"”！" + lf;
+    ls_msg += u"对应的姓氏著者号主号码“" + ls_base + u"”没有复分表，所以最终著者号就是著者号主号码，为“" +
+              ls_base + u"”！" + lf;
     return ls_base;
   }
-  ls_msg += u"对应的姓氏著者号主号码“" + ls_base + u"”有复分表，对应的表值为“" + decimal(li_table) + u"”！" + lf;
+  ls_msg +=
+      u"对应的姓氏著者号主号码“" + ls_base + u"”有复分表，对应的表值为“" + decimal(li_table) + u"”！" + lf;
 
   std::u16string ls_result;
   if (ls_zzm.size() > 1) {
@@ -162,7 +166,8 @@ std::u16string guf_compose_authornumber(const std::u16string& ls_zzx, const std:
     const std::u16string ls_third_py =
         cleaned_pinyin(guf_get_author_pinyin(ls_zzm.substr(1), lb_default, lds_pyk));
     const std::int16_t li_subno = guf_get_authornumber_sub(li_table, true, ls_third_py.substr(0, 1));
-    ls_msg += u"当前名称是双名，第三字拼音为“" + ls_third_py + u"”根据表值，检索出复分号为“" + decimal(li_subno) + u"”！" + lf;
+    ls_msg += u"当前名称是双名，第三字拼音为“" + ls_third_py + u"”根据表值，检索出复分号为“" +
+              decimal(li_subno) + u"”！" + lf;
     ls_result = ls_letter + number_text(li_mainno + li_subno);
     ls_msg += u"将著者号主号码和复分号合并，最终著者号为“" + ls_result + u"”！" + lf;
   } else if (ls_zzm.size() == 1) {
@@ -170,13 +175,13 @@ std::u16string guf_compose_authornumber(const std::u16string& ls_zzx, const std:
       // Single name: the letter is the last of the given name's pinyin.
       const std::u16string ls_last = ls_given_py.substr(ls_given_py.size() - 1);
       const std::int16_t li_subno = guf_get_authornumber_sub(li_table, false, ls_last);
-      ls_msg += u"当前名称是单名，第二字拼音为“" + ls_given_py + u"”根据尾字母“" + ls_last + u"”和表值，检索出复分号为“" +
-                decimal(li_subno) + u"”！" + lf;
+      ls_msg += u"当前名称是单名，第二字拼音为“" + ls_given_py + u"”根据尾字母“" + ls_last +
+                u"”和表值，检索出复分号为“" + decimal(li_subno) + u"”！" + lf;
       ls_result = ls_letter + number_text(li_mainno + li_subno);
       ls_msg += u"将著者号主号码和复分号合并，最终著者号为“" + ls_result + u"”！" + lf;
     } else {
-      ls_msg += u"当前名称是单名，第二字拼音为“" + ls_given_py + u"”根据表值，检索出复分号为“" + decimal(li_table) +
-                u"”，但是第二字没有尾字母！" + lf;
+      ls_msg += u"当前名称是单名，第二字拼音为“" + ls_given_py + u"”根据表值，检索出复分号为“" +
+                decimal(li_table) + u"”，但是第二字没有尾字母！" + lf;
       ls_result = ls_base;
       ls_msg += u"所以最终著者号就是著者号主号码，为“" + ls_result + u"”！" + lf;
     }
@@ -216,7 +221,8 @@ std::u16string guf_get_authornumber(const std::u16string& ls_zzx, const std::u16
       const std::u16string ls_answer = chooser ? chooser(ls_readings) : std::u16string();
       if (ls_answer.empty()) {
         ls_surname_py = cell_text(lds_zzhmk, "s_py", 1);
-        ls_msg += u"判断指定的\"" + ls_zzx + u"\"是否为多音字或词，结果发现是多音字或词,并选择默认读音！" + lf;
+        ls_msg +=
+            u"判断指定的\"" + ls_zzx + u"\"是否为多音字或词，结果发现是多音字或词,并选择默认读音！" + lf;
       } else {
         ls_surname_py = ls_answer;
         ls_msg += u"判断指定的\"" + ls_zzx + u"\"是否为多音字或词，结果发现是多音字或词,并选择读音！" + lf;
@@ -235,7 +241,8 @@ std::u16string guf_get_authornumber(const std::u16string& ls_zzx, const std::u16
   }
 
   if (ll_rows > 0)
-    return guf_compose_authornumber(ls_zzx, ls_zzm, lb_default, ls_msg, lds_zzhmk, lds_pyk, ls_surname_py, ll_rows);
+    return guf_compose_authornumber(ls_zzx, ls_zzm, lb_default, ls_msg, lds_zzhmk, lds_pyk, ls_surname_py,
+                                    ll_rows);
   return {};
 }
 

@@ -25,9 +25,9 @@ std::u16string guf_get_authornumber(const std::u16string& ls_zzx, const std::u16
 /// segment from ls_zzm's pinyin, composes the number and appends its lines; the empty text when no
 /// row carries the chosen segment.
 std::u16string guf_compose_authornumber(const std::u16string& ls_zzx, const std::u16string& ls_zzm,
-                                        bool lb_default, std::u16string& ls_msg,
-                                        reference_table& lds_zzhmk, const reference_table& lds_pyk,
-                                        const std::u16string& ls_surname_py, std::int32_t ll_rows);
+                                        bool lb_default, std::u16string& ls_msg, reference_table& lds_zzhmk,
+                                        const reference_table& lds_pyk, const std::u16string& ls_surname_py,
+                                        std::int32_t ll_rows);
 
 /// The main number of visible row ll_row: l_no - l_ff - length(s_py) - code(first of s_py) -
 /// code(second-to-last of s_py), as a 16-bit integer. A one-character s_py has no second-to-last

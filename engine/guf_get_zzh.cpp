@@ -16,7 +16,8 @@ namespace {
 constexpr char16_t lf = u'\n';
 
 // Role words dropped from the end of a name; the two-character ones are tried first.
-constexpr std::array<std::u16string_view, 7> role_words_2{u"编写", u"编著", u"编辑", u"选编", u"主编", u"原著", u"合著"};
+constexpr std::array<std::u16string_view, 7> role_words_2{u"编写", u"编著", u"编辑", u"选编",
+                                                          u"主编", u"原著", u"合著"};
 constexpr std::array<std::u16string_view, 3> role_words_1{u"编", u"著", u"译"};
 
 constexpr std::u16string_view chinese_numerals = u"零一二三四五六七八九";
@@ -50,8 +51,10 @@ std::u16string prepare_author_name(const std::u16string& ls_zzm, bool lb_zzm) {
                          std::u16string(1, chinese_numerals[d]));
 
   // Organisation names, each test made on the name as the previous rule left it.
-  if (ls_name.starts_with(u"中国共产党")) ls_name = uf_replace_str(std::move(ls_name), u"中国共产党", u"中共");
-  if (ls_name.starts_with(u"中国人民解放军")) ls_name = uf_replace_str(std::move(ls_name), u"中国人民解放军", u"解放军");
+  if (ls_name.starts_with(u"中国共产党"))
+    ls_name = uf_replace_str(std::move(ls_name), u"中国共产党", u"中共");
+  if (ls_name.starts_with(u"中国人民解放军"))
+    ls_name = uf_replace_str(std::move(ls_name), u"中国人民解放军", u"解放军");
   if (ls_name.starts_with(u"中华人民共和国") && ls_name != u"中华人民共和国")
     ls_name = uf_replace_str(std::move(ls_name), u"中华人民共和国", u"");
 
@@ -68,7 +71,8 @@ std::u16string guf_get_zzh(const std::u16string& ls_zzm, bool lb_zzm, std::u16st
                            reference_table& lds_zzhmk, const reference_table& lds_pyk,
                            const pinyin_chooser& chooser) {
   const std::u16string ls_name = prepare_author_name(ls_zzm, lb_zzm);
-  ls_msg = u"将阿拉伯数字转换成中文汉字，按规则替换专号词,并去除里面的所有非汉字,结果为：“" + ls_name + u"”！" + lf;
+  ls_msg = u"将阿拉伯数字转换成中文汉字，按规则替换专号词,并去除里面的所有非汉字,结果为：“" + ls_name +
+           u"”！" + lf;
 
   // The longest leading run that the table knows as a surname wins: the whole name first, then
   // first parts one character shorter at each attempt.

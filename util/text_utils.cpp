@@ -80,7 +80,8 @@ std::string u16_to_utf8(std::u16string_view as_text) {
       } else {
         lf_put(c);
       }
-    } else if (c <= 0xDBFF && i + 1 < as_text.size() && as_text[i + 1] >= 0xDC00 && as_text[i + 1] <= 0xDFFF) {
+    } else if (c <= 0xDBFF && i + 1 < as_text.size() && as_text[i + 1] >= 0xDC00 &&
+               as_text[i + 1] <= 0xDFFF) {
       lf_put(0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (as_text[i + 1] - 0xDC00));
       ++i;
     } else {
@@ -94,7 +95,9 @@ std::filesystem::path path_from_utf8(std::string_view as_utf8) {
   return std::filesystem::path(std::u8string(as_utf8.begin(), as_utf8.end()));
 }
 
-std::filesystem::path path_from_u16(std::u16string_view as_text) { return path_from_utf8(u16_to_utf8(as_text)); }
+std::filesystem::path path_from_u16(std::u16string_view as_text) {
+  return path_from_utf8(u16_to_utf8(as_text));
+}
 
 std::u16string trim_spaces(std::u16string_view as_text) {
   const auto li_first = as_text.find_first_not_of(u' ');
@@ -105,12 +108,8 @@ std::u16string trim_spaces(std::u16string_view as_text) {
 
 namespace {
 // ASCII and Latin-1 letters; U+00D7 and U+00F7 are signs, and U+00DF/U+00FF have no Latin-1 pair.
-bool is_latin1_lower(char16_t c) {
-  return (c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7);
-}
-bool is_latin1_upper(char16_t c) {
-  return (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
-}
+bool is_latin1_lower(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7); }
+bool is_latin1_upper(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7); }
 }  // namespace
 
 std::u16string to_upper(std::u16string_view as_text) {

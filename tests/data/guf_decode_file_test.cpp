@@ -113,7 +113,8 @@ TEST(guf_decode_file, decoding_cases) {
       {"payload shorter than the span", utf16le(u"junk" + marker + shifted(u"甲\t乙")), u"甲\t乙"},
       {"marker at the very end", utf16le(u"junk" + marker), u""},
       {"no text before the marker", utf16le(marker + shifted(u"x")), u"x"},
-      {"two markers: decoding starts after the first", utf16le(marker + shifted(marker + u"y")), marker + u"y"},
+      {"two markers: decoding starts after the first", utf16le(marker + shifted(marker + u"y")),
+       marker + u"y"},
       {"no byte-order mark", utf16le(marker + shifted(u"z"), false), u"z"},
   };
   for (const auto& c : cases) {
@@ -133,7 +134,9 @@ TEST(guf_decode_file, damaged_containers_warn_and_write_nothing) {
       {"no marker", utf16le(u"张\tzhang1\tA\t1\t0\n")},
       {"the word without its control characters", utf16le(u"korvanedatastart张")},
       {"odd number of bytes", utf16le(std::u16string(sf::marker) + u"x") + "x"},
-      {"marker in UTF-8", "korvanedatastart\x1D\x1E\x1F" "abc"},
+      {"marker in UTF-8",
+       "korvanedatastart\x1D\x1E\x1F"
+       "abc"},
   };
   for (const auto& c : cases) {
     decode_run run(c.container);
@@ -148,7 +151,8 @@ TEST(guf_decode_file, unreadable_input_and_output) {
   warnings warned;
   EXPECT_FALSE(zzh::guf_decode_file(u16((dir / "missing.dll").string()), u16((dir / "out").string()), false,
                                     warned.sink()));
-  EXPECT_FALSE(zzh::guf_decode_file(u16(dir.path().string()), u16((dir / "out").string()), false, warned.sink()));
+  EXPECT_FALSE(
+      zzh::guf_decode_file(u16(dir.path().string()), u16((dir / "out").string()), false, warned.sink()));
   EXPECT_EQ(warned.texts, (std::vector<std::u16string>{damaged, damaged}));
   EXPECT_FALSE(std::filesystem::exists(dir / "out"));
 

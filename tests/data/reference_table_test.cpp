@@ -70,7 +70,7 @@ TEST(reference_table, conditions_are_literal_and_exact) {
       {zzh::both(zzh::equals("s_word", u"张"), zzh::equals("s_py", u"zhang1")), 2},
       {zzh::both(zzh::equals("s_word", u"张"), zzh::equals("s_py", u"zhang")), 0},
       {zzh::at_most("s_py", u"wang2"), 3},  // ta1 sorts before wang2
-      {zzh::at_most("s_py", u"zh"), 3},  // zhang1 is longer than its prefix zh, so greater
+      {zzh::at_most("s_py", u"zh"), 3},     // zhang1 is longer than its prefix zh, so greater
       {zzh::at_most("s_py", u"zhang1"), 5},
       {zzh::at_most("s_py", u""), 0},
   };
@@ -112,12 +112,12 @@ TEST(reference_table, cell_read_outside_the_view_is_reported) {
 
 TEST(reference_table, malformed_lines_keep_their_columns) {
   auto t = author_table(
-      "\xEF\xBB\xBF甲\tjia3\tA\t12\t2\r\n"  // byte-order mark and CR LF
-      "乙\tyi3\r\n"                         // missing fields: empty text, number 0
-      "\n"                                  // a blank line is no row
+      "\xEF\xBB\xBF甲\tjia3\tA\t12\t2\r\n"   // byte-order mark and CR LF
+      "乙\tyi3\r\n"                          // missing fields: empty text, number 0
+      "\n"                                   // a blank line is no row
       "丙\tbing3\tB\tx12\t3\textra\tmore\n"  // bad number reads 0, extra fields ignored
-      "丁\tding1\tC\t 7 \t99999999999\n"    // spaces around a number; out of range reads 0
-      "戊\t\xFF\tD\t-5\t+2");              // invalid byte, no final line feed, signs
+      "丁\tding1\tC\t 7 \t99999999999\n"     // spaces around a number; out of range reads 0
+      "戊\t\xFF\tD\t-5\t+2");                // invalid byte, no final line feed, signs
   ASSERT_EQ(t.rowcount(), 5);
   EXPECT_EQ(text(t, "s_word", 1), u"甲");
   EXPECT_EQ(text(t, "s_py", 1), u"jia3");

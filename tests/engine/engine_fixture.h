@@ -26,7 +26,8 @@ inline reference_table make_author_table(const std::vector<author_row>& rows) {
   for (const auto& r : rows) {
     const std::u16string py = u16(r.py);
     text += u16(r.word) + u"\t" + py + u"\t" + u16(r.segment) + u"\t" +
-            u16(std::to_string(encode_mainno(r.mainno, r.ff, py))) + u"\t" + u16(std::to_string(r.ff)) + u"\n";
+            u16(std::to_string(encode_mainno(r.mainno, r.ff, py))) + u"\t" + u16(std::to_string(r.ff)) +
+            u"\n";
   }
   reference_table t(dw_zzhmb_sele());
   t.import_text(text);

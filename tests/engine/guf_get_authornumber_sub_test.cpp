@@ -14,17 +14,17 @@ TEST(guf_get_authornumber_sub, ranges) {
     const char16_t* letter;
     int want;
   } cases[] = {
-      {10, true, u"z", 9}, {10, true, u"A", 0},  {10, true, u"Y", 8},   {10, true, u"Q", 5},
-      {10, false, u"U", 8}, {10, false, u"V", 9}, {10, false, u"M", 4},
-      {5, false, u"N", 3},  {5, false, u"O", 4},  {5, false, u"M", 2},   {5, true, u"Y", 4}, {5, true, u"H", 1},
-      {3, false, u"I", 1},  {3, true, u"I", 0},   {3, true, u"W", 2},
-      {2, true, u"P", 0},   {2, false, u"P", 1},  {2, true, u"Q", 1},
-      {4, true, u"Z", 0},   {7, false, u"Z", 0},  {0, true, u"Z", 0},    {-10, true, u"Z", 0},
-      {10, true, u"", 0},   {10, true, u"9", 0},  {10, false, u"ü", 0},
-      {10, true, u"WANG", 7},  // judged by the first letter only
+      {10, true, u"z", 9},  {10, true, u"A", 0},    {10, true, u"Y", 8},  {10, true, u"Q", 5},
+      {10, false, u"U", 8}, {10, false, u"V", 9},   {10, false, u"M", 4}, {5, false, u"N", 3},
+      {5, false, u"O", 4},  {5, false, u"M", 2},    {5, true, u"Y", 4},   {5, true, u"H", 1},
+      {3, false, u"I", 1},  {3, true, u"I", 0},     {3, true, u"W", 2},   {2, true, u"P", 0},
+      {2, false, u"P", 1},  {2, true, u"Q", 1},     {4, true, u"Z", 0},   {7, false, u"Z", 0},
+      {0, true, u"Z", 0},   {-10, true, u"Z", 0},   {10, true, u"", 0},   {10, true, u"9", 0},
+      {10, false, u"ü", 0}, {10, true, u"WANG", 7},  // judged by the first letter only
   };
   for (const auto& c : cases)
-    EXPECT_EQ(zzh::guf_get_authornumber_sub(static_cast<std::int16_t>(c.table), c.is_double, c.letter), c.want)
+    EXPECT_EQ(zzh::guf_get_authornumber_sub(static_cast<std::int16_t>(c.table), c.is_double, c.letter),
+              c.want)
         << c.table << (c.is_double ? " double " : " single ") << std::u16string(c.letter).size();
 }
 
@@ -33,7 +33,8 @@ TEST(guf_get_authornumber_sub, every_letter_has_one_number_per_column) {
     for (bool is_double : {true, false}) {
       int previous = 0;
       for (char16_t c = u'A'; c <= u'Z'; ++c) {
-        const int sub = zzh::guf_get_authornumber_sub(static_cast<std::int16_t>(table), is_double, std::u16string(1, c));
+        const int sub =
+            zzh::guf_get_authornumber_sub(static_cast<std::int16_t>(table), is_double, std::u16string(1, c));
         EXPECT_TRUE(sub == previous || sub == previous + 1) << table << " " << static_cast<char>(c);
         previous = sub;
       }

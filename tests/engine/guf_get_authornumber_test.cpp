@@ -20,10 +20,11 @@ struct fixture : ::testing::Test {
 
   std::u16string number(const std::u16string& zzx, const std::u16string& zzm) {
     msg.clear();
-    return zzh::guf_get_authornumber(zzx, zzm, true, msg, authors, dict, [this](const std::u16string& readings) {
-      asked.push_back(readings);
-      return answer;
-    });
+    return zzh::guf_get_authornumber(zzx, zzm, true, msg, authors, dict,
+                                     [this](const std::u16string& readings) {
+                                       asked.push_back(readings);
+                                       return answer;
+                                     });
   }
 };
 
@@ -38,7 +39,8 @@ TEST(number_text, three_digits_at_least) {
 }
 
 TEST(guf_decode_mainno, undoes_the_stored_encoding) {
-  auto t = zzh::test::make_author_table({{"张", "zhang1", "A", 156, 10}, {"阿", "a", "A", 3, 0}, {"x", "", "A", 9, 2}});
+  auto t = zzh::test::make_author_table(
+      {{"张", "zhang1", "A", 156, 10}, {"阿", "a", "A", 3, 0}, {"x", "", "A", 9, 2}});
   // zhang1: 156 + 10 + 6 + 'z' (122) + 'g' (103)
   EXPECT_EQ(t.get_number("l_no", 1), 156 + 10 + 6 + 122 + 103);
   EXPECT_EQ(zzh::guf_decode_mainno(t, 1), 156);
@@ -81,7 +83,8 @@ TEST_F(fixture, segments_visited_from_the_last_row) {
 
 TEST_F(fixture, double_name_takes_the_third_character) {
   EXPECT_EQ(number(u"张", u"国明"), u"Z704");  // GUO -> segment A, table 10, M -> 4
-  EXPECT_NE(msg.find(u"当前名称是双名，第三字拼音为“MING”根据表值，检索出复分号为“4”！\n"), std::u16string::npos);
+  EXPECT_NE(msg.find(u"当前名称是双名，第三字拼音为“MING”根据表值，检索出复分号为“4”！\n"),
+            std::u16string::npos);
   EXPECT_EQ(number(u"张", u"国明荣"), u"Z704");  // three characters: the second is looked up
   EXPECT_EQ(number(u"李", u"国荣"), u"L1003");   // 998 + 5: four digits
 }
@@ -90,8 +93,9 @@ TEST_F(fixture, sub_division_edge_cases) {
   EXPECT_EQ(number(u"张", u""), u"Z700");  // no given name, table 10
   EXPECT_TRUE(msg.ends_with(u"因为当前无名，所以最终著者号就是著者号主号码，为“Z700”！\n"));
   EXPECT_EQ(number(u"张", u"饿"), u"Z700");  // one-letter pinyin E: no last letter
-  EXPECT_TRUE(msg.ends_with(u"当前名称是单名，第二字拼音为“E”根据表值，检索出复分号为“10”，但是第二字没有尾字母！\n"
-                            u"所以最终著者号就是著者号主号码，为“Z700”！\n"));
+  EXPECT_TRUE(
+      msg.ends_with(u"当前名称是单名，第二字拼音为“E”根据表值，检索出复分号为“10”，但是第二字没有尾字母！\n"
+                    u"所以最终著者号就是著者号主号码，为“Z700”！\n"));
   EXPECT_EQ(number(u"张", u"丂"), u"");  // given name without a reading: before every segment
   EXPECT_TRUE(msg.ends_with(u"根据指定的段“”进行检索，未发现对应的姓氏著者号主号码！\n"));
 }
@@ -110,14 +114,16 @@ TEST_F(fixture, polyphonic_surname_asks_the_chooser) {
   EXPECT_EQ(number(u"曾", u"国"), u"Z602");  // table 3, single, O -> 2
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0], u"ceng2\u001Ezeng1\u001E曾\u001E");
-  EXPECT_TRUE(msg.starts_with(u"判断指定的\"曾\"是否为多音字或词，结果发现是多音字或词,并选择读音！\n"
-                              u"指定的第一部分\"曾\"首汉字读音为“zeng1”！\n"));
+  EXPECT_TRUE(
+      msg.starts_with(u"判断指定的\"曾\"是否为多音字或词，结果发现是多音字或词,并选择读音！\n"
+                      u"指定的第一部分\"曾\"首汉字读音为“zeng1”！\n"));
   EXPECT_EQ(authors.rowcount(), 1);  // filtered to the surname under the chosen reading
 
   answer = u"";
   EXPECT_EQ(number(u"曾", u"国"), u"C100");
-  EXPECT_TRUE(msg.starts_with(u"判断指定的\"曾\"是否为多音字或词，结果发现是多音字或词,并选择默认读音！\n"
-                              u"指定的第一部分\"曾\"首汉字读音为“ceng2”！\n"));
+  EXPECT_TRUE(
+      msg.starts_with(u"判断指定的\"曾\"是否为多音字或词，结果发现是多音字或词,并选择默认读音！\n"
+                      u"指定的第一部分\"曾\"首汉字读音为“ceng2”！\n"));
 
   answer = u"zang4";  // a reading the surname has no row under: silently nothing
   EXPECT_EQ(number(u"曾", u"国"), u"");
@@ -125,9 +131,11 @@ TEST_F(fixture, polyphonic_surname_asks_the_chooser) {
 }
 
 TEST_F(fixture, only_neighbour_changes_count_as_readings) {
-  authors = zzh::test::make_author_table(
-      {{"甲", "a1", "A", 1, 0}, {"甲", "b1", "A", 2, 0}, {"甲", "a1", "B", 3, 0}, {"乙", "c1", "A", 4, 0},
-       {"乙", "c1", "B", 5, 0}});
+  authors = zzh::test::make_author_table({{"甲", "a1", "A", 1, 0},
+                                          {"甲", "b1", "A", 2, 0},
+                                          {"甲", "a1", "B", 3, 0},
+                                          {"乙", "c1", "A", 4, 0},
+                                          {"乙", "c1", "B", 5, 0}});
   number(u"甲", u"");
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0], u"a1\u001Eb1\u001Ea1\u001E甲\u001E");
@@ -140,9 +148,10 @@ TEST_F(fixture, only_neighbour_changes_count_as_readings) {
 TEST_F(fixture, rare_surnames) {
   // 仉 zhang3 is not in the table; the nearest reading at or before it is 张 zhang1, row P.
   EXPECT_EQ(number(u"仉", u"三"), u"Z730.91");
-  EXPECT_EQ(msg,
-            u"指定的\"仉\"为姓氏冷撇字，读“zhang3”，用汉字“张”进行替代，并取号，末尾加.91,.92等(为了简化程序，"
-            u"生僻字仅取.91)，最终著者号为“Z730.91”！\n");
+  EXPECT_EQ(
+      msg,
+      u"指定的\"仉\"为姓氏冷撇字，读“zhang3”，用汉字“张”进行替代，并取号，末尾加.91,.92等(为了简化程序，"
+      u"生僻字仅取.91)，最终著者号为“Z730.91”！\n");
   // 鞶 pan2: the nearest reading is ou1yang2, another initial.
   EXPECT_EQ(number(u"鞶", u""), u"P000");
   EXPECT_EQ(msg, u"指定的\"鞶\"为姓氏冷撇字，读“pan2”，没有相近的拼音，按规定，取首拼+000作为著者号！\n");

@@ -17,7 +17,7 @@ TEST(prepare_author_name, cases) {
       {u"鲁迅主编", u"鲁迅"},
       {u"欧阳修编著", u"欧阳修"},
       {u"张三编写著", u"张三编写"},  // 写著 is no role word; then 著 goes; no second two-character try
-      {u"张三主编著", u"张三主"},  // 编著 goes; 张三主 is three characters and keeps 主
+      {u"张三主编著", u"张三主"},    // 编著 goes; 张三主 is three characters and keeps 主
       {u"李四译", u"李四译"},
       {u"李四五译", u"李四五"},
       {u"  王五主编  ", u"王五"},  // trimmed first
@@ -60,16 +60,19 @@ constexpr char16_t prep[] = u"将阿拉伯数字转换成中文汉字，按规�
 
 TEST_F(request, whole_then_shrinking_first_parts) {
   EXPECT_EQ(number(u"欧阳修"), u"O320");
-  EXPECT_EQ(msg, prep + std::u16string(u"欧阳修”！\n"
-                                       u"直接对“欧阳修”进行检索，结果没有命中！\n"
-                                       u"把“欧阳修”分为“欧阳”和“修”两部分进行检索，结果命中！\n"
-                                       u"判断指定的\"欧阳\"是否为多音字或词，结果发现不是多音字或词！\n"
-                                       u"指定的第一部分\"欧阳\"首汉字读音为“ou1yang2”！\n"
-                                       u"指定的第二部分\"修\"首汉字拼音为“XIU”！\n"
-                                       u"指定的拼音\"XIU\"在分段“L”之中,并且当前分段最大，所以分段更新为“L”；\n"
-                                       u"指定的拼音\"XIU\"虽然在分段“A”之中,但是当前分段不是最大，所以分段保持为“L”；\n"
-                                       u"根据指定的段“L”和第一部分汉字进行检索，发现对应的姓氏著者号主号码为“O320”！\n"
-                                       u"对应的姓氏著者号主号码“O320”没有复分表，所以最终著者号就是著者号主号码，为“O320”！\n"));
+  EXPECT_EQ(
+      msg,
+      prep + std::u16string(
+                 u"欧阳修”！\n"
+                 u"直接对“欧阳修”进行检索，结果没有命中！\n"
+                 u"把“欧阳修”分为“欧阳”和“修”两部分进行检索，结果命中！\n"
+                 u"判断指定的\"欧阳\"是否为多音字或词，结果发现不是多音字或词！\n"
+                 u"指定的第一部分\"欧阳\"首汉字读音为“ou1yang2”！\n"
+                 u"指定的第二部分\"修\"首汉字拼音为“XIU”！\n"
+                 u"指定的拼音\"XIU\"在分段“L”之中,并且当前分段最大，所以分段更新为“L”；\n"
+                 u"指定的拼音\"XIU\"虽然在分段“A”之中,但是当前分段不是最大，所以分段保持为“L”；\n"
+                 u"根据指定的段“L”和第一部分汉字进行检索，发现对应的姓氏著者号主号码为“O320”！\n"
+                 u"对应的姓氏著者号主号码“O320”没有复分表，所以最终著者号就是著者号主号码，为“O320”！\n"));
 }
 
 TEST_F(request, lines_of_failed_attempts_stay) {
@@ -95,9 +98,9 @@ TEST_F(request, numbers) {
   const struct {
     const char16_t *name, *want;
   } cases[] = {
-      {u"张三", u"Z730"},       {u"张明", u"Z721"},     {u"张国明", u"Z704"}, {u"张", u"Z700"},
-      {u"欧阳", u"O310"},       {u"李国荣", u"L1003"},  {u"仉三", u"Z730.91"}, {u"鞶三", u"P000"},
-      {u"张三2008", u"Z730"},   {u"丂", u"000"},        {u"J. 张三", u"Z730"},
+      {u"张三", u"Z730"},     {u"张明", u"Z721"},    {u"张国明", u"Z704"},  {u"张", u"Z700"},
+      {u"欧阳", u"O310"},     {u"李国荣", u"L1003"}, {u"仉三", u"Z730.91"}, {u"鞶三", u"P000"},
+      {u"张三2008", u"Z730"}, {u"丂", u"000"},       {u"J. 张三", u"Z730"},
   };
   for (const auto& c : cases) EXPECT_EQ(number(c.name), c.want) << zzh::u16_to_utf8(c.name);
 }

@@ -14,14 +14,15 @@ TEST(text_utils, uf_replace_str) {
       {"中国共产党中国共产党史", "中国共产党", "中共", "中共中共史"},
       {"a-b-c", "x", "+", "a-b-c"},
       {"", "-", "+", ""},
-      {"aabb", "ab", "", ""},        // the search restarts at the start: removing "ab" reveals another
-      {"aaab", "ab", "b", "b"},      // a replacement that recreates the search text is searched again
-      {"abc", "", "x", "abc"},       // empty search text: unchanged
+      {"aabb", "ab", "", ""},           // the search restarts at the start: removing "ab" reveals another
+      {"aaab", "ab", "b", "b"},         // a replacement that recreates the search text is searched again
+      {"abc", "", "x", "abc"},          // empty search text: unchanged
       {"abab", "ab", "xab", "xabxab"},  // a replacement holding its own search text: one pass, no loop
-      {"王𠀀明", "𠀀", "x", "王x明"},  // supplementary-plane character (a surrogate pair)
+      {"王𠀀明", "𠀀", "x", "王x明"},   // supplementary-plane character (a surrogate pair)
   };
   for (const auto& c : cases)
-    EXPECT_EQ(zzh::uf_replace_str(u16(c.text), u16(c.from), u16(c.to)), u16(c.want)) << c.text << " / " << c.from;
+    EXPECT_EQ(zzh::uf_replace_str(u16(c.text), u16(c.from), u16(c.to)), u16(c.want))
+        << c.text << " / " << c.from;
 }
 
 TEST(text_utils, uf_replace) {
@@ -39,8 +40,11 @@ TEST(text_utils, line_feeds_through_placeholder) {
 }
 
 TEST(text_utils, utf8_conversion) {
-  EXPECT_EQ(zzh::utf8_to_u16("\xEF\xBB\xBF张"), u"张");           // byte-order mark dropped
-  EXPECT_EQ(zzh::utf8_to_u16("a\xFF" "b"), u"a\uFFFD" "b");        // invalid byte
+  EXPECT_EQ(zzh::utf8_to_u16("\xEF\xBB\xBF张"), u"张");  // byte-order mark dropped
+  EXPECT_EQ(zzh::utf8_to_u16("a\xFF"
+                             "b"),
+            u"a\uFFFD"
+            "b");  // invalid byte
   EXPECT_EQ(zzh::utf8_to_u16("\xF0\xA0\xAE\xB7"), u"𠮷");
   EXPECT_EQ(zzh::u16_to_utf8(u"𠮷张"), "\xF0\xA0\xAE\xB7\xE5\xBC\xA0");
   EXPECT_EQ(zzh::u16_to_utf8(std::u16string(1, char16_t(0xD842)) + u"x"), "\xEF\xBF\xBDx");  // lone surrogate

@@ -45,13 +45,14 @@ bool load_tables(const std::filesystem::path& dir, loaded_tables& tables, std::o
   const auto lwincon = dir / "wincon.dll";
   std::error_code ec;
   if (!std::filesystem::exists(lwincon, ec)) {
-    err << "zzh: " << text_of(u"没有找到wincon.dll，因此这个应用程序未能启动。重新安装程序可能会修复此问题。") << " ("
-        << lwincon.string() << ")\n";
+    err << "zzh: " << text_of(u"没有找到wincon.dll，因此这个应用程序未能启动。重新安装程序可能会修复此问题。")
+        << " (" << lwincon.string() << ")\n";
     return false;
   }
   const auto ltemp = create_private_file();
   if (ltemp.empty()) {
-    err << "zzh: cannot create a temporary file in " << std::filesystem::temp_directory_path(ec).string() << "\n";
+    err << "zzh: cannot create a temporary file in " << std::filesystem::temp_directory_path(ec).string()
+        << "\n";
     return false;
   }
   const auto lo_warn = [&err](const std::u16string& title, const std::u16string& text) {

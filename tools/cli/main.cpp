@@ -95,8 +95,8 @@ struct numbering {
   }
 };
 
-int run_numbering(const std::string& data_dir, const std::string& format, const std::vector<std::string>& names,
-                  const char* argv0) {
+int run_numbering(const std::string& data_dir, const std::string& format,
+                  const std::vector<std::string>& names, const char* argv0) {
   const auto ldir = data_dir.empty() ? program_folder(argv0) : zzh::path_from_utf8(data_dir);
   zzh::cli::loaded_tables lo_tables;
   if (!zzh::cli::load_tables(ldir, lo_tables, std::cerr)) return 1;
@@ -157,7 +157,8 @@ int main(int argc, char** argv) {
 
   if (*pack) return run_codec(ls_a, ls_b, true) ? 0 : 1;
   if (*unpack) return run_codec(ls_a, ls_b, false) ? 0 : 1;
-  if (*build) return zzh::cli::table_build(zzh::path_from_utf8(ls_a), zzh::path_from_utf8(ls_b), std::cerr) ? 0 : 1;
+  if (*build)
+    return zzh::cli::table_build(zzh::path_from_utf8(ls_a), zzh::path_from_utf8(ls_b), std::cerr) ? 0 : 1;
   if (*exporter)
     return zzh::cli::table_export(zzh::path_from_utf8(ls_a), zzh::path_from_utf8(ls_b), std::cerr) ? 0 : 1;
   return run_numbering(ls_data_dir, ls_format, ls_names, argv[0]);

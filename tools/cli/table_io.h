@@ -17,6 +17,7 @@ bool table_build(const std::filesystem::path& source, const std::filesystem::pat
 
 /// Writes the table carried by the container `wincon` in the human form to `source`. False (with a
 /// reason on err) when the container cannot be read or the file cannot be written.
-bool table_export(const std::filesystem::path& wincon, const std::filesystem::path& source, std::ostream& err);
+bool table_export(const std::filesystem::path& wincon, const std::filesystem::path& source,
+                  std::ostream& err);
 
 }  // namespace zzh::cli
