@@ -147,8 +147,6 @@ def dictionary_rows(readings):
     rows = []
     for cp in range(FIRST_CJK, LAST_CJK + 1):
         fields = readings.get(cp, {})
-        if "kMandarin" not in fields:
-            continue
         seen = []
         for field in READING_FIELDS:
             if field in fields:
@@ -156,7 +154,8 @@ def dictionary_rows(readings):
                 for r in field_readings(field, value, where):
                     if r not in seen:
                         seen.append(r)
-        rows.append((cp, seen))
+        if seen:
+            rows.append((cp, seen))
     return rows
 
 

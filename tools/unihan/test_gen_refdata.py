@@ -1,0 +1,206 @@
+# SPDX-FileCopyrightText: 2026 The zzh authors
+# SPDX-License-Identifier: MIT
+"""Tests of the reference-data generator on tiny Unihan and list fixtures written into a temp dir."""
+
+import os
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gen_refdata as g  # noqa: E402
+
+# Eight characters: 张 (level 1, a surname), 章 (level 1, same reading), 乐 (two surname readings),
+# 单 (surname reading shan4), 欧 and 阳 (the compound 欧阳), 中 and 国 (the head 中国), 仉 (not level 1).
+READINGS = """# Unihan_Readings fixture
+U+4E2D\tkMandarin\tzhōng
+U+4E2D\tkXHC1983\t1480.010:zhōng 1490.010:zhòng
+U+4E50\tkMandarin\tlè
+U+4E50\tkTGHZ2013\t214.010:lè 453.030:yuè
+U+4EC9\tkMandarin\tzhǎng
+U+5355\tkMandarin\tdān
+U+5355\tkHanyuPinlu\tdān(603)
+U+5355\tkTGHZ2013\t036.140:chán 064.090:dān 325.010:shàn
+U+56FD\tkMandarin\tguó
+U+5F20\tkMandarin\tzhāng
+U+5F20\tkHanyuPinyin\t10273.120:zhāng,zhàng
+U+6B27\tkMandarin\tōu
+U+7AE0\tkMandarin\tzhāng
+U+9633\tkMandarin\tyáng
+"""
+STROKES = {0x4E2D: 4, 0x4E50: 5, 0x4EC9: 4, 0x5355: 8, 0x56FD: 8, 0x5F20: 7, 0x6B27: 8, 0x7AE0: 11, 0x9633: 6}
+LEVEL1 = [0x4E2D, 0x4E50, 0x5355, 0x56FD, 0x5F20, 0x6B27, 0x7AE0, 0x9633]
+
+LISTS = {
+    "hundred_surnames.txt": "# Source: test\n张\n单\n仉\n欧阳\n",
+    "modern_surnames.txt": "# Source: test\n张\n章\n",
+    "compound_surnames.txt": "# Source: test\n欧阳\tou1yang2\n",
+    "surname_readings.txt": "# Source: test\n单\tshan4\n乐\tle4 yue4\n",
+    "corporate_heads.txt": "# Source: test\n中国\tzhong1guo2\n",
+}
+
+
+def write(path, text):
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        f.write(text)
+
+
+def make_inputs(top, readings=READINGS, lists=None):
+    unihan, lists_dir = os.path.join(top, "unihan"), os.path.join(top, "lists")
+    os.makedirs(unihan)
+    os.makedirs(lists_dir)
+    write(os.path.join(unihan, "Unihan_Readings.txt"), readings)
+    write(os.path.join(unihan, "Unihan_IRGSources.txt"),
+          "".join(f"U+{cp:04X}\tkTotalStrokes\t{n}\n" for cp, n in STROKES.items()))
+    write(os.path.join(unihan, "Unihan_OtherMappings.txt"),
+          "".join(f"U+{cp:04X}\tkTGH\t2013:{i + 1}\n" for i, cp in enumerate(LEVEL1)) + "U+4EC9\tkTGH\t2013:7000\n")
+    for name, text in dict(LISTS, **(lists or {})).items():
+        write(os.path.join(lists_dir, name), text)
+    return unihan, lists_dir
+
+
+def read_rows(path):
+    with open(path, encoding="utf-8") as f:
+        return [line.rstrip("\n").split("\t") for line in f]
+
+
+def decoded(row):
+    word, py, sc, no, ff = row
+    return int(no) - int(ff) - len(py) - ord(py[0]) - (ord(py[-2]) if len(py) > 1 else 0)
+
+
+class PinyinTest(unittest.TestCase):
+    def test_numbered(self):
+        cases = [("zhāng", "zhang1"), ("lǚ", "lv3"), ("nüè", "nve4"), ("ma", "ma"), ("ế", "e2"),
+                 ("ê̄", "e1"), ("ḿ", "m2"), ("ǹg", "ng4"), ("Wáng", "wang2")]
+        for reading, want in cases:
+            self.assertEqual(g.numbered(reading, "t"), want, reading)
+
+    def test_numbered_refuses_what_is_no_pinyin(self):
+        for reading in ("zh4ng", "", "wa-ng", "ï"):
+            with self.assertRaises(g.InputError, msg=reading):
+                g.numbered(reading, "t")
+
+    def test_field_readings(self):
+        cases = [("kHanyuPinyin", "10019.020,10019.030:qiū,qiú", ["qiu1", "qiu2"]),
+                 ("kHanyuPinlu", "shàng(12308) shang(392)", ["shang4", "shang"]),
+                 ("kXHC1983", "1092.070*,1092.071:sóng 0826.021:ňg", ["song2", "ng3"]),
+                 ("kMandarin", "wàn mò", ["wan4", "mo4"])]
+        for field, value, want in cases:
+            self.assertEqual(g.field_readings(field, value, "t"), want, value)
+
+
+class NumberingTest(unittest.TestCase):
+    def test_shares_give_minimums_and_the_rest_by_weight(self):
+        self.assertEqual(g.shares(10, [3, 1, 0], [1, 1, 1]), [6, 3, 1])
+        self.assertEqual(g.shares(3, [5, 5], [2, 2]), [2, 2])  # no room: the minimums stand
+        out = g.shares(999, [7, 7, 7], [1, 1, 1])
+        self.assertEqual(sum(out), 999)
+        self.assertEqual(out, [333, 333, 333])
+
+    def test_sub_table_is_the_largest_that_fits(self):
+        for share, want in ((1, 0), (2, 2), (4, 3), (9, 5), (10, 10), (40, 10)):
+            self.assertEqual(g.sub_table(share), want, share)
+
+    def test_encode_mainno_is_undone_by_the_engine_decoding(self):
+        for py in ("ou1yang2", "zhang1", "a", "e1"):
+            self.assertEqual(decoded(["x", py, "A", str(g.encode_mainno(125, 10, py)), "10"]), 125, py)
+        self.assertEqual(g.encode_mainno(0, 0, "a"), 1 + ord("a"))  # no second-to-last letter
+
+    def test_segment_label(self):
+        cases = [("BU", "CA", "C"), ("CENG", "CHA", "CH"), ("CHUO", "CI", "CI"), ("DU", "DUAN", "DUAN"),
+                 ("ZHA", "ZHANG", "ZHANG"), ("YUN", "ZA", "Z")]
+        for previous, syllable, want in cases:
+            self.assertEqual(g.segment_label(previous, syllable), want, syllable)
+
+    def test_segments_start_at_a_ascend_and_cover_all_weight(self):
+        weights = {s: 1 + len(s) for s in ("A", "BA", "CHA", "DA", "LI", "MA", "SHI", "WANG", "XU", "ZHANG", "ZU")}
+        segmenter = g.Segmenter(weights)
+        for count in (1, 2, 5, 11):
+            segs = segmenter.split(count)
+            labels = [label for label, _ in segs]
+            self.assertEqual(len(segs), count)
+            self.assertEqual(labels[0], "A")
+            self.assertEqual(labels, sorted(set(labels)), count)
+            self.assertEqual(sum(w for _, w in segs), sum(weights.values()))
+
+
+class GenerateTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(self.tmp.cleanup)
+
+    def generate(self, **inputs):
+        unihan, lists = make_inputs(self.tmp.name, **inputs)
+        out = os.path.join(self.tmp.name, "out")
+        g.generate(unihan, lists, out)
+        return read_rows(os.path.join(out, "chinaword.txt")), read_rows(os.path.join(out, "zzhmk.txt"))
+
+    def test_dictionary_gives_kmandarin_first_then_the_other_readings_once(self):
+        words, _ = self.generate()
+        self.assertEqual([r for r in words if r[1] == "单"],
+                         [["U+5355", "单", "dan1"], ["U+5355", "单", "chan2"], ["U+5355", "单", "shan4"]])
+        self.assertEqual([r[2] for r in words if r[1] == "张"], ["zhang1", "zhang4"])
+        self.assertEqual([r[0] for r in words], sorted(r[0] for r in words))
+
+    def test_table_entries(self):
+        _, rows = self.generate()
+        entries = []
+        for word, py, *_ in rows:
+            if (word, py) not in entries:
+                entries.append((word, py))
+        # Reading order, a compound right after its first syllable, one reading by strokes (张 7, 章 11);
+        # 单 only under its surname reading, 乐 under both, 仉 although it is not level 1.
+        self.assertEqual(entries, [("国", "guo2"), ("乐", "le4"), ("欧", "ou1"), ("欧阳", "ou1yang2"),
+                                   ("单", "shan4"), ("阳", "yang2"), ("乐", "yue4"), ("张", "zhang1"),
+                                   ("章", "zhang1"), ("仉", "zhang3"), ("中", "zhong1"),
+                                   ("中国", "zhong1guo2")])
+
+    def test_numbers_ascend_per_letter_with_room_for_sub_numbers(self):
+        _, rows = self.generate()
+        previous = {}
+        for row in rows:
+            number, ff = decoded(row), int(row[4])
+            self.assertIn(ff, (0, 2, 3, 5, 10))
+            last = previous.get(row[1][0])
+            if last is not None:
+                self.assertGreater(number, last, row)
+            previous[row[1][0]] = number + max(ff, 1) - 1
+            self.assertLessEqual(previous[row[1][0]], g.LETTER_TOP)
+
+    def test_frequent_surname_is_split_into_segments_from_a(self):
+        _, rows = self.generate()
+        segments = [sc for word, _, sc, *_ in rows if word == "张"]
+        self.assertGreaterEqual(len(segments), 2)
+        self.assertEqual(segments[0], "A")
+        self.assertEqual(segments, sorted(segments))
+
+    def test_same_inputs_give_identical_files(self):
+        unihan, lists = make_inputs(self.tmp.name)
+        outputs = []
+        for name in ("one", "two"):
+            g.generate(unihan, lists, os.path.join(self.tmp.name, name))
+            with open(os.path.join(self.tmp.name, name, "zzhmk.txt"), "rb") as f:
+                outputs.append(f.read())
+        self.assertEqual(outputs[0], outputs[1])
+
+    def test_malformed_input_stops_with_file_and_line(self):
+        cases = [
+            ({"readings": READINGS + "U+5F20 kMandarin zhang\n"}, "Unihan_Readings.txt:16"),
+            ({"readings": READINGS + "U+7AE0\tkMandarin\tzh4ng\n"}, "Unihan_Readings.txt:16"),
+            ({"lists": {"compound_surnames.txt": "# Source: test\n欧阳\tou1\n"}}, "compound_surnames.txt:2"),
+            ({"lists": {"modern_surnames.txt": "张\n"}}, "modern_surnames.txt:1"),
+            ({"lists": {"surname_readings.txt": "# Source: test\n单\tshan4\tx\n"}}, "surname_readings.txt:2"),
+            ({"lists": {"corporate_heads.txt": "# Source: test\nAB\tab1\n"}}, "corporate_heads.txt:2"),
+        ]
+        for i, (inputs, where) in enumerate(cases):
+            with self.subTest(where=where):
+                top = os.path.join(self.tmp.name, str(i))
+                unihan, lists = make_inputs(top, **inputs)
+                with self.assertRaises(g.InputError) as caught:
+                    g.generate(unihan, lists, os.path.join(top, "out"))
+                self.assertIn(where, str(caught.exception))
+
+
+if __name__ == "__main__":
+    unittest.main()
