@@ -4,6 +4,8 @@
 // zzh table build / export: a library's own table is validated row by row (one bad row per check
 // below), packed only when it is clean, and exported back in the same human form.
 
+#include "tools/cli/table_io.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,7 +15,6 @@
 
 #include "data/file_io.h"
 #include "data/guf_decode_file.h"
-#include "tools/cli/table_io.h"
 #include "util/text_utils.h"
 
 namespace {

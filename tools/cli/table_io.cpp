@@ -108,8 +108,12 @@ class table_checker {
       return;
     }
     const long ll_before = m_problems;
-    table_row lo_row{std::u16string(lo_fields[0]), std::u16string(lo_fields[1]), std::u16string(lo_fields[2]),
-                     0, 0, ll_line};
+    table_row lo_row{std::u16string(lo_fields[0]),
+                     std::u16string(lo_fields[1]),
+                     std::u16string(lo_fields[2]),
+                     0,
+                     0,
+                     ll_line};
 
     if (lo_row.word.empty()) {
       report(ll_line, "empty surname");
@@ -122,8 +126,9 @@ class table_checker {
       }
     }
     if (!is_reading(lo_row.py))
-      report(ll_line, "reading \"" + utf8(lo_row.py) +
-                          "\" must be lower-case pinyin letters, each syllable with an optional tone digit 1-4");
+      report(ll_line,
+             "reading \"" + utf8(lo_row.py) +
+                 "\" must be lower-case pinyin letters, each syllable with an optional tone digit 1-4");
     check_segment(lo_row.segment, ll_line);
 
     const auto lo_ff = decimal(lo_fields[4]);
@@ -186,7 +191,8 @@ class table_checker {
                                 " must be A, not \"" + utf8(ao_row.segment) + "\"");
     } else if (!text_less(lo_seen->second.first, ao_row.segment)) {
       report(ao_row.line, "segment \"" + utf8(ao_row.segment) + "\" does not follow \"" +
-                              utf8(lo_seen->second.first) + "\" of line " + std::to_string(lo_seen->second.second));
+                              utf8(lo_seen->second.first) + "\" of line " +
+                              std::to_string(lo_seen->second.second));
     }
     m_last_segment[lo_key] = {ao_row.segment, ao_row.line};
   }
@@ -200,7 +206,8 @@ class table_checker {
 
 }  // namespace
 
-bool table_build(const std::filesystem::path& source, const std::filesystem::path& wincon, std::ostream& err) {
+bool table_build(const std::filesystem::path& source, const std::filesystem::path& wincon,
+                 std::ostream& err) {
   const auto lo_text = read_utf8_file(source);
   if (!lo_text) {
     err << "zzh: " << display(source) << ": cannot be read\n";
@@ -240,7 +247,8 @@ bool table_build(const std::filesystem::path& source, const std::filesystem::pat
   return true;
 }
 
-bool table_export(const std::filesystem::path& wincon, const std::filesystem::path& source, std::ostream& err) {
+bool table_export(const std::filesystem::path& wincon, const std::filesystem::path& source,
+                  std::ostream& err) {
   const auto lo_bytes = read_file_bytes(wincon);
   if (!lo_bytes) {
     err << "zzh: " << display(wincon) << ": cannot be read\n";
