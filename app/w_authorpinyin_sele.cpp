@@ -1,0 +1,75 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+#include "app/w_authorpinyin_sele.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+
+#include "app/qt_text.h"
+#include "engine/pinyin_chooser.h"
+#include "ui_w_authorpinyin_sele.h"
+#include "util/text_utils.h"
+
+w_authorpinyin_sele::w_authorpinyin_sele(const std::u16string& as_readings, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::w_authorpinyin_sele>()) {
+  ui->setupUi(this);
+  // A title bar without system menu or close box: the button is the only way out.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setFixedSize(size());
+  connect(ui->cb_1, &QPushButton::clicked, this, &w_authorpinyin_sele::select_reading);
+  // The double-click has already made the item current; the press of the button is posted, so the
+  // dialog closes from the event loop exactly as for a click.
+  connect(ui->lb_1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    ui->lb_1->setCurrentItem(item);
+    QMetaObject::invokeMethod(ui->cb_1, &QPushButton::click, Qt::QueuedConnection);
+  });
+
+  std::u16string ls_rest = zzh::trim_spaces(as_readings);
+  while (!ls_rest.empty()) {
+    const std::size_t ll_pos = ls_rest.find(zzh::reading_separator);
+    // The piece before the final RS is the surname. A remainder without any RS is taken as the
+    // surname as well, so a malformed list still ends the loop.
+    if (ll_pos == std::u16string::npos || ll_pos + 1 == ls_rest.size()) {
+      const std::u16string ls_surname = ls_rest.substr(0, ll_pos);
+      setWindowTitle(QStringLiteral("为多音字“") + to_qstring(ls_surname) + QStringLiteral("”选择读音"));
+      break;
+    }
+    ui->lb_1->addItem(to_qstring(std::u16string_view(ls_rest).substr(0, ll_pos)));
+    ls_rest.erase(0, ll_pos + 1);
+  }
+  if (ui->lb_1->count() > 0) ui->lb_1->setCurrentRow(0);
+
+  if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+}
+
+w_authorpinyin_sele::~w_authorpinyin_sele() = default;
+
+std::u16string w_authorpinyin_sele::choose(const std::u16string& as_readings, QWidget* parent) {
+  w_authorpinyin_sele dialog(as_readings, parent);
+  dialog.exec();
+  return dialog.chosen();
+}
+
+void w_authorpinyin_sele::reject() {
+  m_chosen.clear();
+  QDialog::reject();
+}
+
+void w_authorpinyin_sele::keyPressEvent(QKeyEvent* event) {
+  // Esc is the cancel key of the one button, which is also the default: it hands back the selected
+  // reading rather than dismissing the dialog without one.
+  if (event->matches(QKeySequence::Cancel)) {
+    ui->cb_1->click();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void w_authorpinyin_sele::select_reading() {
+  const QList<QListWidgetItem*> selected = ui->lb_1->selectedItems();
+  m_chosen = selected.isEmpty() ? std::u16string() : to_u16(selected.front()->text());
+  accept();
+}

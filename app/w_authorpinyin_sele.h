@@ -1,0 +1,49 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// w_authorpinyin_sele, the pronunciation chooser: a small modal dialog in which the cataloguer picks
+// the reading of a polyphonic surname (多音字). The engine opens it through its chooser seam with a
+// reading list (reading 1, RS, ..., reading n, RS, surname, RS; RS = U+001E) and goes on with the
+// reading handed back. Enter and Esc both press the one button, so the dialog always answers.
+#pragma once
+
+#include <QDialog>
+#include <memory>
+#include <string>
+
+class QKeyEvent;
+
+namespace Ui {
+class w_authorpinyin_sele;
+}
+
+class w_authorpinyin_sele : public QDialog {
+  Q_OBJECT
+
+ public:
+  /// Lists the readings of as_readings in the given order with the first one selected, and titles the
+  /// dialog "为多音字“<surname>”选择读音". Spaces at both ends of as_readings are ignored; two RS in a
+  /// row give an empty item. An empty as_readings leaves the list empty and the title "Untitled"; a
+  /// remainder without RS (which the engine never sends) is taken as the surname.
+  explicit w_authorpinyin_sele(const std::u16string& as_readings, QWidget* parent = nullptr);
+  ~w_authorpinyin_sele() override;
+
+  /// The reading handed back, exactly as listed: the item selected when the button was pressed, the
+  /// empty text when none was selected or when the window system closed the dialog.
+  const std::u16string& chosen() const { return m_chosen; }
+
+  /// Opens the dialog modally on as_readings and returns chosen() once it has closed.
+  static std::u16string choose(const std::u16string& as_readings, QWidget* parent);
+
+  /// A close by the window system (Alt+F4 and the like): no choice, the empty text.
+  void reject() override;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void select_reading();
+
+  std::unique_ptr<Ui::w_authorpinyin_sele> ui;
+  std::u16string m_chosen;
+};

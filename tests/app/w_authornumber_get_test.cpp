@@ -1,0 +1,446 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// The main window driven through its real widgets: the start-up sequence with its message boxes
+// (answered as a user would, through OK), requests, focus and selection, the name limit, the copy
+// button and a polyphonic surname answered in the chooser. Every case runs in a fresh temp folder
+// holding tiny tables written here.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+#include <map>
+#include <memory>
+
+#include "app/qt_text.h"
+#include "app/w_authornumber_get.h"
+#include "app/w_authorpinyin_sele.h"
+#include "data/guf_decode_file.h"
+
+namespace {
+
+// Pronunciation dictionary: c_index, c_word, c_spell.
+constexpr char dictionary[] = "1\t三\tsan1\n2\t张\tzhang1\n3\t曾\tzeng1\n";
+
+// Author number table in ascending s_py: s_word, s_py, s_sc, l_no, l_ff. l_no stores the main number
+// plus l_ff, the reading's length and the codes of its first and second-to-last letters:
+// 曾 ceng2 80 -> 80+0+5+99+103 = 287; 曾 zeng1 170 -> 400; 张 zhang1 156 -> 156+0+6+122+103 = 387.
+constexpr char16_t author_table[] = u"曾\tceng2\tA\t287\t0\n曾\tzeng1\tA\t400\t0\n张\tzhang1\tA\t387\t0\n";
+
+QByteArray container(std::u16string_view as_plain) {
+  const std::string bytes = zzh::build_container(as_plain, u"decoy text");
+  return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+// An absent file in the start-up rows.
+const QByteArray absent;
+
+void write_file(const QString& name, const QByteArray& bytes) {
+  QFile file(name);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Every file of the current folder with its bytes.
+std::map<QString, QByteArray> folder_snapshot() {
+  std::map<QString, QByteArray> files;
+  for (const QFileInfo& info : QDir::current().entryInfoList(QDir::Files | QDir::Hidden)) {
+    QFile file(info.filePath());
+    if (file.open(QIODevice::ReadOnly)) files[info.fileName()] = file.readAll();
+  }
+  return files;
+}
+
+// How a user types Chinese: the input method commits the text.
+void commit_text(QWidget* widget, const QString& text) {
+  QInputMethodEvent event;
+  event.setCommitString(text);
+  QApplication::sendEvent(widget, &event);
+}
+
+// Answers each modal message box as it appears: records "icon|title|text" and presses its OK
+// button (noting a box that offers anything else).
+class box_answerer {
+ public:
+  box_answerer() {
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { answer(); });
+    m_timer.start(10);
+  }
+  QStringList seen;
+
+ private:
+  void answer() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    static const std::map<QMessageBox::Icon, QString> icon_names = {
+        {QMessageBox::Critical, "stop"}, {QMessageBox::Warning, "exclamation"},
+        {QMessageBox::Information, "information"}, {QMessageBox::Question, "question"},
+        {QMessageBox::NoIcon, "none"}};
+    seen << icon_names.at(box->icon()) + '|' + box->windowTitle() + '|' + box->text();
+    QAbstractButton* ok = box->button(QMessageBox::Ok);
+    if (!ok || box->buttons().size() != 1) seen << "a box without one single OK button";
+    if (ok) {
+      ok->click();
+    } else {
+      box->done(0);
+    }
+  }
+  QTimer m_timer;
+};
+
+const QString prep_line = QStringLiteral("将阿拉伯数字转换成中文汉字，按规则替换专号词,并去除里面的所有非汉字,结果为：“%1”！");
+
+// The process text as mle_1 holds it: each line indented by two ideographic spaces; the CR LF that
+// ends a line is one paragraph break in the text widget, so the text reads back with "\n".
+QString shown(const QStringList& lines) { return "\u3000\u3000" + lines.join("\n\u3000\u3000"); }
+
+// A double-click as the window system delivers it: press, release, press, double-click, release.
+// (QTest::mouseDClick on a widget sends the double-click event alone.)
+void double_click(QWidget* widget, QPoint pos) {
+  QTest::mouseClick(widget, Qt::LeftButton, {}, pos);
+  QTest::mousePress(widget, Qt::LeftButton, {}, pos, 1);
+  QTest::mouseDClick(widget, Qt::LeftButton, {}, pos, 1);
+  QTest::mouseRelease(widget, Qt::LeftButton, {}, pos, 1);
+}
+
+}  // namespace
+
+class w_authornumber_get_test : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+  void startup_data();
+  void startup();
+  void request_data();
+  void request();
+  void focus_selects_all_data();
+  void focus_selects_all();
+  void name_limit_data();
+  void name_limit();
+  void copy_button_data();
+  void copy_button();
+  void polyphonic_surname_data();
+  void polyphonic_surname();
+
+ private:
+  // A ready window on the fixture tables, active, with no box expected.
+  std::unique_ptr<w_authornumber_get> ready_window();
+
+  std::unique_ptr<QTemporaryDir> m_dir;
+  QString m_previous_dir;
+};
+
+void w_authornumber_get_test::init() {
+  m_dir = std::make_unique<QTemporaryDir>();
+  QVERIFY(m_dir->isValid());
+  m_previous_dir = QDir::currentPath();
+  QVERIFY(QDir::setCurrent(m_dir->path()));
+}
+
+void w_authornumber_get_test::cleanup() {
+  QDir::setCurrent(m_previous_dir);
+  m_dir.reset();
+}
+
+std::unique_ptr<w_authornumber_get> w_authornumber_get_test::ready_window() {
+  write_file("wincon.dll", container(author_table));
+  write_file("chinaword.txt", dictionary);
+  auto window = std::make_unique<w_authornumber_get>();
+  box_answerer boxes;
+  if (!window->start() || !boxes.seen.isEmpty()) return nullptr;
+  window->activateWindow();
+  if (!QTest::qWaitForWindowActive(window.get())) return nullptr;
+  return window;
+}
+
+void w_authornumber_get_test::startup_data() {
+  QTest::addColumn<QByteArray>("wincon");
+  QTest::addColumn<QByteArray>("chinaword");
+  QTest::addColumn<QByteArray>("stale_decoded");  // a "temprundata.dll" left from an earlier run
+  QTest::addColumn<QStringList>("boxes");
+  QTest::addColumn<bool>("ready");
+
+  const QByteArray good = container(author_table);
+  const QByteArray no_marker = container(author_table).replace("k\0o\0r\0v\0", "x\0x\0x\0x\0");
+  const QString missing_title = QFileInfo(QCoreApplication::applicationFilePath()).fileName() + " - 无法找到组件";
+  const QString missing = "stop|" + missing_title + "|没有找到wincon.dll，因此这个应用程序未能启动。重新安装程序可能会修复此问题。";
+  const QString damaged = "exclamation|警告|数据库遭到破坏，请重新安装本系统进行修复!";
+  const QString abnormal = "exclamation|警告|本系统获取的著者号可能会不正常！";
+  const QString empty_table = "information||汉字库遭到破坏，请重新安装本软件，否则产生著者号可能发生错误！";
+
+  QTest::newRow("all files present") << good << QByteArray(dictionary) << absent << QStringList{} << true;
+  QTest::newRow("wincon.dll missing") << absent << QByteArray(dictionary) << absent << QStringList{missing} << false;
+  QTest::newRow("wincon.dll missing, stale decoded file kept")
+      << absent << QByteArray(dictionary) << QByteArray("张\tzhang1\tA\t387\t0\n") << QStringList{missing} << false;
+  QTest::newRow("container without marker")
+      << no_marker << QByteArray(dictionary) << absent << QStringList{damaged, abnormal, empty_table} << true;
+  QTest::newRow("chinaword.txt missing") << good << absent << absent << QStringList{empty_table} << true;
+  QTest::newRow("empty author table") << container(u"") << QByteArray(dictionary) << absent
+                                      << QStringList{empty_table} << true;
+  QTest::newRow("both tables empty: one box") << container(u"") << QByteArray() << absent
+                                              << QStringList{empty_table} << true;
+  QTest::newRow("failed decoding loads a stale decoded file")
+      << no_marker << QByteArray(dictionary) << QByteArray("张\tzhang1\tA\t387\t0\n") << QStringList{damaged, abnormal}
+      << true;
+}
+
+void w_authornumber_get_test::startup() {
+  QFETCH(QByteArray, wincon);
+  QFETCH(QByteArray, chinaword);
+  QFETCH(QByteArray, stale_decoded);
+  QFETCH(QStringList, boxes);
+  QFETCH(bool, ready);
+
+  if (!wincon.isNull()) write_file("wincon.dll", wincon);
+  if (!chinaword.isNull()) write_file("chinaword.txt", chinaword);
+  if (!stale_decoded.isNull()) write_file("temprundata.dll", stale_decoded);
+  std::map<QString, QByteArray> expected_files = folder_snapshot();
+  // The decoded table never outlives a start-up that got as far as decoding.
+  if (ready) expected_files.erase("temprundata.dll");
+
+  {
+    w_authornumber_get window;
+    box_answerer answerer;
+    QCOMPARE(window.start(), ready);
+    QCOMPARE(answerer.seen, boxes);
+    QCOMPARE(window.isVisible(), ready);
+    QVERIFY(folder_snapshot() == expected_files);
+    if (ready) {
+      QCOMPARE(window.findChild<QPlainTextEdit*>("mle_2")->blockCount(), 4);
+      QVERIFY(window.close());
+    }
+  }
+  // Closing writes nothing either.
+  QVERIFY(folder_snapshot() == expected_files);
+}
+
+void w_authornumber_get_test::request_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("press");
+  QTest::addColumn<QString>("number");
+  QTest::addColumn<QString>("process");
+
+  const QString zhang_san = shown({
+      prep_line.arg("张三"),
+      "直接对“张三”进行检索，结果没有命中！",
+      "把“张三”分为“张”和“三”两部分进行检索，结果命中！",
+      "指定的第一部分\"张\"首汉字读音为“zhang1”！",
+      "指定的第二部分\"三\"首汉字拼音为“SAN”！",
+      "指定的拼音\"SAN\"在分段“A”之中,并且当前分段最大，所以分段更新为“A”；",
+      "根据指定的段“A”和第一部分汉字进行检索，发现对应的姓氏著者号主号码为“Z156”！",
+      "对应的姓氏著者号主号码“Z156”没有复分表，所以最终著者号就是著者号主号码，为“Z156”！",
+      "",
+  });
+  QTest::newRow("click") << "张三" << "click" << "Z156" << zhang_san;
+  QTest::newRow("Enter in sle_1") << "张三" << "enter" << "Z156" << zhang_san;
+  QTest::newRow("keypad Enter in sle_1") << "张三" << "keypad enter" << "Z156" << zhang_san;
+  QTest::newRow("Alt+S") << "张三" << "alt+s" << "Z156" << zhang_san;
+  QTest::newRow("empty name goes to the engine") << "" << "enter" << "" << shown({prep_line.arg(""), ""});
+  QTest::newRow("name kept as typed, with spaces and letters")
+      << " 张三 abc" << "enter" << "Z156" << zhang_san;
+}
+
+void w_authornumber_get_test::request() {
+  QFETCH(QString, name);
+  QFETCH(QString, press);
+  QFETCH(QString, number);
+  QFETCH(QString, process);
+
+  const auto window = ready_window();
+  QVERIFY(window);
+  auto* sle_1 = window->findChild<QLineEdit*>("sle_1");
+  auto* sle_2 = window->findChild<QLineEdit*>("sle_2");
+  auto* mle_1 = window->findChild<QPlainTextEdit*>("mle_1");
+  QTRY_VERIFY(sle_1->hasFocus());
+  commit_text(sle_1, name);
+  QCOMPARE(sle_1->text(), name);
+
+  if (press == "click") {
+    QTest::mouseClick(window->findChild<QPushButton*>("cb_1"), Qt::LeftButton);
+  } else if (press == "enter") {
+    QTest::keyClick(sle_1, Qt::Key_Return);
+  } else if (press == "keypad enter") {
+    QTest::keyClick(sle_1, Qt::Key_Enter, Qt::KeypadModifier);
+  } else if (press == "alt+s") {
+    QTest::keyClick(sle_1, Qt::Key_S, Qt::AltModifier);
+  }
+  // The mnemonic presses the button the animated way, a moment later.
+  QTRY_COMPARE(mle_1->toPlainText(), process);
+  QCOMPARE(sle_2->text(), number);
+  // Ready for the next name: the focus is back in sle_1 with the whole name selected.
+  QTRY_VERIFY(sle_1->hasFocus());
+  QCOMPARE(sle_1->selectedText(), name);
+}
+
+void w_authornumber_get_test::focus_selects_all_data() {
+  QTest::addColumn<QString>("field");
+  QTest::addColumn<QString>("how");
+
+  QTest::newRow("sle_2 by mouse") << "sle_2" << "mouse";
+  QTest::newRow("sle_1 by mouse") << "sle_1" << "mouse";
+  QTest::newRow("sle_2 by Tab from cb_1") << "sle_2" << "tab";
+  QTest::newRow("sle_2 by Alt+Z") << "sle_2" << "alt+z";
+  QTest::newRow("sle_1 by Alt+N") << "sle_1" << "alt+n";
+}
+
+void w_authornumber_get_test::focus_selects_all() {
+  QFETCH(QString, field);
+  QFETCH(QString, how);
+
+  const auto window = ready_window();
+  QVERIFY(window);
+  auto* sle_1 = window->findChild<QLineEdit*>("sle_1");
+  commit_text(sle_1, "张三");
+  QTest::keyClick(sle_1, Qt::Key_Return);
+  auto* target = window->findChild<QLineEdit*>(field);
+  QVERIFY(!target->text().isEmpty());
+  // Start from elsewhere, with no selection left in the target.
+  auto* cb_1 = window->findChild<QPushButton*>("cb_1");
+  cb_1->setFocus();
+  target->deselect();
+  QTRY_VERIFY(cb_1->hasFocus());
+
+  if (how == "mouse") {
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(4, target->height() / 2));
+  } else if (how == "tab") {
+    QTest::keyClick(cb_1, Qt::Key_Tab);
+  } else if (how == "alt+z") {
+    QTest::keyClick(cb_1, Qt::Key_Z, Qt::AltModifier);
+  } else if (how == "alt+n") {
+    QTest::keyClick(cb_1, Qt::Key_N, Qt::AltModifier);
+  }
+  QTRY_VERIFY(target->hasFocus());
+  QTRY_COMPARE(target->selectedText(), target->text());
+}
+
+void w_authornumber_get_test::name_limit_data() {
+  QTest::addColumn<QString>("input");
+  QTest::addColumn<bool>("by_keys");
+
+  QTest::newRow("101 letters typed") << QString(101, 'a') << true;
+  QTest::newRow("101 Chinese characters committed") << QString(101, QChar(0x5F20)) << false;
+}
+
+void w_authornumber_get_test::name_limit() {
+  QFETCH(QString, input);
+  QFETCH(bool, by_keys);
+
+  const auto window = ready_window();
+  QVERIFY(window);
+  auto* sle_1 = window->findChild<QLineEdit*>("sle_1");
+  if (by_keys) {
+    QTest::keyClicks(sle_1, input);
+  } else {
+    commit_text(sle_1, input);
+  }
+  QCOMPARE(sle_1->text(), input.left(100));
+}
+
+void w_authornumber_get_test::copy_button_data() {
+  QTest::addColumn<QString>("name");  // empty: no request before the copy
+  QTest::addColumn<QString>("typed_into_number");
+  QTest::addColumn<QString>("clipboard");
+
+  QTest::newRow("empty number field") << "" << "" << "";
+  QTest::newRow("after a request") << "张三" << "" << "Z156";
+  QTest::newRow("after the user edited the number") << "张三" << "Z156a" << "Z156a";
+}
+
+void w_authornumber_get_test::copy_button() {
+  QFETCH(QString, name);
+  QFETCH(QString, typed_into_number);
+  QFETCH(QString, clipboard);
+
+  const auto window = ready_window();
+  QVERIFY(window);
+  QGuiApplication::clipboard()->setText("left from before");
+  auto* sle_1 = window->findChild<QLineEdit*>("sle_1");
+  auto* sle_2 = window->findChild<QLineEdit*>("sle_2");
+  auto* pb_1 = window->findChild<QToolButton*>("pb_1");
+  QCOMPARE(pb_1->toolTip(), "拷贝著者号");
+  if (!name.isEmpty()) {
+    commit_text(sle_1, name);
+    QTest::keyClick(sle_1, Qt::Key_Return);
+  }
+  if (!typed_into_number.isEmpty()) {
+    QTest::mouseClick(sle_2, Qt::LeftButton, {}, QPoint(4, sle_2->height() / 2));
+    QTRY_COMPARE(sle_2->selectedText(), sle_2->text());
+    QTest::keyClicks(sle_2, typed_into_number);
+  }
+  const QString before_number = sle_2->text();
+  const QString before_process = window->findChild<QPlainTextEdit*>("mle_1")->toPlainText();
+
+  QTest::mouseClick(pb_1, Qt::LeftButton);
+  QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+  QCOMPARE(sle_2->text(), before_number);
+  QCOMPARE(window->findChild<QPlainTextEdit*>("mle_1")->toPlainText(), before_process);
+}
+
+void w_authornumber_get_test::polyphonic_surname_data() {
+  QTest::addColumn<QString>("answer");
+  QTest::addColumn<QString>("number");
+  QTest::addColumn<QString>("choice_line");
+
+  // The table lists 曾 as ceng2 first, then zeng1.
+  QTest::newRow("Enter keeps the first reading")
+      << "enter" << "C080" << "判断指定的\"曾\"是否为多音字或词，结果发现是多音字或词,并选择读音！";
+  QTest::newRow("double-click on zeng1")
+      << "double-click" << "Z170" << "判断指定的\"曾\"是否为多音字或词，结果发现是多音字或词,并选择读音！";
+  QTest::newRow("closed by the window system")
+      << "close" << "C080" << "判断指定的\"曾\"是否为多音字或词，结果发现是多音字或词,并选择默认读音！";
+}
+
+void w_authornumber_get_test::polyphonic_surname() {
+  QFETCH(QString, answer);
+  QFETCH(QString, number);
+  QFETCH(QString, choice_line);
+
+  const auto window = ready_window();
+  QVERIFY(window);
+  auto* sle_1 = window->findChild<QLineEdit*>("sle_1");
+  commit_text(sle_1, "曾三");
+
+  QString title;
+  QStringList items;
+  QTimer poll;
+  connect(&poll, &QTimer::timeout, this, [&] {
+    auto* dialog = qobject_cast<w_authorpinyin_sele*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible() || !title.isEmpty()) return;
+    title = dialog->windowTitle();
+    auto* list = dialog->findChild<QListWidget*>("lb_1");
+    for (int row = 0; row < list->count(); ++row) items << list->item(row)->text();
+    if (answer == "enter") {
+      QTest::keyClick(list, Qt::Key_Return);
+    } else if (answer == "double-click") {
+      double_click(list->viewport(), list->visualItemRect(list->item(1)).center());
+    } else {
+      dialog->close();
+    }
+  });
+  poll.start(10);
+  QTest::keyClick(sle_1, Qt::Key_Return);
+  poll.stop();
+
+  QCOMPARE(title, "为多音字“曾”选择读音");
+  QCOMPARE(items, (QStringList{"ceng2", "zeng1"}));
+  QCOMPARE(window->findChild<QLineEdit*>("sle_2")->text(), number);
+  QVERIFY2(window->findChild<QPlainTextEdit*>("mle_1")->toPlainText().contains(choice_line),
+           qPrintable(window->findChild<QPlainTextEdit*>("mle_1")->toPlainText()));
+}
+
+QTEST_MAIN(w_authornumber_get_test)
+#include "w_authornumber_get_test.moc"

@@ -1,0 +1,146 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// The pronunciation chooser, opened modally as the engine opens it and answered through its real
+// widgets: keys, mouse and a close by the window system.
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "app/qt_text.h"
+#include "app/w_authorpinyin_sele.h"
+
+namespace {
+
+// The reading list of 曾 as the engine builds it: zeng1 RS ceng2 RS 曾 RS.
+const QString zeng_ceng = QStringLiteral("zeng1\u001Eceng2\u001E曾\u001E");
+
+QStringList items_of(const QListWidget* list) {
+  QStringList items;
+  for (int row = 0; row < list->count(); ++row) items << list->item(row)->text();
+  return items;
+}
+
+// A double-click as the window system delivers it: press, release, press, double-click, release.
+// (QTest::mouseDClick on a widget sends the double-click event alone.)
+void double_click(QWidget* widget, QPoint pos) {
+  QTest::mouseClick(widget, Qt::LeftButton, {}, pos);
+  QTest::mousePress(widget, Qt::LeftButton, {}, pos, 1);
+  QTest::mouseDClick(widget, Qt::LeftButton, {}, pos, 1);
+  QTest::mouseRelease(widget, Qt::LeftButton, {}, pos, 1);
+}
+
+}  // namespace
+
+class w_authorpinyin_sele_test : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void listing_data();
+  void listing();
+  void answer_data();
+  void answer();
+};
+
+void w_authorpinyin_sele_test::listing_data() {
+  QTest::addColumn<QString>("readings");
+  QTest::addColumn<QString>("title");
+  QTest::addColumn<QStringList>("items");
+  QTest::addColumn<int>("selected_row");
+
+  const QString zeng_title = QStringLiteral("为多音字“曾”选择读音");
+  QTest::newRow("two readings") << zeng_ceng << zeng_title << QStringList{"zeng1", "ceng2"} << 0;
+  QTest::newRow("spaces at both ends ignored")
+      << QStringLiteral("  zeng1\u001Eceng2\u001E曾\u001E  ") << zeng_title << QStringList{"zeng1", "ceng2"} << 0;
+  QTest::newRow("spaces inside a piece kept")
+      << QStringLiteral("zeng 1\u001E ceng2\u001E曾\u001E") << zeng_title << QStringList{"zeng 1", " ceng2"} << 0;
+  QTest::newRow("two RS in a row give an empty item")
+      << QStringLiteral("zeng1\u001E\u001E曾\u001E") << zeng_title << QStringList{"zeng1", ""} << 0;
+  QTest::newRow("empty parameter") << QString() << QStringLiteral("Untitled") << QStringList{} << -1;
+  QTest::newRow("remainder without RS is the surname")
+      << QStringLiteral("zeng1\u001E曾") << zeng_title << QStringList{"zeng1"} << 0;
+  QTest::newRow("RS alone names an empty surname")
+      << QStringLiteral("\u001E") << QStringLiteral("为多音字“”选择读音") << QStringList{} << -1;
+}
+
+void w_authorpinyin_sele_test::listing() {
+  QFETCH(QString, readings);
+  QFETCH(QString, title);
+  QFETCH(QStringList, items);
+  QFETCH(int, selected_row);
+
+  const w_authorpinyin_sele dialog(to_u16(readings));
+  const auto* list = dialog.findChild<QListWidget*>("lb_1");
+  QVERIFY(list);
+  QCOMPARE(dialog.windowTitle(), title);
+  QCOMPARE(items_of(list), items);
+  const QList<QListWidgetItem*> selected = list->selectedItems();
+  QCOMPARE(selected.isEmpty() ? -1 : list->row(selected.front()), selected_row);
+}
+
+void w_authorpinyin_sele_test::answer_data() {
+  QTest::addColumn<QString>("readings");
+  QTest::addColumn<int>("select_row");  // -1: leave the first item selected
+  QTest::addColumn<QString>("action");
+  QTest::addColumn<QString>("chosen");
+
+  QTest::newRow("Enter hands back the first reading") << zeng_ceng << -1 << "enter" << "zeng1";
+  QTest::newRow("keypad Enter") << zeng_ceng << 1 << "keypad enter" << "ceng2";
+  QTest::newRow("Esc hands back the selected reading") << zeng_ceng << 1 << "escape" << "ceng2";
+  QTest::newRow("button click") << zeng_ceng << 1 << "click" << "ceng2";
+  QTest::newRow("double-click hands back the clicked item") << zeng_ceng << -1 << "double-click 1" << "ceng2";
+  QTest::newRow("an empty item can be chosen")
+      << QStringLiteral("zeng1\u001E\u001E曾\u001E") << 1 << "enter" << "";
+  QTest::newRow("empty parameter, nothing selected") << QString() << -1 << "enter" << "";
+  QTest::newRow("close by the window system") << zeng_ceng << 1 << "close" << "";
+}
+
+void w_authorpinyin_sele_test::answer() {
+  QFETCH(QString, readings);
+  QFETCH(int, select_row);
+  QFETCH(QString, action);
+  QFETCH(QString, chosen);
+
+  bool acted = false;
+  bool stuck = false;
+  // Acts on the dialog once choose() has opened it modally; should the action not close it, the
+  // watchdog does, so that a fault fails the row instead of hanging the run.
+  QTimer::singleShot(0, this, [&] {
+    auto* dialog = qobject_cast<w_authorpinyin_sele*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    acted = true;
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    auto* list = dialog->findChild<QListWidget*>("lb_1");
+    auto* button = dialog->findChild<QPushButton*>("cb_1");
+    if (select_row >= 0) list->setCurrentRow(select_row);
+    if (action == "enter") {
+      QTest::keyClick(list, Qt::Key_Return);
+    } else if (action == "keypad enter") {
+      QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier);
+    } else if (action == "escape") {
+      QTest::keyClick(list, Qt::Key_Escape);
+    } else if (action == "click") {
+      QTest::mouseClick(button, Qt::LeftButton);
+    } else if (action.startsWith("double-click")) {
+      const QRect item = list->visualItemRect(list->item(action.section(' ', 1).toInt()));
+      double_click(list->viewport(), item.center());
+    } else if (action == "close") {
+      dialog->close();
+    }
+    QTimer::singleShot(5000, dialog, [dialog, &stuck] {
+      stuck = true;
+      dialog->done(QDialog::Rejected);
+    });
+  });
+
+  const std::u16string got = w_authorpinyin_sele::choose(to_u16(readings), nullptr);
+  QVERIFY(acted);
+  QVERIFY2(!stuck, "the dialog stayed open");
+  QCOMPARE(to_qstring(got), chosen);
+}
+
+QTEST_MAIN(w_authorpinyin_sele_test)
+#include "w_authorpinyin_sele_test.moc"
