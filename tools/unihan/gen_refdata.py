@@ -4,7 +4,8 @@
 """Generates the two shipped reference files: the pronunciation dictionary chinaword.txt and the
 plain author number table zzhmk.txt (which the build packs into wincon.dll).
 
-Usage: gen_refdata.py UNIHAN_DIR LISTS_DIR OUT_DIR
+Usage: gen_refdata.py [UNIHAN_DIR [LISTS_DIR [OUT_DIR]]]
+  (defaults: /usr/share/unicode, the project's refdata/, and LISTS_DIR)
 
 Inputs
   UNIHAN_DIR  Unicode's Unihan database (Debian package unicode-data: /usr/share/unicode), the files
@@ -43,6 +44,7 @@ Licence: this script is MIT. The Unihan data is (c) Unicode, Inc., used under th
 (https://www.unicode.org/license.txt); the generated files carry that data and its licence.
 """
 
+import argparse
 import bz2
 import os
 import re
@@ -426,11 +428,16 @@ def syllable_weights(level1, first_reading):
 
 
 def main(argv):
-    if len(argv) != 4:
-        print("usage: gen_refdata.py UNIHAN_DIR LISTS_DIR OUT_DIR", file=sys.stderr)
-        return 2
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description="Generates chinaword.txt and zzhmk.txt.")
+    parser.add_argument("unihan_dir", nargs="?", default="/usr/share/unicode",
+                        help="folder of the Unihan files (default: %(default)s)")
+    parser.add_argument("lists_dir", nargs="?", default=os.path.join(here, "..", "..", "refdata"),
+                        help="folder of the curated lists (default: the project's refdata/)")
+    parser.add_argument("out_dir", nargs="?", help="folder to write to (default: LISTS_DIR)")
+    args = parser.parse_args(argv[1:])
     try:
-        chars, rows = generate(argv[1], argv[2], argv[3])
+        chars, rows = generate(args.unihan_dir, args.lists_dir, args.out_dir or args.lists_dir)
     except InputError as e:
         print(f"gen_refdata: {e}", file=sys.stderr)
         return 1
