@@ -283,7 +283,7 @@ class Entry:
 
 def build_entries(lists_dir, first_reading, strokes, level1):
     """The table's entries: {(word, py): Entry}."""
-    known = first_reading
+    known = first_reading  # the characters that have a reading
     entries = {}
 
     def add(word, py, weight, rank=None):
