@@ -16,6 +16,9 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 
@@ -67,6 +70,33 @@ void show_box(QMessageBox::Icon icon, const QString& title, const QString& text)
   box.exec();
 }
 
+// CJK fonts on Linux set their lines further apart than the fonts the layout was drawn for. The
+// introduction has no scroll bar, so its lines move closer together until the text fits.
+void fit_without_scrolling(QTextEdit* edit) {
+  QTextDocument* document = edit->document();
+  document->setTextWidth(edit->contentsRect().width());
+  for (int li_percent = 95; li_percent >= 75 && document->size().height() > edit->contentsRect().height();
+       li_percent -= 5) {
+    QTextCursor cursor(document);
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat format;
+    format.setLineHeight(li_percent, QTextBlockFormat::ProportionalHeight);
+    cursor.mergeBlockFormat(format);
+  }
+}
+
+// A label as tall as the layout allows may still be shorter than a line of its font (a CJK
+// fallback font, say), which would cut off the underline of a link or mnemonic: such a label grows
+// about its centre.
+void fit_line_height(QLabel* label) {
+  const int li_needed = label->sizeHint().height();
+  if (li_needed <= label->height()) return;
+  QRect area = label->geometry();
+  area.adjust(0, -(li_needed - area.height()) / 2, 0, 0);
+  area.setHeight(li_needed);
+  label->setGeometry(area);
+}
+
 void centre_on_screen(QWidget* window) {
   if (const QScreen* screen = window->screen())
     window->move(screen->availableGeometry().center() - window->rect().center());
@@ -97,6 +127,7 @@ w_authornumber_get::w_authornumber_get(QWidget* parent)
     line->setPalette(line_palette);
   }
 
+  for (QLabel* label : {ui->st_1, ui->st_2, ui->shl_1}) fit_line_height(label);
   ui->cb_1->setDefault(true);
   ui->mle_1->setPlainText(to_qstring(first_notice));
   ui->sle_1->installEventFilter(this);
@@ -137,6 +168,7 @@ bool w_authornumber_get::start() {
   mlds_zzhmk->importfile(zzh::path_from_u16(decoded_file));
 
   ui->mle_2->setPlainText(to_qstring(introduction));
+  fit_without_scrolling(ui->mle_2);
 
   if (mlds_pyk->rowcount() < 1 || mlds_zzhmk->rowcount() < 1)
     show_box(QMessageBox::Information, QString(),

@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -220,7 +221,7 @@ void w_authornumber_get_test::startup() {
     QCOMPARE(window.isVisible(), ready);
     QVERIFY(folder_snapshot() == expected_files);
     if (ready) {
-      QCOMPARE(window.findChild<QPlainTextEdit*>("mle_2")->blockCount(), 4);
+      QCOMPARE(window.findChild<QTextEdit*>("mle_2")->document()->blockCount(), 4);
       QVERIFY(window.close());
     }
   }
