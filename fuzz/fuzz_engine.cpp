@@ -1,0 +1,116 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// Fuzzes the engine with arbitrary UTF-16 names against the shipped tables (refdata/zzhmk.txt and
+// refdata/chinaword.txt, loaded once). The result must be empty or an author number (letter, three
+// or more digits, maybe ".91"; or "000" for a rare surname without a reading), the process text must
+// start with the preparation line and end every line with a line feed, and asking again must give
+// the same answer, whatever filter the previous request left on the author number table.
+//
+// Input: byte 0 selects the mode (bit 0: names drawn from an alphabet of table characters, digits,
+// role words and odd code units, else raw code units; bit 1: keep role words), the last byte answers
+// the pronunciation chooser (0: no choice), the bytes between are the name, two per code unit.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/reference_table.h"
+#include "engine/guf_get_zzh.h"
+#include "util/text_utils.h"
+
+namespace {
+
+void check(bool lb_holds, const char* what) {
+  if (!lb_holds) {
+    std::fprintf(stderr, "property violated: %s\n", what);
+    std::abort();
+  }
+}
+
+struct tables {
+  zzh::reference_table zzhmk{zzh::dw_zzhmb_sele()};
+  zzh::reference_table pyk{zzh::d_chinaword()};
+  std::u16string alphabet;
+};
+
+tables& shipped() {
+  static tables lo_tables = [] {
+    tables lo;
+    if (lo.zzhmk.importfile(zzh::path_from_utf8(ZZH_REFDATA "/zzhmk.txt")) < 1 ||
+        lo.pyk.importfile(zzh::path_from_utf8(ZZH_REFDATA "/chinaword.txt")) < 1) {
+      std::fprintf(stderr, "cannot load the shipped tables from %s\n", ZZH_REFDATA);
+      std::abort();
+    }
+    // Digits, spaces, role words, organisation names, the edges of the Chinese range, separators
+    // and surrogates, then every character of the surnames.
+    lo.alphabet = u"0123456789０１２９ ·〇\t\r\n\u001D\u001E\uFFFD\u4DFF\u4E00\u9FA5\u9FA6"
+                  u"编写著辑选主原合译中国共产党人民解放军华和三明修国";
+    for (char16_t c : {0xD800, 0xDBFF, 0xDC00, 0xDFFF}) lo.alphabet.push_back(c);  // lone surrogates
+    for (long r = 1; r <= lo.zzhmk.rowcount(); ++r) lo.alphabet += lo.zzhmk.get_text("s_word", r).value();
+    std::sort(lo.alphabet.begin(), lo.alphabet.end());
+    lo.alphabet.erase(std::unique(lo.alphabet.begin(), lo.alphabet.end()), lo.alphabet.end());
+    return lo;
+  }();
+  return lo_tables;
+}
+
+bool is_digit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// ^[A-Z]?[0-9]{3,}(\.91)?$
+bool is_author_number(std::u16string_view ls) {
+  if (ls.ends_with(u".91")) ls.remove_suffix(3);
+  if (!ls.empty() && ls.front() >= u'A' && ls.front() <= u'Z') ls.remove_prefix(1);
+  return ls.size() >= 3 && std::all_of(ls.begin(), ls.end(), is_digit);
+}
+
+// Answers with the k-th listed reading (k from 1), checking the list's form on the way.
+std::u16string choose(const std::u16string& as_readings, std::uint8_t li_answer) {
+  std::vector<std::u16string> ls_pieces;
+  std::size_t li_start = 0;
+  for (std::size_t li_sep; (li_sep = as_readings.find(zzh::reading_separator, li_start)) != std::u16string::npos;
+       li_start = li_sep + 1)
+    ls_pieces.push_back(as_readings.substr(li_start, li_sep - li_start));
+  check(li_start == as_readings.size(), "reading list ends with its separator");
+  check(ls_pieces.size() >= 3, "at least two readings and the surname");
+  if (li_answer == 0) return {};
+  return ls_pieces[(li_answer - 1u) % (ls_pieces.size() - 1)];
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  tables& lo = shipped();
+  const bool lb_alphabet = (data[0] & 1) != 0;
+  const bool lb_zzm = (data[0] & 2) == 0;
+  const std::uint8_t li_answer = data[size - 1];
+  std::u16string ls_name;
+  for (std::size_t i = 1; i + 2 < size; i += 2) {
+    const auto li_unit = static_cast<std::uint16_t>(data[i] | (data[i + 1] << 8));
+    ls_name.push_back(lb_alphabet ? lo.alphabet[li_unit % lo.alphabet.size()] : static_cast<char16_t>(li_unit));
+  }
+
+  const zzh::pinyin_chooser lo_chooser = [li_answer](const std::u16string& as_readings) {
+    return choose(as_readings, li_answer);
+  };
+  std::u16string ls_msg = u"left from before";
+  const std::u16string ls_number = zzh::guf_get_zzh(ls_name, lb_zzm, ls_msg, lo.zzhmk, lo.pyk, lo_chooser);
+
+  check(ls_number.empty() || is_author_number(ls_number), "result is empty or an author number");
+  const std::u16string ls_first_line = u"将阿拉伯数字转换成中文汉字，按规则替换专号词,并去除里面的所有非汉字,结果为：“" +
+                                       zzh::prepare_author_name(ls_name, lb_zzm) + u"”！\n";
+  check(ls_msg.starts_with(ls_first_line), "process starts with the preparation line");
+  check(ls_msg.back() == u'\n', "every process line ends with a line feed");
+  check(ls_msg.find(u'\u001D') == std::u16string::npos, "no line ends with U+001D");
+
+  std::u16string ls_again;
+  check(zzh::guf_get_zzh(ls_name, lb_zzm, ls_again, lo.zzhmk, lo.pyk, lo_chooser) == ls_number,
+        "the same name gives the same number");
+  check(ls_again == ls_msg, "the same name gives the same process");
+  return 0;
+}

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The zzh authors
+# SPDX-License-Identifier: MIT
+#
+# fuzz/run.sh TIME [TARGET ...]
+# Builds the libFuzzer targets with clang-14 into build-fuzz/ and runs each target (default: all)
+# for TIME seconds, starting from the committed seeds in fuzz/corpus/TARGET. New inputs go to
+# build-fuzz/corpus/TARGET, crashes to build-fuzz/crashes/. Exits non-zero when a target fails.
+set -euo pipefail
+
+if [ $# -lt 1 ] || ! [[ $1 =~ ^[0-9]+$ ]]; then
+  echo "usage: fuzz/run.sh TIME [TARGET ...]" >&2
+  exit 2
+fi
+time_s=$1
+shift
+top=$(cd "$(dirname "$0")/.." && pwd)
+build="$top/build-fuzz"
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_container fuzz_table_load fuzz_engine fuzz_replace)
+
+CC=clang-14 CXX=clang++-14 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DZZH_BUILD_FUZZERS=ON -DZZH_BUILD_GUI=OFF -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" --target "${targets[@]}" -j"$(nproc)"
+
+# The longest useful input per target: a container with a whole scrambled span behind the marker, a
+# table of some dozens of lines, a name, three short texts.
+max_len() {
+  case $1 in
+    fuzz_container) echo 10000 ;;
+    fuzz_table_load) echo 4096 ;;
+    fuzz_engine) echo 256 ;;
+    *) echo 512 ;;
+  esac
+}
+
+status=0
+mkdir -p "$build/crashes"
+for t in "${targets[@]}"; do
+  corpus="$build/corpus/$t"
+  mkdir -p "$corpus"
+  log="$build/$t.log"
+  echo "== $t: ${time_s} s"
+  if "$build/bin/$t" "$corpus" "$top/fuzz/corpus/$t" -max_total_time="$time_s" -max_len="$(max_len "$t")" \
+    -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/crashes/$t-" >"$log" 2>&1; then
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+    echo "$t: ok, ${runs:-?} executions"
+  else
+    echo "$t: FAILED (log $log)"
+    tail -40 "$log"
+    status=1
+  fi
+done
+exit $status
