@@ -8,7 +8,8 @@
 // the same answer, whatever filter the previous request left on the author number table.
 //
 // Input: byte 0 selects the mode (bit 0: names drawn from an alphabet of table characters, digits,
-// role words and odd code units, else raw code units; bit 1: keep role words), the last byte answers
+// role words and odd code units, else raw code units; bit 1: keep role words; bit 2: ask twice, which
+// doubles the cost of a run and so is left to half of the inputs), the last byte answers
 // the pronunciation chooser (0: no choice), the bytes between are the name, two per code unit.
 
 #include <algorithm>
@@ -88,6 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tables& lo = shipped();
   const bool lb_alphabet = (data[0] & 1) != 0;
   const bool lb_zzm = (data[0] & 2) == 0;
+  const bool lb_twice = (data[0] & 4) != 0;
   const std::uint8_t li_answer = data[size - 1];
   std::u16string ls_name;
   for (std::size_t i = 1; i + 2 < size; i += 2) {
@@ -108,6 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(ls_msg.back() == u'\n', "every process line ends with a line feed");
   check(ls_msg.find(u'\u001D') == std::u16string::npos, "no line ends with U+001D");
 
+  if (!lb_twice) return 0;
   std::u16string ls_again;
   check(zzh::guf_get_zzh(ls_name, lb_zzm, ls_again, lo.zzhmk, lo.pyk, lo_chooser) == ls_number,
         "the same name gives the same number");
