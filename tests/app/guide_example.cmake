@@ -1,0 +1,23 @@
+# Checks the worked example of the user guide against the shipped table: every line of the guide's
+# process excerpt must be a line of the process text that the zzh tool gives for the same name.
+# Usage: cmake -DZZH=<zzh tool> -DGUIDE=<zzh-guide.html> -DNAME=<name> -P guide_example.cmake
+execute_process(COMMAND ${ZZH} --format jsonl ${NAME} OUTPUT_VARIABLE output RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "zzh exited with ${status}")
+endif()
+string(REPLACE "\\\"" "\"" output "${output}")
+string(REPLACE "\\n" ";" process_lines "${output}")
+file(READ ${GUIDE} guide)
+string(REGEX MATCH "<pre>\n([^<]*)</pre>" excerpt "${guide}")
+string(STRIP "${CMAKE_MATCH_1}" excerpt)
+if(excerpt STREQUAL "")
+  message(FATAL_ERROR "no process excerpt in ${GUIDE}")
+endif()
+string(REPLACE "\n" ";" excerpt_lines "${excerpt}")
+foreach(line IN LISTS excerpt_lines)
+  string(FIND "${output}" "${line}\\n" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "the guide's line is not in the process text of ${NAME}: ${line}\nprocess: ${output}")
+  endif()
+endforeach()
+message(STATUS "guide example matches the shipped table")
