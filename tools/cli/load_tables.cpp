@@ -31,11 +31,25 @@ std::filesystem::path create_private_file() {
     const auto lpath = ldir / ls_name;
     if (std::FILE* lp_file = std::fopen(lpath.c_str(), "wbx")) {
       std::fclose(lp_file);
+      // The decoded table is for this run only: no one else may read it, even while it is empty.
+      std::error_code ec;
+      std::filesystem::permissions(lpath, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                   ec);
       return lpath;
     }
   }
   return {};
 }
+
+// Removes the temporary file when loading ends, also when it ends with an exception (a table too
+// large for memory).
+struct remove_on_exit {
+  std::filesystem::path path;
+  ~remove_on_exit() {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+  }
+};
 
 std::string text_of(std::u16string_view ls_text) { return u16_to_utf8(ls_text); }
 
@@ -49,7 +63,8 @@ bool load_tables(const std::filesystem::path& dir, loaded_tables& tables, std::o
         << " (" << lwincon.string() << ")\n";
     return false;
   }
-  const auto ltemp = create_private_file();
+  const remove_on_exit lo_temp{create_private_file()};
+  const auto& ltemp = lo_temp.path;
   if (ltemp.empty()) {
     err << "zzh: cannot create a temporary file in " << std::filesystem::temp_directory_path(ec).string()
         << "\n";
@@ -66,7 +81,6 @@ bool load_tables(const std::filesystem::path& dir, loaded_tables& tables, std::o
     err << "zzh: " << text_of(u"警告") << ": " << text_of(u"本系统获取的著者号可能会不正常！") << "\n";
   tables.pyk.importfile(dir / "chinaword.txt");
   tables.zzhmk.importfile(ltemp);
-  std::filesystem::remove(ltemp, ec);
   if (tables.pyk.rowcount() < 1 || tables.zzhmk.rowcount() < 1) {
     err << "zzh: " << text_of(u"汉字库遭到破坏，请重新安装本软件，否则产生著者号可能发生错误！") << "\n";
     return false;

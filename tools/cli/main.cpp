@@ -6,6 +6,7 @@
 // library's own table. Exit status: 0 ok, 1 data could not be loaded or a step failed, 2 usage.
 
 #include <CLI/CLI.hpp>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -63,6 +64,11 @@ bool run_codec(const std::string& source, const std::string& target, bool encode
   return false;
 }
 
+// The desktop program's name entry takes at most 100 characters. The search writes one process line
+// per split of the prepared name, each holding the whole name, so a longer name (a pasted paragraph,
+// a line of a million characters) would need memory quadratic in its length.
+constexpr std::size_t name_length_limit = 100;
+
 struct numbering {
   zzh::cli::loaded_tables& tables;
   bool jsonl;
@@ -70,8 +76,14 @@ struct numbering {
 
   void number(const std::string& ls_name_utf8) {
     const std::u16string ls_name = zzh::utf8_to_u16(ls_name_utf8);
+    std::u16string ls_entered = ls_name;
+    if (ls_entered.size() > name_length_limit) {
+      ls_entered.resize(name_length_limit);
+      std::cerr << "zzh: a name longer than " << name_length_limit << " characters is numbered by its first "
+                << name_length_limit << ", as the desktop program's entry takes no more\n";
+    }
     std::u16string ls_msg;
-    const std::u16string ls_number = zzh::guf_get_zzh(ls_name, true, ls_msg, tables.zzhmk, tables.pyk);
+    const std::u16string ls_number = zzh::guf_get_zzh(ls_entered, true, ls_msg, tables.zzhmk, tables.pyk);
     // The name is echoed as read (invalid bytes shown as U+FFFD), so every line is valid UTF-8.
     const std::string ls_shown = zzh::u16_to_utf8(ls_name);
     if (jsonl) {
@@ -161,5 +173,11 @@ int main(int argc, char** argv) {
     return zzh::cli::table_build(zzh::path_from_utf8(ls_a), zzh::path_from_utf8(ls_b), std::cerr) ? 0 : 1;
   if (*exporter)
     return zzh::cli::table_export(zzh::path_from_utf8(ls_a), zzh::path_from_utf8(ls_b), std::cerr) ? 0 : 1;
-  return run_numbering(ls_data_dir, ls_format, ls_names, argv[0]);
+  try {
+    return run_numbering(ls_data_dir, ls_format, ls_names, argv[0]);
+  } catch (const std::exception& e) {
+    // Out of memory on a huge table: unwinding removes the decoded table's temporary file.
+    std::cerr << "zzh: " << e.what() << "\n";
+    return 1;
+  }
 }
