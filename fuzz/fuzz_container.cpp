@@ -61,7 +61,8 @@ void decode_file(std::string_view as_bytes) {
   const zzh::warning_sink lo_warn = [&li_warnings](const std::u16string&, const std::u16string&) {
     ++li_warnings;
   };
-  const bool lb_ok = zzh::guf_decode_file(zzh::utf8_to_u16(lsrc.string()), zzh::utf8_to_u16(ldec.string()), false, lo_warn);
+  const bool lb_ok =
+      zzh::guf_decode_file(zzh::utf8_to_u16(lsrc.string()), zzh::utf8_to_u16(ldec.string()), false, lo_warn);
   const auto lo_plain = zzh::open_container(as_bytes);
   const auto lo_written = zzh::read_file_bytes(ldec);
   check(lo_written.has_value(), "output readable");

@@ -49,8 +49,9 @@ tables& shipped() {
     }
     // Digits, spaces, role words, organisation names, the edges of the Chinese range, separators
     // and surrogates, then every character of the surnames.
-    lo.alphabet = u"0123456789０１２９ ·〇\t\r\n\u001D\u001E\uFFFD\u4DFF\u4E00\u9FA5\u9FA6"
-                  u"编写著辑选主原合译中国共产党人民解放军华和三明修国";
+    lo.alphabet =
+        u"0123456789０１２９ ·〇\t\r\n\u001D\u001E\uFFFD\u4DFF\u4E00\u9FA5\u9FA6"
+        u"编写著辑选主原合译中国共产党人民解放军华和三明修国";
     for (char16_t c : {0xD800, 0xDBFF, 0xDC00, 0xDFFF}) lo.alphabet.push_back(c);  // lone surrogates
     for (long r = 1; r <= lo.zzhmk.rowcount(); ++r) lo.alphabet += lo.zzhmk.get_text("s_word", r).value();
     std::sort(lo.alphabet.begin(), lo.alphabet.end());
@@ -73,7 +74,8 @@ bool is_author_number(std::u16string_view ls) {
 std::u16string choose(const std::u16string& as_readings, std::uint8_t li_answer) {
   std::vector<std::u16string> ls_pieces;
   std::size_t li_start = 0;
-  for (std::size_t li_sep; (li_sep = as_readings.find(zzh::reading_separator, li_start)) != std::u16string::npos;
+  for (std::size_t li_sep;
+       (li_sep = as_readings.find(zzh::reading_separator, li_start)) != std::u16string::npos;
        li_start = li_sep + 1)
     ls_pieces.push_back(as_readings.substr(li_start, li_sep - li_start));
   check(li_start == as_readings.size(), "reading list ends with its separator");
@@ -94,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::u16string ls_name;
   for (std::size_t i = 1; i + 2 < size; i += 2) {
     const auto li_unit = static_cast<std::uint16_t>(data[i] | (data[i + 1] << 8));
-    ls_name.push_back(lb_alphabet ? lo.alphabet[li_unit % lo.alphabet.size()] : static_cast<char16_t>(li_unit));
+    ls_name.push_back(lb_alphabet ? lo.alphabet[li_unit % lo.alphabet.size()]
+                                  : static_cast<char16_t>(li_unit));
   }
 
   const zzh::pinyin_chooser lo_chooser = [li_answer](const std::u16string& as_readings) {
@@ -104,8 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::u16string ls_number = zzh::guf_get_zzh(ls_name, lb_zzm, ls_msg, lo.zzhmk, lo.pyk, lo_chooser);
 
   check(ls_number.empty() || is_author_number(ls_number), "result is empty or an author number");
-  const std::u16string ls_first_line = u"将阿拉伯数字转换成中文汉字，按规则替换专号词,并去除里面的所有非汉字,结果为：“" +
-                                       zzh::prepare_author_name(ls_name, lb_zzm) + u"”！\n";
+  const std::u16string ls_first_line =
+      u"将阿拉伯数字转换成中文汉字，按规则替换专号词,并去除里面的所有非汉字,结果为：“" +
+      zzh::prepare_author_name(ls_name, lb_zzm) + u"”！\n";
   check(ls_msg.starts_with(ls_first_line), "process starts with the preparation line");
   check(ls_msg.back() == u'\n', "every process line ends with a line feed");
   check(ls_msg.find(u'\u001D') == std::u16string::npos, "no line ends with U+001D");

@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::u16string ls_str = zzh::uf_replace_str(ls_source, ls_from, ls_to);
   const bool lb_recreates = !ls_from.empty() && ls_to.find(ls_from) != std::u16string::npos;
   if (!lb_recreates) {
-    const auto lo_model = restart_model(ls_source, ls_from, ls_to, 4 * static_cast<int>(ls_source.size()) + 16);
+    const auto lo_model =
+        restart_model(ls_source, ls_from, ls_to, 4 * static_cast<int>(ls_source.size()) + 16);
     if (lo_model) check(ls_str == *lo_model, "uf_replace_str gives the restart-from-position-1 result");
     if (!ls_from.empty()) check(ls_str.find(ls_from) == std::u16string::npos, "no search text is left");
   }

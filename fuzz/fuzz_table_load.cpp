@@ -42,7 +42,8 @@ std::vector<std::vector<std::u16string>> model_rows(std::u16string_view ls_text,
     std::size_t li_field = 0;
     for (;;) {
       const std::size_t li_tab = ls_line.find(u'\t', li_field);
-      ls_fields.emplace_back(ls_line.substr(li_field, li_tab == std::u16string_view::npos ? li_tab : li_tab - li_field));
+      ls_fields.emplace_back(
+          ls_line.substr(li_field, li_tab == std::u16string_view::npos ? li_tab : li_tab - li_field));
       if (li_tab == std::u16string_view::npos) break;
       li_field = li_tab + 1;
     }

@@ -44,7 +44,7 @@ TEST_F(hostile, damaged_and_odd_characters_are_dropped) {
       {"replacement characters of invalid UTF-8", u"\uFFFD张\uFFFD三", u"Z730"},
       {"controls and line breaks", u"\t张\r\n三\u001D\u001E\u001F", u"Z730"},
       {"only role words", u"主编", u"000"},  // kept at two characters; 主 has no reading here
-      {"only digits", u"2008", u"000"},       // 二零零八: no surname, 二 has no reading
+      {"only digits", u"2008", u"000"},      // 二零零八: no surname, 二 has no reading
       {"only full-width digits", u"２００８", u"000"},
       {"only punctuation", u"，。！？、（）《》…—·!?.,;:'\"-", u""},
       {"only spaces", u"     ", u""},

@@ -33,8 +33,8 @@ std::filesystem::path create_private_file() {
       std::fclose(lp_file);
       // The decoded table is for this run only: no one else may read it, even while it is empty.
       std::error_code ec;
-      std::filesystem::permissions(lpath, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                   ec);
+      std::filesystem::permissions(
+          lpath, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
       return lpath;
     }
   }
