@@ -3,6 +3,8 @@
 
 #include "data/reference_table.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <istream>
 #include <iterator>
@@ -16,15 +18,15 @@ namespace zzh {
 const table_definition& d_chinaword() {
   static const table_definition def{
       "d_chinaword",
-      {{"c_index", column_kind::text}, {"c_word", column_kind::text}, {"c_spell", column_kind::text}}};
+      {{"c_index", column_kind::text}, {"c_word", column_kind::text, true}, {"c_spell", column_kind::text}}};
   return def;
 }
 
 const table_definition& dw_zzhmb_sele() {
   static const table_definition def{"dw_zzhmb_sele",
-                                    {{"s_word", column_kind::text},
-                                     {"s_py", column_kind::text},
-                                     {"s_sc", column_kind::text},
+                                    {{"s_word", column_kind::text, true},
+                                     {"s_py", column_kind::text, true},
+                                     {"s_sc", column_kind::text, true},
                                      {"l_no", column_kind::number},
                                      {"l_ff", column_kind::number}}};
   return def;
@@ -64,9 +66,95 @@ std::int32_t parse_number(std::u16string_view field) {
   return ll_value;
 }
 
+// Well-formed UTF-8 only (no overlong forms, no surrogates, nothing above U+10FFFF): exactly the input
+// that utf8_to_u16 converts without replacing anything. Counts the UTF-16 code units it makes, tabs
+// and line feeds left out: at least the units that the cells of its rows hold.
+bool is_well_formed_utf8(std::string_view as_bytes, std::size_t& li_units) {
+  const auto* p = reinterpret_cast<const unsigned char*>(as_bytes.data());
+  const auto* const lp_end = p + as_bytes.size();
+  li_units = 0;
+  const auto trail = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+  while (p < lp_end) {
+    const unsigned char c = *p;
+    if (c < 0x80) {
+      ++p;
+      li_units += c != '\t' && c != '\n';
+      continue;
+    }
+    std::size_t li_length = 0;
+    unsigned char li_low = 0x80, li_high = 0xBF;  // allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      li_length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      li_length = 3;
+      if (c == 0xE0) li_low = 0xA0;
+      if (c == 0xED) li_high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      li_length = 4;
+      if (c == 0xF0) li_low = 0x90;
+      if (c == 0xF4) li_high = 0x8F;
+    } else {
+      return false;
+    }
+    if (static_cast<std::size_t>(lp_end - p) < li_length || p[1] < li_low || p[1] > li_high) return false;
+    for (std::size_t i = 2; i < li_length; ++i)
+      if (!trail(p[i])) return false;
+    p += li_length;
+    li_units += li_length == 4 ? 2 : 1;
+  }
+  return true;
+}
+
+// Appends well-formed UTF-8 as UTF-16.
+void append_utf8(std::string_view as_bytes, std::u16string& ls_out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(as_bytes.data());
+  const auto* const lp_end = p + as_bytes.size();
+  while (p < lp_end) {
+    const unsigned char c = *p;
+    if (c < 0x80) {
+      ls_out.push_back(c);
+      ++p;
+    } else if (c < 0xE0) {
+      ls_out.push_back(static_cast<char16_t>(((c & 0x1F) << 6) | (p[1] & 0x3F)));
+      p += 2;
+    } else if (c < 0xF0) {
+      ls_out.push_back(static_cast<char16_t>(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F)));
+      p += 3;
+    } else {
+      const char32_t lc = ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+      ls_out.push_back(static_cast<char16_t>(0xD800 + ((lc - 0x10000) >> 10)));
+      ls_out.push_back(static_cast<char16_t>(0xDC00 + ((lc - 0x10000) & 0x3FF)));
+      p += 4;
+    }
+  }
+}
+
+// Smallest position in [li_low, li_high) for which lf_after(position) holds, lf_after being false up
+// to some position and true from there on.
+template <typename F>
+std::size_t first_position(std::size_t li_low, std::size_t li_high, F lf_after) {
+  while (li_low < li_high) {
+    const std::size_t li_mid = li_low + (li_high - li_low) / 2;
+    if (lf_after(li_mid)) {
+      li_high = li_mid;
+    } else {
+      li_low = li_mid + 1;
+    }
+  }
+  return li_low;
+}
+
 }  // namespace
 
-reference_table::reference_table(const table_definition& definition) : m_definition(definition) {}
+reference_table::reference_table(const table_definition& definition)
+    : m_definition(definition),
+      m_number_slot(definition.columns.size(), -1),
+      m_keys(definition.columns.size()) {
+  int li_numbers = 0;
+  for (std::size_t c = 0; c < m_definition.columns.size(); ++c)
+    if (m_definition.columns[c].kind == column_kind::number) m_number_slot[c] = li_numbers++;
+  m_number_columns = static_cast<std::size_t>(li_numbers);
+}
 
 int reference_table::column_index(std::string_view column) const {
   for (std::size_t i = 0; i < m_definition.columns.size(); ++i)
@@ -75,19 +163,47 @@ int reference_table::column_index(std::string_view column) const {
 }
 
 long reference_table::importfile(const std::filesystem::path& file) {
-  auto lo_text = read_utf8_file(file);
-  if (!lo_text) return -1;
-  return import_text(*lo_text);
+  const auto lo_bytes = read_file_bytes(file);
+  if (!lo_bytes) return -1;
+  return import_utf8(*lo_bytes);
 }
 
 long reference_table::importfile(std::istream& in) {
   std::string ls_bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return -1;
-  return import_text(utf8_to_u16(ls_bytes));
+  return import_utf8(ls_bytes);
+}
+
+long reference_table::import_utf8(std::string_view as_file) {
+  std::string_view bytes = as_file;
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  std::size_t li_units = 0;
+  // Damaged text takes the general conversion, which replaces each bad sequence as a whole; clean
+  // text (every shipped file) is converted field by field straight into the pool, without a copy of
+  // the whole file in UTF-16.
+  if (!is_well_formed_utf8(bytes, li_units)) return import_text(utf8_to_u16(as_file));
+  const std::size_t li_before = m_row_count;
+  const std::size_t li_lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+  m_pool.reserve(m_pool.size() + li_units);
+  m_offsets.reserve(m_offsets.size() + li_lines * m_definition.columns.size());
+  m_numbers.reserve(m_numbers.size() + li_lines * m_number_columns);
+  std::size_t li_start = 0;
+  while (li_start < bytes.size()) {
+    std::size_t li_end = bytes.find('\n', li_start);
+    if (li_end == std::string_view::npos) li_end = bytes.size();
+    std::string_view ls_line = bytes.substr(li_start, li_end - li_start);
+    if (!ls_line.empty() && ls_line.back() == '\r') ls_line.remove_suffix(1);
+    if (!ls_line.empty()) append_row_utf8(ls_line);
+    li_start = li_end + 1;
+  }
+  build_indexes();
+  filter();
+  return static_cast<long>(m_row_count - li_before);
 }
 
 long reference_table::import_text(std::u16string_view text) {
   const std::size_t li_before = m_row_count;
+  m_pool.reserve(m_pool.size() + text.size());
   std::size_t li_start = 0;
   while (li_start < text.size()) {
     std::size_t li_end = text.find(u'\n', li_start);
@@ -97,6 +213,7 @@ long reference_table::import_text(std::u16string_view text) {
     if (!ls_line.empty()) append_row(ls_line);
     li_start = li_end + 1;
   }
+  build_indexes();
   filter();
   return static_cast<long>(m_row_count - li_before);
 }
@@ -112,13 +229,81 @@ void reference_table::append_row(std::u16string_view line) {
       ls_field = line.substr(li_field_start, li_tab - li_field_start);
       li_field_start = li_tab + 1;
     }
-    const auto li_begin = static_cast<std::uint32_t>(m_pool.size());
     m_pool.append(ls_field);
-    m_offsets.push_back(li_begin);
     m_offsets.push_back(static_cast<std::uint32_t>(m_pool.size()));
-    m_numbers.push_back(m_definition.columns[c].kind == column_kind::number ? parse_number(ls_field) : 0);
+    if (m_number_slot[c] >= 0) m_numbers.push_back(parse_number(ls_field));
   }
   ++m_row_count;
+}
+
+void reference_table::append_row_utf8(std::string_view line) {
+  const std::size_t li_columns = m_definition.columns.size();
+  std::size_t li_field_start = 0;
+  for (std::size_t c = 0; c < li_columns; ++c) {
+    const std::size_t li_begin = m_pool.size();
+    if (li_field_start <= line.size()) {
+      std::size_t li_tab = line.find('\t', li_field_start);
+      if (li_tab == std::string_view::npos) li_tab = line.size();
+      append_utf8(line.substr(li_field_start, li_tab - li_field_start), m_pool);
+      li_field_start = li_tab + 1;
+    }
+    m_offsets.push_back(static_cast<std::uint32_t>(m_pool.size()));
+    if (m_number_slot[c] >= 0)
+      m_numbers.push_back(parse_number(std::u16string_view(m_pool).substr(li_begin)));
+  }
+  ++m_row_count;
+}
+
+void reference_table::build_indexes() {
+  for (std::size_t c = 0; c < m_definition.columns.size(); ++c) {
+    if (!m_definition.columns[c].key) continue;
+    key_order& lo_key = m_keys[c];
+    const int li_column = static_cast<int>(c);
+    // A column already in order in the file (the readings of the author number table, the characters
+    // of the dictionary) needs no order of its own.
+    lo_key.m_sorted = true;
+    for (std::size_t r = 1; r < m_row_count && lo_key.m_sorted; ++r)
+      lo_key.m_sorted = !text_less(text_cell(r, li_column), text_cell(r - 1, li_column));
+    lo_key.m_rows.clear();
+    if (lo_key.m_sorted) {
+      lo_key.m_rows.shrink_to_fit();
+      continue;
+    }
+    lo_key.m_rows.resize(m_row_count);
+    for (std::size_t r = 0; r < m_row_count; ++r) lo_key.m_rows[r] = static_cast<std::uint32_t>(r);
+    std::stable_sort(lo_key.m_rows.begin(), lo_key.m_rows.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return text_less(text_cell(a, li_column), text_cell(b, li_column));
+    });
+  }
+}
+
+std::uint32_t reference_table::key_row(int column, std::size_t position) const {
+  const key_order& lo_key = m_keys[static_cast<std::size_t>(column)];
+  return lo_key.m_sorted ? static_cast<std::uint32_t>(position) : lo_key.m_rows[position];
+}
+
+bool reference_table::key_range_of(const compiled_comparison& part, key_range& range) const {
+  if (!m_use_indexes || !m_definition.columns[static_cast<std::size_t>(part.column)].key) return false;
+  const auto lf_greater = [&](std::size_t p) {
+    return text_less(part.value, text_cell(key_row(part.column, p), part.column));
+  };
+  range.m_column = part.column;
+  range.m_end = first_position(0, m_row_count, lf_greater);
+  if (part.op == comparison::kind::at_most) {
+    range.m_begin = 0;
+    range.m_equal = false;
+  } else {
+    range.m_begin = first_position(0, range.m_end, [&](std::size_t p) {
+      return !text_less(text_cell(key_row(part.column, p), part.column), part.value);
+    });
+    range.m_equal = true;
+  }
+  return true;
+}
+
+bool reference_table::in_file_order(const key_range& range) const {
+  // Equal texts keep file order among themselves; a range of several texts only in a sorted column.
+  return range.m_equal || m_keys[static_cast<std::size_t>(range.m_column)].m_sorted;
 }
 
 std::vector<reference_table::compiled_comparison> reference_table::compile(const condition& cond,
@@ -135,9 +320,13 @@ std::vector<reference_table::compiled_comparison> reference_table::compile(const
 
 std::u16string_view reference_table::text_cell(std::size_t full_row, int column) const {
   const std::size_t li_cell = full_row * m_definition.columns.size() + static_cast<std::size_t>(column);
-  const std::uint32_t li_begin = m_offsets[2 * li_cell];
-  const std::uint32_t li_end = m_offsets[2 * li_cell + 1];
-  return std::u16string_view(m_pool).substr(li_begin, li_end - li_begin);
+  const std::uint32_t li_begin = m_offsets[li_cell];
+  return std::u16string_view(m_pool).substr(li_begin, m_offsets[li_cell + 1] - li_begin);
+}
+
+std::int32_t reference_table::number_cell(std::size_t full_row, int column) const {
+  const int li_slot = m_number_slot[static_cast<std::size_t>(column)];
+  return m_numbers[full_row * m_number_columns + static_cast<std::size_t>(li_slot)];
 }
 
 bool reference_table::meets(std::size_t full_row, const std::vector<compiled_comparison>& cond) const {
@@ -153,34 +342,104 @@ bool reference_table::meets(std::size_t full_row, const std::vector<compiled_com
 
 bool reference_table::setfilter(condition cond) {
   bool lb_ok = false;
-  compile(cond, lb_ok);
+  auto lds_cond = compile(cond, lb_ok);
   if (!lb_ok) return false;
-  m_condition = std::move(cond);
+  m_condition = std::move(lds_cond);
   return true;
+}
+
+void reference_table::filter_by_scan(const std::vector<compiled_comparison>& cond) {
+  for (std::size_t r = 0; r < m_row_count; ++r)
+    if (meets(r, cond)) m_visible.push_back(static_cast<std::uint32_t>(r));
+  m_view = view_kind::list;
+  m_count = m_visible.size();
 }
 
 bool reference_table::filter() {
-  bool lb_ok = false;
-  const auto lds_cond = compile(m_condition, lb_ok);
-  if (lds_cond.empty()) {
-    m_all_visible = true;
-    m_visible.clear();
+  m_visible.clear();
+  m_first = 0;
+  if (m_condition.empty()) {
+    m_view = view_kind::rows;
+    m_count = m_row_count;
     return true;
   }
-  m_all_visible = false;
-  m_visible.clear();
-  for (std::size_t r = 0; r < m_row_count; ++r)
-    if (meets(r, lds_cond)) m_visible.push_back(static_cast<std::uint32_t>(r));
+  // The narrowest key range among the comparisons supplies the candidates.
+  key_range lo_best;
+  bool lb_keyed = false;
+  for (const auto& part : m_condition) {
+    key_range lo_range;
+    if (key_range_of(part, lo_range) && (!lb_keyed || lo_range.size() < lo_best.size())) {
+      lo_best = lo_range;
+      lb_keyed = true;
+    }
+  }
+  if (!lb_keyed) {
+    filter_by_scan(m_condition);
+    return true;
+  }
+  if (m_condition.size() == 1 && in_file_order(lo_best)) {
+    // The range itself is the view: no row is copied.
+    const bool lb_sorted = m_keys[static_cast<std::size_t>(lo_best.m_column)].m_sorted;
+    m_view = lb_sorted ? view_kind::rows : view_kind::key;
+    m_view_column = lo_best.m_column;
+    m_first = lo_best.m_begin;
+    m_count = lo_best.size();
+    return true;
+  }
+  for (std::size_t p = lo_best.m_begin; p < lo_best.m_end; ++p) {
+    const std::uint32_t li_row = key_row(lo_best.m_column, p);
+    if (meets(li_row, m_condition)) m_visible.push_back(li_row);
+  }
+  if (!in_file_order(lo_best)) std::sort(m_visible.begin(), m_visible.end());
+  m_view = view_kind::list;
+  m_count = m_visible.size();
   return true;
 }
 
-long reference_table::rowcount() const {
-  return m_all_visible ? static_cast<long>(m_row_count) : static_cast<long>(m_visible.size());
-}
+long reference_table::rowcount() const { return static_cast<long>(m_count); }
 
 std::size_t reference_table::full_row_of(long visible_row) const {
-  return m_all_visible ? static_cast<std::size_t>(visible_row - 1)
-                       : m_visible[static_cast<std::size_t>(visible_row - 1)];
+  const auto li_pos = static_cast<std::size_t>(visible_row - 1);
+  switch (m_view) {
+    case view_kind::rows:
+      return m_first + li_pos;
+    case view_kind::key:
+      return key_row(m_view_column, m_first + li_pos);
+    case view_kind::list:
+      break;
+  }
+  return m_visible[li_pos];
+}
+
+long reference_table::find_by_scan(const std::vector<compiled_comparison>& cond, long start, long end) const {
+  for (long r = start; r <= end; ++r)
+    if (meets(full_row_of(r), cond)) return r;
+  return 0;
+}
+
+long reference_table::find_by_key(const std::vector<compiled_comparison>& cond, const key_range& range,
+                                  long start, long end) const {
+  // The range's rows ascend in file order, as the visible rows do: walk those between the first and
+  // the last visible row of the window, and take the first that is visible and meets every part.
+  const std::size_t li_low = full_row_of(start), li_high = full_row_of(end);
+  std::size_t p = first_position(range.m_begin, range.m_end,
+                                 [&](std::size_t q) { return key_row(range.m_column, q) >= li_low; });
+  for (; p < range.m_end; ++p) {
+    const std::size_t li_row = key_row(range.m_column, p);
+    if (li_row > li_high) break;
+    long ll_visible = 0;
+    if (m_view == view_kind::rows) {
+      ll_visible = static_cast<long>(li_row - m_first) + 1;
+    } else {
+      const auto li_pos =
+          first_position(static_cast<std::size_t>(start), static_cast<std::size_t>(end) + 1,
+                         [&](std::size_t v) { return full_row_of(static_cast<long>(v)) >= li_row; });
+      if (full_row_of(static_cast<long>(li_pos)) != li_row) continue;
+      ll_visible = static_cast<long>(li_pos);
+    }
+    if (meets(li_row, cond)) return ll_visible;
+  }
+  return 0;
 }
 
 long reference_table::find(const condition& cond, long start, long end) const {
@@ -190,31 +449,61 @@ long reference_table::find(const condition& cond, long start, long end) const {
   const long ll_count = rowcount();
   if (start < 1) start = 1;
   if (end > ll_count) end = ll_count;
-  for (long r = start; r <= end; ++r)
-    if (meets(full_row_of(r), lds_cond)) return r;
-  return 0;
+  if (start > end) return 0;
+  // A key range pays off when it holds fewer rows of the window than the window has rows; the few
+  // rows of one surname are simply read.
+  const auto li_window = static_cast<std::size_t>(end - start + 1);
+  const std::size_t li_low = full_row_of(start), li_high = full_row_of(end);
+  key_range lo_best;
+  std::size_t li_best_cost = li_window;
+  for (const auto& part : lds_cond) {
+    key_range lo_range;
+    if (!key_range_of(part, lo_range) || !in_file_order(lo_range)) continue;
+    lo_range.m_begin = first_position(lo_range.m_begin, lo_range.m_end,
+                                      [&](std::size_t q) { return key_row(part.column, q) >= li_low; });
+    const std::size_t li_end = first_position(
+        lo_range.m_begin, lo_range.m_end, [&](std::size_t q) { return key_row(part.column, q) > li_high; });
+    std::size_t li_cost = li_end - lo_range.m_begin;
+    if (m_view != view_kind::rows) li_cost *= static_cast<std::size_t>(std::bit_width(li_window));
+    if (li_cost < li_best_cost) {
+      li_best_cost = li_cost;
+      lo_best = lo_range;
+      lo_best.m_end = li_end;
+    }
+  }
+  if (lo_best.m_column < 0) return find_by_scan(lds_cond, start, end);
+  return find_by_key(lds_cond, lo_best, start, end);
+}
+
+std::optional<std::u16string_view> reference_table::text_at(int column, long row) const {
+  if (column < 0 || static_cast<std::size_t>(column) >= m_definition.columns.size() || row < 1 ||
+      row > rowcount())
+    return std::nullopt;
+  return text_cell(full_row_of(row), column);
+}
+
+std::optional<std::int32_t> reference_table::number_at(int column, long row) const {
+  if (column < 0 || static_cast<std::size_t>(column) >= m_definition.columns.size() || row < 1 ||
+      row > rowcount())
+    return std::nullopt;
+  const std::size_t li_row = full_row_of(row);
+  if (m_number_slot[static_cast<std::size_t>(column)] < 0) return parse_number(text_cell(li_row, column));
+  return number_cell(li_row, column);
 }
 
 std::optional<std::u16string> reference_table::get_text(std::string_view column, long row) const {
   const int li_column = column_index(column);
   if (li_column < 0 || row < 1 || row > rowcount()) return std::nullopt;
   const std::size_t li_row = full_row_of(row);
-  if (m_definition.columns[static_cast<std::size_t>(li_column)].kind == column_kind::number) {
+  if (m_number_slot[static_cast<std::size_t>(li_column)] >= 0) {
     // Number columns read back as the decimal text of their value.
-    const auto ll_value =
-        m_numbers[li_row * m_definition.columns.size() + static_cast<std::size_t>(li_column)];
-    return utf8_to_u16(std::to_string(ll_value));
+    return utf8_to_u16(std::to_string(number_cell(li_row, li_column)));
   }
   return std::u16string(text_cell(li_row, li_column));
 }
 
 std::optional<std::int32_t> reference_table::get_number(std::string_view column, long row) const {
-  const int li_column = column_index(column);
-  if (li_column < 0 || row < 1 || row > rowcount()) return std::nullopt;
-  const std::size_t li_row = full_row_of(row);
-  if (m_definition.columns[static_cast<std::size_t>(li_column)].kind == column_kind::text)
-    return parse_number(text_cell(li_row, li_column));
-  return m_numbers[li_row * m_definition.columns.size() + static_cast<std::size_t>(li_column)];
+  return number_at(column_index(column), row);
 }
 
 }  // namespace zzh

@@ -6,6 +6,8 @@
 // definitions of the system are d_chinaword (the pronunciation dictionary) and dw_zzhmb_sele (the
 // author number table). The engine asks a table questions through five operations only: setfilter,
 // filter, rowcount, find and the cell read. Rows are never changed, added or sorted after loading.
+// Key columns get an index when rows are loaded, so that a filter or find costs a few binary searches
+// instead of a pass over every row; the answers are exactly those of a pass in file order.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,8 @@ enum class column_kind { text, number };
 struct column_def {
   std::string name;
   column_kind kind;
+  /// A key column (one the engine compares with a value) is indexed when rows are loaded.
+  bool key = false;
 };
 
 /// A table definition: its name and its columns in file order.
@@ -102,28 +106,77 @@ class reference_table {
   /// Index of a column in the definition, or -1.
   int column_index(std::string_view column) const;
 
+  /// Cell reads by column index (from column_index), for callers that read many cells: the text as
+  /// stored (a number column gives its field as it stood in the file), or the number (a text column
+  /// reads as its decimal value, else 0). std::nullopt for a bad column or a row outside 1..rowcount().
+  /// The view stays valid until more rows are loaded.
+  std::optional<std::u16string_view> text_at(int column, long row) const;
+  std::optional<std::int32_t> number_at(int column, long row) const;
+
+  /// With false, filter and find answer every condition by a pass over the rows in file order, which
+  /// is their definition; with true (the default) through the indexes. Both give the same answers.
+  void use_indexes(bool lb_use) { m_use_indexes = lb_use; }
+
  private:
   struct compiled_comparison {
     int column;
     comparison::kind op;
     std::u16string value;
   };
+  // The rows of a key column in the order of their cell text, ties in file order. m_sorted: the file
+  // order already is that order, and m_rows is left empty (position p is full row p).
+  struct key_order {
+    bool m_sorted = true;
+    std::vector<std::uint32_t> m_rows;
+  };
+  // The rows meeting one comparison on a key column: positions [m_begin, m_end) of its order; m_equal
+  // when they all hold the same text (and so stand in file order).
+  struct key_range {
+    int m_column = -1;
+    bool m_equal = false;
+    std::size_t m_begin = 0;
+    std::size_t m_end = 0;
+    std::size_t size() const { return m_end - m_begin; }
+  };
+  enum class view_kind { rows, key, list };
+
   std::vector<compiled_comparison> compile(const condition& cond, bool& ok) const;
   bool meets(std::size_t full_row, const std::vector<compiled_comparison>& cond) const;
   std::u16string_view text_cell(std::size_t full_row, int column) const;
+  std::int32_t number_cell(std::size_t full_row, int column) const;
   void append_row(std::u16string_view line);
+  void append_row_utf8(std::string_view line);
+  long import_utf8(std::string_view as_file);
+  void build_indexes();
   std::size_t full_row_of(long visible_row) const;
+  std::uint32_t key_row(int column, std::size_t position) const;
+  bool key_range_of(const compiled_comparison& part, key_range& range) const;
+  bool in_file_order(const key_range& range) const;
+  void filter_by_scan(const std::vector<compiled_comparison>& cond);
+  long find_by_scan(const std::vector<compiled_comparison>& cond, long start, long end) const;
+  long find_by_key(const std::vector<compiled_comparison>& cond, const key_range& range, long start,
+                   long end) const;
 
   table_definition m_definition;
   std::size_t m_row_count = 0;
-  // Column-major storage: every text cell is a slice of one pool, so a table of tens of thousands of
-  // rows costs a few allocations instead of one per cell.
+  // Every cell, text or number, is a slice of one pool of UTF-16 text (the field as it stood), so a
+  // table of tens of thousands of rows costs a few allocations instead of one per cell. Cell i
+  // (row-major) spans m_offsets[i] .. m_offsets[i + 1].
   std::u16string m_pool;
-  std::vector<std::uint32_t> m_offsets;  // (begin, end) pairs per cell, row-major: 2 * columns per row
-  std::vector<std::int32_t> m_numbers;   // one per cell; 0 for text columns
-  condition m_condition;
-  bool m_all_visible = true;
-  std::vector<std::uint32_t> m_visible;  // full-row indices, in file order, when !m_all_visible
+  std::vector<std::uint32_t> m_offsets{0};
+  std::vector<int> m_number_slot;  // per column: its place among the number columns, or -1
+  std::size_t m_number_columns = 0;
+  std::vector<std::int32_t> m_numbers;  // the values of the number columns, row-major
+  std::vector<key_order> m_keys;        // per column; filled for key columns only
+  bool m_use_indexes = true;
+  std::vector<compiled_comparison> m_condition;
+  // The visible rows, in file order. rows: full rows m_first .. m_first + m_count - 1; key: positions
+  // m_first .. m_first + m_count - 1 of the order of column m_view_column; list: m_visible.
+  view_kind m_view = view_kind::rows;
+  int m_view_column = -1;
+  std::size_t m_first = 0;
+  std::size_t m_count = 0;
+  std::vector<std::uint32_t> m_visible;
 };
 
 }  // namespace zzh

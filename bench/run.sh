@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The zzh authors
+# SPDX-License-Identifier: MIT
+#
+# Builds the benchmarks in Release and prints every figure with its ratio:
+#   start-up data work / floor, per-name cost with ten times the rows / with the shipped rows,
+#   batch names per second of zzh numbering 100,000 names in TSV, peak resident memory of zzh
+#   against the size of the two shipped files.
+# Usage: bench/run.sh [BUILD_DIR]   (default: build-bench beside this folder's parent)
+# Everything runs on one core (taskset -c 0) when taskset is there; GNU time (/usr/bin/time) gives
+# the peak memory.
+set -euo pipefail
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$top/build-bench}
+
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZZH_BUILD_BENCHMARKS=ON -DZZH_BUILD_GUI=OFF \
+  -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target zzh_bench zzh_cli zzh_refdata >/dev/null
+
+pin=()
+command -v taskset >/dev/null && pin=(taskset -c 0)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+"${pin[@]}" "$build/bin/zzh_bench" --data="$build/bin" --benchmark_format=console \
+  --benchmark_out="$work/bench.json" --benchmark_out_format=json
+
+python3 - "$work" "$build/bin" "$top/refdata" "${pin[@]}" <<'EOF'
+import json, os, random, subprocess, sys, time
+
+work, bindir, refdata = sys.argv[1], sys.argv[2], sys.argv[3]
+pin = sys.argv[4:]
+zzh = os.path.join(bindir, "zzh")
+
+runs = {b["name"]: b for b in json.load(open(os.path.join(work, "bench.json")))["benchmarks"]}
+def ns(name):
+    b = runs[name]
+    scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
+    return b["real_time"] * scale
+
+# 100,000 names of a catalogue: surnames of the shipped table with given names from the dictionary,
+# compound and rare surnames, role words and digits, organisations, and names with Latin letters.
+random.seed(20260101)
+rows = [l.split("\t") for l in open(os.path.join(refdata, "zzhmk.txt"), encoding="utf-8").read().splitlines() if l]
+singles = sorted({r[0] for r in rows if len(r[0]) == 1})
+compounds = sorted({r[0] for r in rows if len(r[0]) == 2})
+chars = sorted({l.split("\t")[1] for l in open(os.path.join(refdata, "chinaword.txt"), encoding="utf-8").read().splitlines()
+                if l and len(l.split("\t")[1]) == 1 and "\u4e00" <= l.split("\t")[1] <= "\u9fa5"})
+rare = [c for c in chars if c not in set(singles)]
+common = chars[:3000]
+def given(): return "".join(random.choice(common) for _ in range(random.choice((1, 2, 2))))
+orgs = ["中国共产党中央委员会", "中国人民解放军总政治部", "中华人民共和国教育部", "北京大学出版社",
+        "中国科学院物理研究所", "上海市图书馆学会"]
+names = []
+for _ in range(100000):
+    p = random.random()
+    if p < 0.60: n = random.choice(singles) + given()
+    elif p < 0.70: n = random.choice(compounds) + given()
+    elif p < 0.78: n = random.choice(rare) + given()
+    elif p < 0.86: n = random.choice(singles) + given() + random.choice(("主编", "编著", "著", "译", "编"))
+    elif p < 0.90: n = random.choice(singles) + given() + str(random.randint(1, 2020))
+    elif p < 0.95: n = random.choice(orgs)
+    else: n = random.choice(("John Smith", "卡尔·马克思", "〇〇七", "abc", "(佚名)", "Zhang San"))
+    names.append(n)
+names_file = os.path.join(work, "names.txt")
+open(names_file, "w", encoding="utf-8").write("\n".join(names) + "\n")
+
+def run(args, stdin_path=None):
+    # GNU time reports the peak resident memory of zzh itself; a child forked from this Python
+    # process would inherit Python's own peak.
+    fin = open(stdin_path, "rb") if stdin_path else subprocess.DEVNULL
+    rss_file = os.path.join(work, "rss")
+    start = time.perf_counter()
+    status = subprocess.call(["/usr/bin/time", "-f", "%M", "-o", rss_file] + pin + [zzh] + args,
+                             stdin=fin, stdout=subprocess.DEVNULL)
+    elapsed = time.perf_counter() - start
+    if status != 0: sys.exit("zzh failed with status %d" % status)
+    return elapsed, int(open(rss_file).read().split()[-1])  # KiB
+
+batch = min(run(["--format", "tsv"], names_file)[0] for _ in range(3))
+_, rss_batch = run(["--format", "tsv"], names_file)
+_, rss_one = run(["张三"])
+_, rss_none = run(["--help"])
+files = os.path.getsize(os.path.join(bindir, "wincon.dll")) + os.path.getsize(os.path.join(bindir, "chinaword.txt"))
+
+startup, floor = ns("BM_startup"), ns("BM_floor")
+per_name = ns("BM_request") / runs["BM_request"]["names"]
+per_name10 = ns("BM_request_tenfold") / runs["BM_request_tenfold"]["names"]
+print()
+print("start-up data work  %10.0f us" % (startup / 1e3))
+print("floor (read + UTF-16) %8.0f us" % (floor / 1e3))
+print("  start-up / floor  %10.2f   (target <= 2.0)" % (startup / floor))
+print("request, shipped rows  %7.2f us per name (%d rows)" % (per_name / 1e3, runs["BM_request"]["rows"]))
+print("request, tenfold rows  %7.2f us per name (%d rows)" % (per_name10 / 1e3, runs["BM_request_tenfold"]["rows"]))
+print("  tenfold / shipped %10.2f   (target <= 1.2)" % (per_name10 / per_name))
+print("batch: zzh --format tsv, 100,000 names: %.3f s, %.0f names/s   (target >= 100,000)" % (batch, 100000 / batch))
+print("peak RSS of zzh: batch %d KiB, one name %d KiB, --help (no data) %d KiB" % (rss_batch, rss_one, rss_none))
+print("two data files (wincon.dll + chinaword.txt): %d KiB" % (files // 1024))
+print("  peak RSS / files  %10.2f   (target <= 4.0); above the no-data process: %.2f"
+      % (rss_batch * 1024 / files, (rss_batch - rss_none) * 1024 / files))
+EOF

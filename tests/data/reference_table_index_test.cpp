@@ -1,0 +1,166 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// The indexes of a reference table against its definition: on random tables, sorted by reading or
+// not, full of duplicate keys, empty texts and prefixes of other texts, every filter and find
+// through the indexes must give what a pass over the rows in file order gives.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/reference_table.h"
+#include "util/text_utils.h"
+
+namespace {
+
+// Few values per column, so that keys repeat; "zh" is a proper beginning of "zhang1", "Zhang" sorts
+// before every lower-case reading, and some values of conditions are held by no row.
+const std::vector<std::vector<std::string>> author_values = {
+    {"", "张", "王", "欧阳", "欧", "它's"},
+    {"", "a", "zh", "zhang1", "zhang", "wang2", "ou1yang2", "Zhang", "li3"},
+    {"", "A", "H", "P", "a", "HA"},
+    {"", "7", "012", "-3", "x"},
+    {"0", "2", "10", " 5"},
+};
+const std::vector<std::vector<std::string>> dictionary_values = {
+    {"U+4E00", "U+5F20", ""},
+    {"乐", "张", "一", "", "𠀀", "\xEF\xBD\x9E"},  // a supplementary character and U+FF5E sort apart
+    {"le4", "yue4", "zhang1", ""},
+};
+const std::vector<std::string> absent_values = {"zhb", "zz", "b", "王张", "' or '1'='1"};
+
+struct random_table {
+  zzh::reference_table indexed;
+  zzh::reference_table scanned;
+  const std::vector<std::vector<std::string>>* values;
+};
+
+std::string pick(std::mt19937& rng, const std::vector<std::string>& from) {
+  return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
+}
+
+// The same rows twice: the indexed table through the UTF-8 loader in two imports (the second adds to
+// the first), the scanned one through the UTF-16 loader with its indexes off.
+random_table make_table(std::mt19937& rng, const zzh::table_definition& def,
+                        const std::vector<std::vector<std::string>>& values, bool lb_sorted_by_second) {
+  const std::size_t li_rows = std::uniform_int_distribution<std::size_t>(0, 40)(rng);
+  std::vector<std::vector<std::string>> rows;
+  for (std::size_t r = 0; r < li_rows; ++r) {
+    std::vector<std::string> row;
+    for (const auto& column : values) row.push_back(pick(rng, column));
+    rows.push_back(row);
+  }
+  // The shipped author number table is in ascending order of its readings.
+  if (lb_sorted_by_second)
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const auto& a, const auto& b) { return zzh::u16(a[1]) < zzh::u16(b[1]); });
+  std::string ls_first, ls_second;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    std::string ls_line;
+    for (std::size_t c = 0; c < rows[r].size(); ++c) ls_line += (c ? "\t" : "") + rows[r][c];
+    (r < rows.size() / 2 ? ls_first : ls_second) += ls_line + "\n";
+  }
+  random_table t{zzh::reference_table(def), zzh::reference_table(def), &values};
+  std::istringstream in_first(ls_first), in_second(ls_second);
+  t.indexed.importfile(in_first);
+  t.indexed.importfile(in_second);
+  t.scanned.use_indexes(false);
+  t.scanned.import_text(zzh::u16(ls_first + ls_second));
+  return t;
+}
+
+zzh::condition random_comparison(std::mt19937& rng, const random_table& t) {
+  const auto& def = t.indexed.definition();
+  const std::size_t li_column = std::uniform_int_distribution<std::size_t>(0, def.columns.size() - 1)(rng);
+  const bool lb_absent = std::uniform_int_distribution<int>(0, 5)(rng) == 0;
+  const std::string ls_value = lb_absent ? pick(rng, absent_values) : pick(rng, (*t.values)[li_column]);
+  const bool lb_at_most = std::uniform_int_distribution<int>(0, 2)(rng) == 0;
+  return lb_at_most ? zzh::at_most(def.columns[li_column].name, zzh::u16(ls_value))
+                    : zzh::equals(def.columns[li_column].name, zzh::u16(ls_value));
+}
+
+zzh::condition random_condition(std::mt19937& rng, const random_table& t) {
+  switch (std::uniform_int_distribution<int>(0, 6)(rng)) {
+    case 0:
+      return {};
+    case 1:
+    case 2:
+      return zzh::both(random_comparison(rng, t), random_comparison(rng, t));
+    default:
+      return random_comparison(rng, t);
+  }
+}
+
+std::string describe(const zzh::condition& cond) {
+  std::string ls_out;
+  for (const auto& part : cond.parts)
+    ls_out += part.column + (part.op == zzh::comparison::kind::equals ? " = '" : " <= '") +
+              zzh::u16_to_utf8(part.value) + "' ";
+  return ls_out;
+}
+
+void expect_same_view(const random_table& t, const std::string& context) {
+  ASSERT_EQ(t.indexed.rowcount(), t.scanned.rowcount()) << context;
+  const auto& columns = t.indexed.definition().columns;
+  for (long r = 1; r <= t.indexed.rowcount(); ++r) {
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      ASSERT_EQ(t.indexed.get_text(columns[c].name, r), t.scanned.get_text(columns[c].name, r))
+          << context << "row " << r << " column " << columns[c].name;
+      ASSERT_EQ(t.indexed.get_number(columns[c].name, r), t.scanned.get_number(columns[c].name, r))
+          << context << "row " << r << " column " << columns[c].name;
+    }
+  }
+}
+
+void check_random_tables(const zzh::table_definition& def,
+                         const std::vector<std::vector<std::string>>& values, unsigned seed) {
+  std::mt19937 rng(seed);
+  for (int li_table = 0; li_table < 150; ++li_table) {
+    random_table t = make_table(rng, def, values, li_table % 2 == 0);
+    expect_same_view(t, "after loading: ");
+    for (int li_step = 0; li_step < 30; ++li_step) {
+      const zzh::condition cond = random_condition(rng, t);
+      const std::string ls_context =
+          "table " + std::to_string(li_table) + ", filter " + describe(cond) + ": ";
+      ASSERT_EQ(t.indexed.setfilter(cond), t.scanned.setfilter(cond)) << ls_context;
+      t.indexed.filter();
+      t.scanned.filter();
+      expect_same_view(t, ls_context);
+      for (int li_find = 0; li_find < 4; ++li_find) {
+        const zzh::condition lo_find = random_condition(rng, t);
+        const long ll_count = t.indexed.rowcount();
+        long ll_start = std::uniform_int_distribution<long>(-1, ll_count + 1)(rng);
+        long ll_end = std::uniform_int_distribution<long>(-1, ll_count + 1)(rng);
+        if (li_find == 0) ll_start = 1, ll_end = ll_count;  // the window the engine uses
+        ASSERT_EQ(t.indexed.find(lo_find, ll_start, ll_end), t.scanned.find(lo_find, ll_start, ll_end))
+            << ls_context << "find " << describe(lo_find) << "from " << ll_start << " to " << ll_end;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+TEST(reference_table_index, author_tables_answer_as_a_pass_over_the_rows) {
+  check_random_tables(zzh::dw_zzhmb_sele(), author_values, 1);
+}
+
+TEST(reference_table_index, dictionaries_answer_as_a_pass_over_the_rows) {
+  check_random_tables(zzh::d_chinaword(), dictionary_values, 2);
+}
+
+TEST(reference_table_index, a_load_after_filtering_applies_the_condition_to_all_rows) {
+  zzh::reference_table t(zzh::dw_zzhmb_sele());
+  t.import_text(u"张\tzhang1\tA\t1\t0\n王\twang2\tA\t2\t0\n");
+  t.setfilter(zzh::equals("s_word", u"张"));
+  t.filter();
+  t.import_text(u"张\tzhang1\tH\t3\t0\n");
+  ASSERT_EQ(t.rowcount(), 2);
+  EXPECT_EQ(t.get_number("l_no", 2), 3);
+  EXPECT_EQ(t.find(zzh::equals("s_sc", u"H"), 1, t.rowcount()), 2);
+}
