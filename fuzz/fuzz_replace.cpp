@@ -3,8 +3,9 @@
 
 // Fuzzes uf_replace_str and uf_replace against the slow reading of the replace-all loop: find the
 // search text from position 1, replace it, start again from position 1, until it no longer occurs.
-// Wherever that model ends within its step budget the helpers must give the same text, and when the
-// replacement does not hold the search text the result must not hold it either.
+// Wherever that model ends within its step budget the helpers must give the same text, which then
+// holds no search text; where it does not end (the replacement holds the search text, or forms it
+// anew with its neighbours) the helpers must still return.
 //
 // Input: three texts of UTF-16 code units (two bytes each), split by the first two bytes (lengths of
 // the search text and the replacement in code units, modulo 8); the rest is the source.
@@ -64,10 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::u16string ls_str = zzh::uf_replace_str(ls_source, ls_from, ls_to);
   const bool lb_recreates = !ls_from.empty() && ls_to.find(ls_from) != std::u16string::npos;
   if (!lb_recreates) {
+    // A replacement can also form its search text anew with its neighbours, and then the loop never
+    // ends either; the helpers must still return, and are compared only where the model ends.
     const auto lo_model =
         restart_model(ls_source, ls_from, ls_to, 4 * static_cast<int>(ls_source.size()) + 16);
-    if (lo_model) check(ls_str == *lo_model, "uf_replace_str gives the restart-from-position-1 result");
-    if (!ls_from.empty()) check(ls_str.find(ls_from) == std::u16string::npos, "no search text is left");
+    if (lo_model) {
+      check(ls_str == *lo_model, "uf_replace_str gives the restart-from-position-1 result");
+      if (!ls_from.empty()) check(ls_str.find(ls_from) == std::u16string::npos, "no search text is left");
+    }
   }
   // uf_replace: the one-character form of the same loop; a longer search text is replaced whole.
   check(zzh::uf_replace(ls_source, ls_from, ls_to) == ls_str, "uf_replace gives the same text");

@@ -16,15 +16,26 @@ namespace {
 // position held no occurrence, so a new one must overlap the inserted text, starting at most
 // (search length - 1) code units before it. Restarting there gives the same text in linear passes.
 std::u16string replace_all(std::u16string ls_text, const std::u16string& ls_from, const std::u16string& ls_to,
-                           std::size_t li_replaced_length) {
+                           std::size_t li_replaced_length, bool lb_one_pass) {
   if (ls_from.empty()) return ls_text;
   // A replacement holding its own search text would be found again for ever; one pass is the only
   // terminating reading of such a call, and the system's own calls never make one.
-  const bool lb_one_pass = ls_to.find(ls_from) != std::u16string::npos;
+  lb_one_pass = lb_one_pass || ls_to.find(ls_from) != std::u16string::npos;
+  // A longer search text can also be formed again by a replacement at least as long as it together
+  // with its neighbours ("aab" with "ab" -> "bbaa" never ends). Only such calls may run on; a call that
+  // shortens the text, or removes one code unit that the replacement lacks, always ends. The system's
+  // calls are all of those kinds; a call that has not ended after this many replacements is done as
+  // one pass instead.
+  const bool lb_may_run_on = !lb_one_pass && ls_from.size() > 1 && ls_to.size() >= ls_from.size();
+  const std::size_t li_budget = lb_may_run_on ? 8 * ls_text.size() + 64 : 0;
+  const std::u16string ls_source = lb_may_run_on ? ls_text : std::u16string();
+  std::size_t li_replacements = 0;
   std::size_t li_from = 0;
   for (;;) {
     const std::size_t li_pos = ls_text.find(ls_from, li_from);
     if (li_pos == std::u16string::npos) return ls_text;
+    if (lb_may_run_on && ++li_replacements > li_budget)
+      return replace_all(ls_source, ls_from, ls_to, li_replaced_length, true);
     ls_text.replace(li_pos, li_replaced_length, ls_to);
     if (lb_one_pass) {
       li_from = li_pos + ls_to.size();
@@ -40,14 +51,14 @@ bool is_surrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
 std::u16string uf_replace_str(std::u16string str_source, const std::u16string& str_rplsrc,
                               const std::u16string& str_rpldec) {
-  return replace_all(std::move(str_source), str_rplsrc, str_rpldec, str_rplsrc.size());
+  return replace_all(std::move(str_source), str_rplsrc, str_rpldec, str_rplsrc.size(), false);
 }
 
 std::u16string uf_replace(std::u16string str_source, const std::u16string& str_rplsrc,
                           const std::u16string& str_rpldec) {
   // Replacing only the first code unit of a longer search text could grow the text without end
   // ("ab" -> "xa" keeps recreating "ab"), so a longer search text is replaced whole.
-  return replace_all(std::move(str_source), str_rplsrc, str_rpldec, str_rplsrc.size());
+  return replace_all(std::move(str_source), str_rplsrc, str_rpldec, str_rplsrc.size(), false);
 }
 
 std::u16string utf8_to_u16(std::string_view as_utf8) {

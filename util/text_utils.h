@@ -17,7 +17,9 @@ namespace zzh {
 /// Replaces every occurrence of str_rplsrc in str_source by str_rpldec, searching again from the
 /// start of the new text after each replacement, so that text brought in by a replacement is searched
 /// too ("aabb" with "ab" -> "" gives ""). An empty str_rplsrc returns str_source unchanged. A
-/// replacement that contains its own search text would never end; it is done in one left-to-right pass.
+/// replacement that contains its own search text would never end; it is done in one left-to-right pass,
+/// and so is a call that keeps forming the search text anew after 8 * length(str_source) + 64
+/// replacements ("aab" with "ab" -> "bbaa" gives "abbaa").
 std::u16string uf_replace_str(std::u16string str_source, const std::u16string& str_rplsrc,
                               const std::u16string& str_rpldec);
 

@@ -18,6 +18,8 @@ TEST(text_utils, uf_replace_str) {
       {"aaab", "ab", "b", "b"},         // a replacement that recreates the search text is searched again
       {"abc", "", "x", "abc"},          // empty search text: unchanged
       {"abab", "ab", "xab", "xabxab"},  // a replacement holding its own search text: one pass, no loop
+      {"aab", "ab", "bbaa", "abbaa"},   // regression: forms "ab" anew with its neighbours for ever; one pass
+      {"aaab", "ab", "ba", "baaa"},     // as long as its search text, and ends: searched again
       {"王𠀀明", "𠀀", "x", "王x明"},   // supplementary-plane character (a surrogate pair)
   };
   for (const auto& c : cases)
