@@ -64,9 +64,10 @@ std::u16string display_process_text(const std::u16string& ls_msg) {
 }
 
 // A modal box with one OK button; returns when the user has dismissed it. The boxes of the
-// start-up have no parent: the window is not shown yet, and they centre on the screen.
+// start-up have no parent: the window is not shown yet, and they centre on the screen. Qt puts the
+// program's name into a title bar whose title is empty, so an empty title is shown as one space.
 void show_box(QMessageBox::Icon icon, const QString& title, const QString& text) {
-  QMessageBox box(icon, title, text, QMessageBox::Ok);
+  QMessageBox box(icon, title.isEmpty() ? QStringLiteral(" ") : title, text, QMessageBox::Ok);
   box.exec();
 }
 

@@ -1,0 +1,234 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// The start-up fault matrix: the main window started in a fresh folder whose data files are missing,
+// empty, damaged, of the wrong kind or left over from an earlier run, with real message boxes
+// answered through OK as a user would. Each row checks the boxes in their order, whether the window
+// stays, that no "temprundata.dll" is left behind (a directory of that name that was there before
+// stays), that "wincon.dll" and "chinaword.txt" are byte for byte as before, and what the window
+// then answers for 张三. The tests run as root, so a file is made unreadable by being a directory.
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <map>
+#include <memory>
+
+#include "app/w_authornumber_get.h"
+#include "data/guf_decode_file.h"
+
+namespace {
+
+// Pronunciation dictionary: c_index, c_word, c_spell.
+constexpr char dictionary[] = "1\t三\tsan1\n2\t张\tzhang1\n";
+
+// Author number table: s_word, s_py, s_sc, l_no, l_ff. 张 zhang1 156 is stored as 156 + 0 + 6 + 122
+// ('z') + 103 ('g') = 387, so 张三 is Z156.
+constexpr char16_t author_table[] = u"张\tzhang1\tA\t387\t0\n";
+// A decoded table left by an earlier run: 张 zhang1 169, so 张三 would be Z169.
+constexpr char stale_table[] = "张\tzhang1\tA\t400\t0\n";
+
+constexpr char16_t marker[] = u"korvanedatastart\u001D\u001E\u001F";
+
+QByteArray container(std::u16string_view as_plain) {
+  const std::string bytes = zzh::build_container(as_plain, u"decoy text");
+  return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+QByteArray utf16le(std::u16string_view as_text) {
+  return QByteArray(reinterpret_cast<const char*>(as_text.data()),
+                    static_cast<qsizetype>(2 * as_text.size()));
+}
+
+// How a row lays out one data file: absent, a directory, or these bytes.
+struct file_setup {
+  enum kind { absent, directory, bytes } how = absent;
+  QByteArray content;
+};
+file_setup none() { return {}; }
+file_setup folder() { return {file_setup::directory, {}}; }
+file_setup holding(const QByteArray& content) { return {file_setup::bytes, content}; }
+
+void lay_out(const QString& name, const file_setup& setup) {
+  if (setup.how == file_setup::directory) QVERIFY(QDir::current().mkdir(name));
+  if (setup.how != file_setup::bytes) return;
+  QFile file(name);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  QCOMPARE(file.write(setup.content), setup.content.size());
+}
+
+// Every entry of the current folder: a file with its bytes, a directory as "<directory>".
+std::map<QString, QByteArray> folder_snapshot() {
+  std::map<QString, QByteArray> entries;
+  for (const QFileInfo& info :
+       QDir::current().entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+    if (info.isDir()) {
+      entries[info.fileName()] = "<directory>";
+      continue;
+    }
+    QFile file(info.filePath());
+    entries[info.fileName()] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+  }
+  return entries;
+}
+
+// Answers each modal message box as it appears: records "icon|title|text" and presses OK.
+class box_answerer {
+ public:
+  box_answerer() {
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { answer(); });
+    m_timer.start(10);
+  }
+  QStringList seen;
+
+ private:
+  void answer() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    static const std::map<QMessageBox::Icon, QString> icon_names = {{QMessageBox::Critical, "stop"},
+                                                                    {QMessageBox::Warning, "exclamation"},
+                                                                    {QMessageBox::Information, "information"},
+                                                                    {QMessageBox::Question, "question"},
+                                                                    {QMessageBox::NoIcon, "none"}};
+    seen << icon_names.at(box->icon()) + '|' + box->windowTitle() + '|' + box->text();
+    QAbstractButton* ok = box->button(QMessageBox::Ok);
+    if (!ok || box->buttons().size() != 1) seen << "a box without one single OK button";
+    if (ok) {
+      ok->click();
+    } else {
+      box->done(0);
+    }
+  }
+  QTimer m_timer;
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(file_setup)
+
+class startup_matrix_test : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+  void startup_data();
+  void startup();
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_dir;
+  QString m_previous_dir;
+};
+
+void startup_matrix_test::init() {
+  m_dir = std::make_unique<QTemporaryDir>();
+  QVERIFY(m_dir->isValid());
+  m_previous_dir = QDir::currentPath();
+  QVERIFY(QDir::setCurrent(m_dir->path()));
+}
+
+void startup_matrix_test::cleanup() {
+  QDir::setCurrent(m_previous_dir);
+  m_dir.reset();
+}
+
+void startup_matrix_test::startup_data() {
+  QTest::addColumn<file_setup>("wincon");
+  QTest::addColumn<file_setup>("chinaword");
+  QTest::addColumn<file_setup>("decoded");  // "temprundata.dll" as an earlier run left it
+  QTest::addColumn<QStringList>("boxes");
+  QTest::addColumn<bool>("ready");
+  QTest::addColumn<QString>("number");  // what the ready window answers for 张三
+
+  const QByteArray good = container(author_table);
+  const QByteArray dict(dictionary);
+  const QString missing =
+      "stop|" + QFileInfo(QCoreApplication::applicationFilePath()).fileName() +
+      " - 无法找到组件|没有找到wincon.dll，因此这个应用程序未能启动。重新安装程序可能会修复此问题。";
+  const QString damaged = "exclamation|警告|数据库遭到破坏，请重新安装本系统进行修复!";
+  const QString abnormal = "exclamation|警告|本系统获取的著者号可能会不正常！";
+  const QString empty_table = "information||汉字库遭到破坏，请重新安装本软件，否则产生著者号可能发生错误！";
+  const QStringList undecodable{damaged, abnormal, empty_table};
+
+  // The 16-letter word with the shifted table behind it, but without U+001D U+001E U+001F.
+  QByteArray word_only = good;
+  word_only.replace(utf16le(marker), utf16le(u"korvanedatastart"));
+  // The second marker is part of the payload that the first one opens: its rows load too.
+  const QByteArray two_markers = container(std::u16string(author_table) + marker + u"李\tli3\tA\t300\t0\n");
+
+  QTest::newRow("all files present") << holding(good) << holding(dict) << none() << QStringList{} << true
+                                     << "Z156";
+  QTest::newRow("wincon.dll missing")
+      << none() << holding(dict) << none() << QStringList{missing} << false << "";
+  // Without readings the given name 三 falls into no segment.
+  QTest::newRow("chinaword.txt missing")
+      << holding(good) << none() << none() << QStringList{empty_table} << true << "";
+  QTest::newRow("both missing") << none() << none() << none() << QStringList{missing} << false << "";
+  QTest::newRow("wincon.dll empty") << holding({}) << holding(dict) << none() << undecodable << true << "";
+  QTest::newRow("no marker") << holding(container(author_table).replace("k\0o\0r\0v\0", "x\0x\0x\0x\0"))
+                             << holding(dict) << none() << undecodable << true << "";
+  QTest::newRow("16-letter word without its control characters")
+      << holding(word_only) << holding(dict) << none() << undecodable << true << "";
+  QTest::newRow("two markers") << holding(two_markers) << holding(dict) << none() << QStringList{} << true
+                               << "Z156";
+  QTest::newRow("odd number of bytes")
+      << holding(good + '\0') << holding(dict) << none() << undecodable << true << "";
+  QTest::newRow("wincon.dll a directory") << folder() << holding(dict) << none() << undecodable << true << "";
+  QTest::newRow("temprundata.dll a directory: nothing can be written")
+      << holding(good) << holding(dict) << folder() << QStringList{abnormal, empty_table} << true << "";
+  QTest::newRow("stale temprundata.dll is replaced by the decoded table")
+      << holding(good) << holding(dict) << holding(stale_table) << QStringList{} << true << "Z156";
+  QTest::newRow("stale temprundata.dll after a failed decoding is loaded and removed")
+      << holding({}) << holding(dict) << holding(stale_table) << QStringList{damaged, abnormal} << true
+      << "Z169";
+  QTest::newRow("chinaword.txt with invalid UTF-8 and a line with missing fields")
+      << holding(good) << holding("\xFF\xFE\t\xC3\n2\t张\n\n1\t三\tsan1\n\x80") << none() << QStringList{}
+      << true << "Z156";
+  QTest::newRow("chinaword.txt a directory")
+      << holding(good) << folder() << none() << QStringList{empty_table} << true << "";
+}
+
+void startup_matrix_test::startup() {
+  QFETCH(file_setup, wincon);
+  QFETCH(file_setup, chinaword);
+  QFETCH(file_setup, decoded);
+  QFETCH(QStringList, boxes);
+  QFETCH(bool, ready);
+  QFETCH(QString, number);
+
+  lay_out("wincon.dll", wincon);
+  lay_out("chinaword.txt", chinaword);
+  lay_out("temprundata.dll", decoded);
+  std::map<QString, QByteArray> expected = folder_snapshot();
+  // A decoded table file never outlives a start-up that got as far as decoding; a directory of that
+  // name cannot be removed as a file and stays.
+  if (ready && decoded.how != file_setup::directory) expected.erase("temprundata.dll");
+
+  {
+    w_authornumber_get window;
+    box_answerer answerer;
+    QCOMPARE(window.start(), ready);
+    QCOMPARE(answerer.seen, boxes);
+    QCOMPARE(window.isVisible(), ready);
+    QVERIFY(folder_snapshot() == expected);
+    if (ready) {
+      window.findChild<QLineEdit*>("sle_1")->setText(QStringLiteral("张三"));
+      window.findChild<QPushButton*>("cb_1")->click();
+      QCOMPARE(window.findChild<QLineEdit*>("sle_2")->text(), number);
+      QCOMPARE(answerer.seen, boxes);  // a request shows no box
+      QVERIFY(window.close());
+    }
+  }
+  // Neither a request nor closing writes a file.
+  QVERIFY(folder_snapshot() == expected);
+}
+
+QTEST_MAIN(startup_matrix_test)
+#include "startup_matrix_test.moc"
