@@ -21,6 +21,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include "app/qt_text.h"
 #include "app/svg_icon.h"
@@ -64,10 +65,15 @@ std::u16string display_process_text(const std::u16string& ls_msg) {
 }
 
 // A modal box with one OK button; returns when the user has dismissed it. The boxes of the
-// start-up have no parent: the window is not shown yet, and they centre on the screen. Qt puts the
-// program's name into a title bar whose title is empty, so an empty title is shown as one space.
+// start-up have no parent: the window is not shown yet, and they centre on the screen.
 void show_box(QMessageBox::Icon icon, const QString& title, const QString& text) {
-  QMessageBox box(icon, title.isEmpty() ? QStringLiteral(" ") : title, text, QMessageBox::Ok);
+  QMessageBox box(icon, title, text, QMessageBox::Ok);
+  if (title.isEmpty()) {
+    // Qt would fill an empty title bar with the program's name; a blank keeps it empty on screen
+    // while the box's own title stays the empty text.
+    box.winId();
+    box.windowHandle()->setTitle(QStringLiteral(" "));
+  }
   box.exec();
 }
 

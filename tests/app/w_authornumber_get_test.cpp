@@ -89,9 +89,7 @@ class box_answerer {
         {QMessageBox::Critical, "stop"}, {QMessageBox::Warning, "exclamation"},
         {QMessageBox::Information, "information"}, {QMessageBox::Question, "question"},
         {QMessageBox::NoIcon, "none"}};
-    // The empty title is shown as a blank one (Qt would put the program's name there instead).
-    const QString title = box->windowTitle() == " " ? QString() : box->windowTitle();
-    seen << icon_names.at(box->icon()) + '|' + title + '|' + box->text();
+    seen << icon_names.at(box->icon()) + '|' + box->windowTitle() + '|' + box->text();
     QAbstractButton* ok = box->button(QMessageBox::Ok);
     if (!ok || box->buttons().size() != 1) seen << "a box without one single OK button";
     if (ok) {
