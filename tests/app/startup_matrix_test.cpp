@@ -97,7 +97,9 @@ class box_answerer {
                                                                     {QMessageBox::Information, "information"},
                                                                     {QMessageBox::Question, "question"},
                                                                     {QMessageBox::NoIcon, "none"}};
-    seen << icon_names.at(box->icon()) + '|' + box->windowTitle() + '|' + box->text();
+    // An empty title may be given as a space, so that the title bar shows nothing instead of the
+    // program's name: the user sees a blank title either way.
+    seen << icon_names.at(box->icon()) + '|' + box->windowTitle().trimmed() + '|' + box->text();
     QAbstractButton* ok = box->button(QMessageBox::Ok);
     if (!ok || box->buttons().size() != 1) seen << "a box without one single OK button";
     if (ok) {
@@ -156,6 +158,7 @@ void startup_matrix_test::startup_data() {
   const QString abnormal = "exclamation|警告|本系统获取的著者号可能会不正常！";
   const QString empty_table = "information||汉字库遭到破坏，请重新安装本软件，否则产生著者号可能发生错误！";
   const QStringList undecodable{damaged, abnormal, empty_table};
+  // With an empty author table 张 is a rare surname without a nearby reading: Z000.
 
   // The 16-letter word with the shifted table behind it, but without U+001D U+001E U+001F.
   QByteArray word_only = good;
@@ -171,18 +174,20 @@ void startup_matrix_test::startup_data() {
   QTest::newRow("chinaword.txt missing")
       << holding(good) << none() << none() << QStringList{empty_table} << true << "";
   QTest::newRow("both missing") << none() << none() << none() << QStringList{missing} << false << "";
-  QTest::newRow("wincon.dll empty") << holding({}) << holding(dict) << none() << undecodable << true << "";
+  QTest::newRow("wincon.dll empty") << holding({}) << holding(dict) << none() << undecodable << true
+                                    << "Z000";
   QTest::newRow("no marker") << holding(container(author_table).replace("k\0o\0r\0v\0", "x\0x\0x\0x\0"))
-                             << holding(dict) << none() << undecodable << true << "";
+                             << holding(dict) << none() << undecodable << true << "Z000";
   QTest::newRow("16-letter word without its control characters")
-      << holding(word_only) << holding(dict) << none() << undecodable << true << "";
+      << holding(word_only) << holding(dict) << none() << undecodable << true << "Z000";
   QTest::newRow("two markers") << holding(two_markers) << holding(dict) << none() << QStringList{} << true
                                << "Z156";
   QTest::newRow("odd number of bytes")
-      << holding(good + '\0') << holding(dict) << none() << undecodable << true << "";
-  QTest::newRow("wincon.dll a directory") << folder() << holding(dict) << none() << undecodable << true << "";
+      << holding(good + '\0') << holding(dict) << none() << undecodable << true << "Z000";
+  QTest::newRow("wincon.dll a directory")
+      << folder() << holding(dict) << none() << undecodable << true << "Z000";
   QTest::newRow("temprundata.dll a directory: nothing can be written")
-      << holding(good) << holding(dict) << folder() << QStringList{abnormal, empty_table} << true << "";
+      << holding(good) << holding(dict) << folder() << QStringList{abnormal, empty_table} << true << "Z000";
   QTest::newRow("stale temprundata.dll is replaced by the decoded table")
       << holding(good) << holding(dict) << holding(stale_table) << QStringList{} << true << "Z156";
   QTest::newRow("stale temprundata.dll after a failed decoding is loaded and removed")
