@@ -19,7 +19,7 @@ build="$top/build-fuzz"
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(fuzz_container fuzz_table_load fuzz_engine fuzz_replace)
 
-CC=clang-14 CXX=clang++-14 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang-14 CXX=clang++-14 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZZH_BUILD_FUZZERS=ON -DZZH_BUILD_GUI=OFF -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target "${targets[@]}" -j"$(nproc)"
 
@@ -34,7 +34,8 @@ max_len() {
   esac
 }
 
-status=0
+passed=0
+failed=0
 mkdir -p "$build/crashes"
 for t in "${targets[@]}"; do
   corpus="$build/corpus/$t"
@@ -45,10 +46,12 @@ for t in "${targets[@]}"; do
     -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/crashes/$t-" >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
     echo "$t: ok, ${runs:-?} executions"
+    passed=$((passed + 1))
   else
     echo "$t: FAILED (log $log)"
     tail -40 "$log"
-    status=1
+    failed=$((failed + 1))
   fi
 done
-exit $status
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
