@@ -66,67 +66,13 @@ std::int32_t parse_number(std::u16string_view field) {
   return ll_value;
 }
 
-// Well-formed UTF-8 only (no overlong forms, no surrogates, nothing above U+10FFFF): exactly the input
-// that utf8_to_u16 converts without replacing anything. Counts the UTF-16 code units it makes, tabs
-// and line feeds left out: at least the units that the cells of its rows hold.
-bool is_well_formed_utf8(std::string_view as_bytes, std::size_t& li_units) {
-  const auto* p = reinterpret_cast<const unsigned char*>(as_bytes.data());
-  const auto* const lp_end = p + as_bytes.size();
-  li_units = 0;
-  const auto trail = [](unsigned char c) { return (c & 0xC0) == 0x80; };
-  while (p < lp_end) {
-    const unsigned char c = *p;
-    if (c < 0x80) {
-      ++p;
-      li_units += c != '\t' && c != '\n';
-      continue;
-    }
-    std::size_t li_length = 0;
-    unsigned char li_low = 0x80, li_high = 0xBF;  // allowed range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      li_length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      li_length = 3;
-      if (c == 0xE0) li_low = 0xA0;
-      if (c == 0xED) li_high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      li_length = 4;
-      if (c == 0xF0) li_low = 0x90;
-      if (c == 0xF4) li_high = 0x8F;
-    } else {
-      return false;
-    }
-    if (static_cast<std::size_t>(lp_end - p) < li_length || p[1] < li_low || p[1] > li_high) return false;
-    for (std::size_t i = 2; i < li_length; ++i)
-      if (!trail(p[i])) return false;
-    p += li_length;
-    li_units += li_length == 4 ? 2 : 1;
-  }
-  return true;
-}
+constexpr std::uint32_t no_position = 0xFFFFFFFF;
 
-// Appends well-formed UTF-8 as UTF-16.
-void append_utf8(std::string_view as_bytes, std::u16string& ls_out) {
-  const auto* p = reinterpret_cast<const unsigned char*>(as_bytes.data());
-  const auto* const lp_end = p + as_bytes.size();
-  while (p < lp_end) {
-    const unsigned char c = *p;
-    if (c < 0x80) {
-      ls_out.push_back(c);
-      ++p;
-    } else if (c < 0xE0) {
-      ls_out.push_back(static_cast<char16_t>(((c & 0x1F) << 6) | (p[1] & 0x3F)));
-      p += 2;
-    } else if (c < 0xF0) {
-      ls_out.push_back(static_cast<char16_t>(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F)));
-      p += 3;
-    } else {
-      const char32_t lc = ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
-      ls_out.push_back(static_cast<char16_t>(0xD800 + ((lc - 0x10000) >> 10)));
-      ls_out.push_back(static_cast<char16_t>(0xDC00 + ((lc - 0x10000) & 0x3FF)));
-      p += 4;
-    }
-  }
+// FNV-1a over the code units: short texts (a character, a reading, a segment) spread well.
+std::size_t text_hash(std::u16string_view as_text) {
+  std::uint64_t ll_hash = 0xCBF29CE484222325u;
+  for (const char16_t c : as_text) ll_hash = (ll_hash ^ c) * 0x100000001B3u;
+  return static_cast<std::size_t>(ll_hash ^ (ll_hash >> 29));
 }
 
 // Smallest position in [li_low, li_high) for which lf_after(position) holds, lf_after being false up
@@ -177,25 +123,102 @@ long reference_table::importfile(std::istream& in) {
 long reference_table::import_utf8(std::string_view as_file) {
   std::string_view bytes = as_file;
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  std::size_t li_units = 0;
-  // Damaged text takes the general conversion, which replaces each bad sequence as a whole; clean
-  // text (every shipped file) is converted field by field straight into the pool, without a copy of
-  // the whole file in UTF-16.
-  if (!is_well_formed_utf8(bytes, li_units)) return import_text(utf8_to_u16(as_file));
-  const std::size_t li_before = m_row_count;
+  const std::size_t li_before = m_row_count, li_pool_before = m_pool.size();
+  const std::size_t li_offsets_before = m_offsets.size(), li_numbers_before = m_numbers.size();
+  const std::size_t li_columns = m_definition.columns.size();
   const std::size_t li_lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
-  m_pool.reserve(m_pool.size() + li_units);
-  m_offsets.reserve(m_offsets.size() + li_lines * m_definition.columns.size());
+  // Pages reserved and never written cost no memory, so the pool may take the byte count at once.
+  m_pool.reserve(m_pool.size() + bytes.size());
+  m_offsets.reserve(m_offsets.size() + li_lines * li_columns);
   m_numbers.reserve(m_numbers.size() + li_lines * m_number_columns);
-  std::size_t li_start = 0;
-  while (li_start < bytes.size()) {
-    std::size_t li_end = bytes.find('\n', li_start);
-    if (li_end == std::string_view::npos) li_end = bytes.size();
-    std::string_view ls_line = bytes.substr(li_start, li_end - li_start);
-    if (!ls_line.empty() && ls_line.back() == '\r') ls_line.remove_suffix(1);
-    if (!ls_line.empty()) append_row_utf8(ls_line);
-    li_start = li_end + 1;
+
+  // One pass splits the lines into fields and decodes them straight into the pool. Clean UTF-8 (every
+  // shipped file) is all it takes; damaged text is undone and takes the general conversion, which
+  // replaces each bad sequence as a whole.
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const lp_end = p + bytes.size();
+  std::size_t li_column = 0;  // the column whose field is being read
+  bool lb_line_empty = true;  // nothing read on this line yet
+  const auto end_field = [&] {
+    if (li_column < li_columns) {
+      if (m_number_slot[li_column] >= 0) {
+        const std::size_t li_begin = m_offsets.back();
+        m_numbers.push_back(parse_number(std::u16string_view(m_pool).substr(li_begin)));
+      }
+      m_offsets.push_back(static_cast<std::uint32_t>(m_pool.size()));
+    }
+    ++li_column;
+  };
+  const auto end_line = [&] {
+    if (!lb_line_empty) {
+      // Missing fields are empty texts.
+      while (li_column < li_columns) end_field();
+      ++m_row_count;
+    }
+    li_column = 0;
+    lb_line_empty = true;
+  };
+  bool lb_clean = true;
+  while (p < lp_end) {
+    const unsigned char c = *p;
+    if (c == '\n' || (c == '\r' && (p + 1 == lp_end || p[1] == '\n'))) {
+      // CR before LF (or at the very end) belongs to the line end.
+      end_line();
+      p += c == '\r' && p + 1 < lp_end ? 2 : 1;
+      continue;
+    }
+    lb_line_empty = false;
+    if (c == '\t') {
+      end_field();
+      ++p;
+      continue;
+    }
+    const bool lb_keep = li_column < li_columns;  // extra fields are read past, not kept
+    if (c < 0x80) {
+      if (lb_keep) m_pool.push_back(c);
+      ++p;
+      continue;
+    }
+    std::size_t li_length = 0;
+    unsigned char li_low = 0x80, li_high = 0xBF;  // allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      li_length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      li_length = 3;
+      if (c == 0xE0) li_low = 0xA0;
+      if (c == 0xED) li_high = 0x9F;  // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      li_length = 4;
+      if (c == 0xF0) li_low = 0x90;
+      if (c == 0xF4) li_high = 0x8F;  // nothing above U+10FFFF
+    }
+    if (li_length == 0 || static_cast<std::size_t>(lp_end - p) < li_length || p[1] < li_low ||
+        p[1] > li_high || (li_length > 2 && (p[2] & 0xC0) != 0x80) ||
+        (li_length > 3 && (p[3] & 0xC0) != 0x80)) {
+      lb_clean = false;
+      break;
+    }
+    if (lb_keep) {
+      if (li_length == 2) {
+        m_pool.push_back(static_cast<char16_t>(((c & 0x1F) << 6) | (p[1] & 0x3F)));
+      } else if (li_length == 3) {
+        m_pool.push_back(static_cast<char16_t>(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F)));
+      } else {
+        const char32_t lc = ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+        m_pool.push_back(static_cast<char16_t>(0xD800 + ((lc - 0x10000) >> 10)));
+        m_pool.push_back(static_cast<char16_t>(0xDC00 + ((lc - 0x10000) & 0x3FF)));
+      }
+    }
+    p += li_length;
   }
+  if (!lb_clean) {
+    m_row_count = li_before;
+    m_pool.resize(li_pool_before);
+    m_offsets.resize(li_offsets_before);
+    m_numbers.resize(li_numbers_before);
+    return import_text(utf8_to_u16(as_file));
+  }
+  end_line();
   build_indexes();
   filter();
   return static_cast<long>(m_row_count - li_before);
@@ -236,44 +259,95 @@ void reference_table::append_row(std::u16string_view line) {
   ++m_row_count;
 }
 
-void reference_table::append_row_utf8(std::string_view line) {
-  const std::size_t li_columns = m_definition.columns.size();
-  std::size_t li_field_start = 0;
-  for (std::size_t c = 0; c < li_columns; ++c) {
-    const std::size_t li_begin = m_pool.size();
-    if (li_field_start <= line.size()) {
-      std::size_t li_tab = line.find('\t', li_field_start);
-      if (li_tab == std::string_view::npos) li_tab = line.size();
-      append_utf8(line.substr(li_field_start, li_tab - li_field_start), m_pool);
-      li_field_start = li_tab + 1;
-    }
-    m_offsets.push_back(static_cast<std::uint32_t>(m_pool.size()));
-    if (m_number_slot[c] >= 0)
-      m_numbers.push_back(parse_number(std::u16string_view(m_pool).substr(li_begin)));
-  }
-  ++m_row_count;
+void reference_table::build_indexes() {
+  for (std::size_t c = 0; c < m_definition.columns.size(); ++c)
+    if (m_definition.columns[c].key) build_index(static_cast<int>(c));
 }
 
-void reference_table::build_indexes() {
-  for (std::size_t c = 0; c < m_definition.columns.size(); ++c) {
-    if (!m_definition.columns[c].key) continue;
-    key_order& lo_key = m_keys[c];
-    const int li_column = static_cast<int>(c);
-    // A column already in order in the file (the readings of the author number table, the characters
-    // of the dictionary) needs no order of its own.
-    lo_key.m_sorted = true;
-    for (std::size_t r = 1; r < m_row_count && lo_key.m_sorted; ++r)
-      lo_key.m_sorted = !text_less(text_cell(r, li_column), text_cell(r - 1, li_column));
-    lo_key.m_rows.clear();
-    if (lo_key.m_sorted) {
-      lo_key.m_rows.shrink_to_fit();
-      continue;
+void reference_table::build_index(int column) {
+  key_order& lo_key = m_keys[static_cast<std::size_t>(column)];
+  const auto lf_text = [&](std::size_t r) { return text_cell(r, column); };
+  // A column already in order in the file (the readings of the author number table, the characters
+  // of the dictionary) needs no order of its own.
+  lo_key.m_sorted = true;
+  for (std::size_t r = 1; r < m_row_count && lo_key.m_sorted; ++r)
+    lo_key.m_sorted = !text_less(lf_text(r), lf_text(r - 1));
+  lo_key.m_rows.clear();
+  lo_key.m_rows.shrink_to_fit();
+  lo_key.m_slots.clear();
+
+  // The first position of each distinct text: the start of each run in a sorted column; otherwise
+  // the rows are grouped by text through a scratch hash, the groups ordered by their text, and the
+  // rows laid out group by group, each group in file order.
+  std::vector<std::uint32_t> ll_firsts;
+  if (lo_key.m_sorted) {
+    for (std::size_t r = 0; r < m_row_count; ++r)
+      if (r == 0 || lf_text(r) != lf_text(r - 1)) ll_firsts.push_back(static_cast<std::uint32_t>(r));
+  } else {
+    std::vector<std::uint32_t> ll_group(m_row_count);  // the group of each row
+    std::vector<std::uint32_t> ll_sample;              // the first row of each group
+    {
+      const std::size_t li_mask = std::bit_ceil(m_row_count + m_row_count / 2) - 1;
+      std::vector<std::uint32_t> ll_scratch(li_mask + 1, no_position);
+      for (std::size_t r = 0; r < m_row_count; ++r) {
+        const std::u16string_view ls_text = lf_text(r);
+        std::size_t li_slot = text_hash(ls_text) & li_mask;
+        while (ll_scratch[li_slot] != no_position && lf_text(ll_sample[ll_scratch[li_slot]]) != ls_text)
+          li_slot = (li_slot + 1) & li_mask;
+        if (ll_scratch[li_slot] == no_position) {
+          ll_scratch[li_slot] = static_cast<std::uint32_t>(ll_sample.size());
+          ll_sample.push_back(static_cast<std::uint32_t>(r));
+        }
+        ll_group[r] = ll_scratch[li_slot];
+      }
     }
-    lo_key.m_rows.resize(m_row_count);
-    for (std::size_t r = 0; r < m_row_count; ++r) lo_key.m_rows[r] = static_cast<std::uint32_t>(r);
-    std::stable_sort(lo_key.m_rows.begin(), lo_key.m_rows.end(), [&](std::uint32_t a, std::uint32_t b) {
-      return text_less(text_cell(a, li_column), text_cell(b, li_column));
+    std::vector<std::uint32_t> ll_ranked(ll_sample.size());
+    for (std::size_t g = 0; g < ll_ranked.size(); ++g) ll_ranked[g] = static_cast<std::uint32_t>(g);
+    std::sort(ll_ranked.begin(), ll_ranked.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return text_less(lf_text(ll_sample[a]), lf_text(ll_sample[b]));
     });
+    std::vector<std::uint32_t> ll_size(ll_sample.size(), 0);
+    for (std::size_t r = 0; r < m_row_count; ++r) ++ll_size[ll_group[r]];
+    ll_firsts.resize(ll_sample.size());
+    std::uint32_t li_position = 0;
+    for (const std::uint32_t g : ll_ranked) {
+      ll_firsts[g] = li_position;
+      li_position += ll_size[g];
+    }
+    std::vector<std::uint32_t> ll_next(ll_firsts);
+    lo_key.m_rows.resize(m_row_count);
+    for (std::size_t r = 0; r < m_row_count; ++r)
+      lo_key.m_rows[ll_next[ll_group[r]]++] = static_cast<std::uint32_t>(r);
+  }
+  if (ll_firsts.empty()) return;
+  const std::size_t li_mask = std::bit_ceil(ll_firsts.size() + ll_firsts.size() / 3 + 1) - 1;
+  lo_key.m_slots.assign(li_mask + 1, no_position);
+  for (const std::uint32_t li_first : ll_firsts) {
+    std::size_t li_slot = text_hash(lf_text(key_row(column, li_first))) & li_mask;
+    while (lo_key.m_slots[li_slot] != no_position) li_slot = (li_slot + 1) & li_mask;
+    lo_key.m_slots[li_slot] = li_first;
+  }
+}
+
+void reference_table::equal_range_of(int column, std::u16string_view value, key_range& range) const {
+  const key_order& lo_key = m_keys[static_cast<std::size_t>(column)];
+  range.m_begin = range.m_end = 0;
+  if (lo_key.m_slots.empty()) return;
+  const std::size_t li_mask = lo_key.m_slots.size() - 1;
+  for (std::size_t li_slot = text_hash(value) & li_mask; lo_key.m_slots[li_slot] != no_position;
+       li_slot = (li_slot + 1) & li_mask) {
+    const std::uint32_t li_first = lo_key.m_slots[li_slot];
+    if (text_cell(key_row(column, li_first), column) != value) continue;
+    // The end of the group: gallop ahead, then bisect, as most groups are short.
+    const auto lf_past = [&](std::size_t p) { return text_cell(key_row(column, p), column) != value; };
+    std::size_t li_low = li_first + 1, li_step = 1;
+    while (li_low + li_step <= m_row_count && !lf_past(li_low + li_step - 1)) {
+      li_low += li_step;
+      li_step *= 2;
+    }
+    range.m_begin = li_first;
+    range.m_end = first_position(li_low, std::min(li_low + li_step, m_row_count), lf_past);
+    return;
   }
 }
 
@@ -284,20 +358,17 @@ std::uint32_t reference_table::key_row(int column, std::size_t position) const {
 
 bool reference_table::key_range_of(const compiled_comparison& part, key_range& range) const {
   if (!m_use_indexes || !m_definition.columns[static_cast<std::size_t>(part.column)].key) return false;
-  const auto lf_greater = [&](std::size_t p) {
-    return text_less(part.value, text_cell(key_row(part.column, p), part.column));
-  };
   range.m_column = part.column;
-  range.m_end = first_position(0, m_row_count, lf_greater);
-  if (part.op == comparison::kind::at_most) {
-    range.m_begin = 0;
-    range.m_equal = false;
-  } else {
-    range.m_begin = first_position(0, range.m_end, [&](std::size_t p) {
-      return !text_less(text_cell(key_row(part.column, p), part.column), part.value);
-    });
+  if (part.op == comparison::kind::equals) {
+    equal_range_of(part.column, part.value, range);
     range.m_equal = true;
+    return true;
   }
+  range.m_begin = 0;
+  range.m_end = first_position(0, m_row_count, [&](std::size_t p) {
+    return text_less(part.value, text_cell(key_row(part.column, p), part.column));
+  });
+  range.m_equal = false;
   return true;
 }
 
@@ -450,9 +521,10 @@ long reference_table::find(const condition& cond, long start, long end) const {
   if (start < 1) start = 1;
   if (end > ll_count) end = ll_count;
   if (start > end) return 0;
-  // A key range pays off when it holds fewer rows of the window than the window has rows; the few
-  // rows of one surname are simply read.
+  // A key range pays off when it holds fewer rows of the window than the window has rows; a window
+  // of a few rows (one surname's segments) is simply read.
   const auto li_window = static_cast<std::size_t>(end - start + 1);
+  if (li_window <= 8) return find_by_scan(lds_cond, start, end);
   const std::size_t li_low = full_row_of(start), li_high = full_row_of(end);
   key_range lo_best;
   std::size_t li_best_cost = li_window;

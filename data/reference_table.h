@@ -124,10 +124,13 @@ class reference_table {
     std::u16string value;
   };
   // The rows of a key column in the order of their cell text, ties in file order. m_sorted: the file
-  // order already is that order, and m_rows is left empty (position p is full row p).
+  // order already is that order, and m_rows is left empty (position p is full row p). m_slots: an
+  // open-addressing hash of the distinct texts, each slot holding the first position of its text
+  // (no_position when free), so that an equality costs one probe whatever the table's size.
   struct key_order {
     bool m_sorted = true;
     std::vector<std::uint32_t> m_rows;
+    std::vector<std::uint32_t> m_slots;
   };
   // The rows meeting one comparison on a key column: positions [m_begin, m_end) of its order; m_equal
   // when they all hold the same text (and so stand in file order).
@@ -145,9 +148,10 @@ class reference_table {
   std::u16string_view text_cell(std::size_t full_row, int column) const;
   std::int32_t number_cell(std::size_t full_row, int column) const;
   void append_row(std::u16string_view line);
-  void append_row_utf8(std::string_view line);
   long import_utf8(std::string_view as_file);
   void build_indexes();
+  void build_index(int column);
+  void equal_range_of(int column, std::u16string_view value, key_range& range) const;
   std::size_t full_row_of(long visible_row) const;
   std::uint32_t key_row(int column, std::size_t position) const;
   bool key_range_of(const compiled_comparison& part, key_range& range) const;

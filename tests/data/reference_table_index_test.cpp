@@ -59,12 +59,38 @@ random_table make_table(std::mt19937& rng, const zzh::table_definition& def,
   if (lb_sorted_by_second)
     std::stable_sort(rows.begin(), rows.end(),
                      [](const auto& a, const auto& b) { return zzh::u16(a[1]) < zzh::u16(b[1]); });
+  // Lines as files hold them: some with CR LF, fields missing or to spare, a CR inside a field, blank
+  // lines between them, and now and then a byte that is no UTF-8.
   std::string ls_first, ls_second;
   for (std::size_t r = 0; r < rows.size(); ++r) {
     std::string ls_line;
-    for (std::size_t c = 0; c < rows[r].size(); ++c) ls_line += (c ? "\t" : "") + rows[r][c];
+    const std::size_t li_fields =
+        std::uniform_int_distribution<int>(0, 9)(rng) == 0 ? rows[r].size() - 1 : rows[r].size();
+    for (std::size_t c = 0; c < li_fields; ++c) ls_line += (c ? "\t" : "") + rows[r][c];
+    switch (std::uniform_int_distribution<int>(0, 19)(rng)) {
+      case 0:
+        ls_line += "\textra\tfields";
+        break;
+      case 1:
+        ls_line += "\r";
+        break;
+      case 2:
+        ls_line += "\r\r";
+        break;
+      case 3:
+        ls_line += "\n\r";
+        break;
+        ls_line.insert(0, "\xC3(");
+        break;
+      default:
+        break;
+    }
+    // A cut sequence, a surrogate, a code point past U+10FFFF, an overlong form.
+    const char* const bad_bytes[] = {"\xC3(", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE0\x80\x80"};
+    if (r == 0 && rows.size() % 3 == 0) ls_line.insert(0, bad_bytes[rows.size() % 4]);
     (r < rows.size() / 2 ? ls_first : ls_second) += ls_line + "\n";
   }
+  if (!ls_second.empty() && rows.size() % 5 == 0) ls_second.pop_back();  // no final line feed
   random_table t{zzh::reference_table(def), zzh::reference_table(def), &values};
   std::istringstream in_first(ls_first), in_second(ls_second);
   t.indexed.importfile(in_first);
