@@ -3,8 +3,9 @@
 
 // Fuzzes the table loader with arbitrary bytes as "chinaword.txt" and as "temprundata.dll": loading
 // must not crash, and the table must hold exactly the non-blank lines of the file, each row with a
-// value in every column of its definition, text fields as they stand between the tabs. A filter on
-// the first row's first field must show exactly the rows that hold it.
+// value in every column of its definition, text fields as they stand between the tabs. Filters and
+// finds on values taken from the rows (equal, at most, both) must show exactly the rows of the
+// model, in file order, through the indexes and by a plain pass alike.
 
 #include <cstdint>
 #include <cstdio>
@@ -53,6 +54,56 @@ std::vector<std::vector<std::u16string>> model_rows(std::u16string_view ls_text,
   return lds_rows;
 }
 
+using model = std::vector<std::vector<std::u16string>>;
+
+// The rows of the model that meet every (column, kind, value) part, in file order.
+std::vector<std::size_t> model_filter(const model& lds_model, const zzh::condition& cond,
+                                      const zzh::table_definition& def) {
+  std::vector<std::size_t> ll_rows;
+  for (std::size_t r = 0; r < lds_model.size(); ++r) {
+    bool lb_meets = true;
+    for (const auto& part : cond.parts) {
+      std::size_t c = 0;
+      while (def.columns[c].name != part.column) ++c;
+      const std::u16string& ls_cell = lds_model[r][c];
+      lb_meets =
+          lb_meets && (part.op == zzh::comparison::kind::equals ? ls_cell == part.value
+                                                                : !zzh::text_less(part.value, ls_cell));
+    }
+    if (lb_meets) ll_rows.push_back(r);
+  }
+  return ll_rows;
+}
+
+// Filters both tables (through the indexes and by a plain pass) with cond and compares what they
+// show with the model: the same rows in file order, and the same answer from find over a part of them.
+void check_condition(zzh::reference_table& lds, zzh::reference_table& lds_plain, const model& lds_model,
+                     const zzh::condition& cond, const zzh::condition& probe) {
+  const auto& def = lds.definition();
+  check(lds.setfilter(cond) && lds.filter() && lds_plain.setfilter(cond) && lds_plain.filter(),
+        "filter accepted");
+  const auto ll_want = model_filter(lds_model, cond, def);
+  check(lds.rowcount() == static_cast<long>(ll_want.size()), "filter shows every row meeting it");
+  check(lds_plain.rowcount() == lds.rowcount(), "indexed and plain filters agree");
+  for (std::size_t v = 0; v < ll_want.size(); ++v)
+    for (std::size_t c = 0; c < def.columns.size(); ++c)
+      if (def.columns[c].kind == zzh::column_kind::text)
+        check(lds.get_text(def.columns[c].name, static_cast<long>(v + 1)) == lds_model[ll_want[v]][c],
+              "visible rows in file order");
+
+  // find over visible rows 2..rowcount (and over all of them): the first row meeting probe, or 0.
+  std::vector<char> lb_probe(lds_model.size(), 0);
+  for (std::size_t r : model_filter(lds_model, probe, def)) lb_probe[r] = 1;
+  for (long ll_start : {1L, 2L}) {
+    long ll_expected = 0;
+    for (std::size_t v = static_cast<std::size_t>(ll_start - 1); v < ll_want.size() && ll_expected == 0; ++v)
+      if (lb_probe[ll_want[v]]) ll_expected = static_cast<long>(v + 1);
+    const long ll_end = lds.rowcount();
+    check(lds.find(probe, ll_start, ll_end) == ll_expected, "find gives the first visible row meeting it");
+    check(lds_plain.find(probe, ll_start, ll_end) == ll_expected, "plain find agrees");
+  }
+}
+
 void load(const zzh::table_definition& def, std::string_view as_bytes, bool lb_stream) {
   zzh::reference_table lds(def);
   long ll_loaded = 0;
@@ -62,7 +113,7 @@ void load(const zzh::table_definition& def, std::string_view as_bytes, bool lb_s
   } else {
     ll_loaded = lds.import_text(zzh::utf8_to_u16(as_bytes));
   }
-  const auto lds_model = model_rows(zzh::utf8_to_u16(as_bytes), def.columns.size());
+  const model lds_model = model_rows(zzh::utf8_to_u16(as_bytes), def.columns.size());
   check(ll_loaded == static_cast<long>(lds_model.size()), "one row per non-blank line");
   check(lds.rowcount() == ll_loaded, "all rows visible after loading");
   for (long r = 1; r <= ll_loaded; ++r) {
@@ -80,14 +131,34 @@ void load(const zzh::table_definition& def, std::string_view as_bytes, bool lb_s
   check(!lds.get_text(def.columns[0].name, ll_loaded + 1).has_value(), "no row past the end");
   if (ll_loaded == 0) return;
 
-  const std::string& ls_first = def.columns[0].name;
-  const std::u16string ls_key = lds_model[0][0];
-  long ll_expected = 0;
-  for (const auto& lrow : lds_model) ll_expected += lrow[0] == ls_key;
-  check(lds.setfilter(zzh::equals(ls_first, ls_key)) && lds.filter(), "filter accepted");
-  check(lds.rowcount() == ll_expected, "filter shows every row holding the value");
-  for (long r = 1; r <= lds.rowcount(); ++r) check(*lds.get_text(ls_first, r) == ls_key, "only those rows");
-  check(lds.find(zzh::equals(ls_first, ls_key), 1, lds.rowcount()) == 1, "find gives the first visible row");
+  zzh::reference_table lds_plain(def);
+  lds_plain.use_indexes(false);
+  lds_plain.import_text(zzh::utf8_to_u16(as_bytes));
+  // Conditions on the values of one row (which one depends on the input's length), on every text
+  // column: equal, at most, at most a proper beginning, and the conjunction of two columns.
+  std::vector<std::size_t> ll_text_columns;
+  for (std::size_t c = 0; c < def.columns.size(); ++c)
+    if (def.columns[c].kind == zzh::column_kind::text) ll_text_columns.push_back(c);
+  {
+    const std::size_t r = as_bytes.size() % lds_model.size();
+    const auto& lrow = lds_model[r];
+    const auto& lother = lds_model[lds_model.size() - 1 - r];
+    for (std::size_t t = 0; t < ll_text_columns.size(); ++t) {
+      const std::size_t c = ll_text_columns[t];
+      const std::size_t n = ll_text_columns[(t + 1) % ll_text_columns.size()];
+      const std::string& ls_column = def.columns[c].name;
+      const std::string& ls_next = def.columns[n].name;
+      const zzh::condition lo_probe = zzh::equals(ls_next, lother[n]);
+      check_condition(lds, lds_plain, lds_model, zzh::equals(ls_column, lrow[c]), lo_probe);
+      check_condition(lds, lds_plain, lds_model, zzh::at_most(ls_column, lrow[c]), lo_probe);
+      if (!lrow[c].empty())
+        check_condition(lds, lds_plain, lds_model,
+                        zzh::at_most(ls_column, lrow[c].substr(0, lrow[c].size() - 1)), lo_probe);
+      check_condition(lds, lds_plain, lds_model,
+                      zzh::both(zzh::equals(ls_column, lrow[c]), zzh::equals(ls_next, lrow[n])),
+                      zzh::equals(ls_column, lother[c]));
+    }
+  }
 }
 
 }  // namespace

@@ -24,11 +24,11 @@ CC=clang-14 CXX=clang++-14 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWit
 cmake --build "$build" --target "${targets[@]}" -j"$(nproc)"
 
 # The longest useful input per target: a container with a whole scrambled span behind the marker, a
-# table of some dozens of lines, a name, three short texts.
+# table of a few dozen lines, a name, three short texts.
 max_len() {
   case $1 in
     fuzz_container) echo 10000 ;;
-    fuzz_table_load) echo 4096 ;;
+    fuzz_table_load) echo 1024 ;;
     fuzz_engine) echo 256 ;;
     *) echo 512 ;;
   esac
