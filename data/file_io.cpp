@@ -17,7 +17,12 @@ std::optional<std::string> read_file_bytes(const std::filesystem::path& file) {
   if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
-  std::string ls_bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // One read of the size the file has; a file that grew meanwhile is read on to its end.
+  std::string ls_bytes(static_cast<std::size_t>(std::filesystem::file_size(file, ec)), '\0');
+  if (ec) ls_bytes.clear();
+  in.read(ls_bytes.data(), static_cast<std::streamsize>(ls_bytes.size()));
+  ls_bytes.resize(static_cast<std::size_t>(in.gcount()));
+  if (in) ls_bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
   return ls_bytes;
 }

@@ -75,6 +75,14 @@ std::size_t text_hash(std::u16string_view as_text) {
   return static_cast<std::size_t>(ll_hash ^ (ll_hash >> 29));
 }
 
+// The first four code units as one number of the same order (a shorter text padded with zeros,
+// which ties it with a longer one that goes on with zeros: such ties are settled in full).
+std::uint64_t text_prefix(std::u16string_view as_text) {
+  std::uint64_t ll_prefix = 0;
+  for (std::size_t i = 0; i < 4; ++i) ll_prefix = (ll_prefix << 16) | (i < as_text.size() ? as_text[i] : 0);
+  return ll_prefix;
+}
+
 // Smallest position in [li_low, li_high) for which lf_after(position) holds, lf_after being false up
 // to some position and true from there on.
 template <typename F>
@@ -120,6 +128,25 @@ long reference_table::importfile(std::istream& in) {
   return import_utf8(ls_bytes);
 }
 
+reference_table::text_pool& reference_table::text_pool::operator=(const text_pool& other) {
+  if (this == &other) return *this;
+  m_data.reset(other.m_size ? new char16_t[other.m_size] : nullptr);
+  if (other.m_size) std::copy(other.m_data.get(), other.m_data.get() + other.m_size, m_data.get());
+  m_size = m_capacity = other.m_size;
+  return *this;
+}
+
+char16_t* reference_table::text_pool::reserve_more(std::size_t li_more) {
+  if (m_capacity - m_size < li_more) {
+    const std::size_t li_capacity = std::max(m_size + li_more, 2 * m_capacity);
+    std::unique_ptr<char16_t[]> lp_data(new char16_t[li_capacity]);
+    if (m_size) std::copy(m_data.get(), m_data.get() + m_size, lp_data.get());
+    m_data = std::move(lp_data);
+    m_capacity = li_capacity;
+  }
+  return m_data.get() + m_size;
+}
+
 long reference_table::import_utf8(std::string_view as_file) {
   std::string_view bytes = as_file;
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
@@ -127,10 +154,11 @@ long reference_table::import_utf8(std::string_view as_file) {
   const std::size_t li_offsets_before = m_offsets.size(), li_numbers_before = m_numbers.size();
   const std::size_t li_columns = m_definition.columns.size();
   const std::size_t li_lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
-  // Pages reserved and never written cost no memory, so the pool may take the byte count at once.
-  m_pool.reserve(m_pool.size() + bytes.size());
   m_offsets.reserve(m_offsets.size() + li_lines * li_columns);
   m_numbers.reserve(m_numbers.size() + li_lines * m_number_columns);
+  // A byte never makes more than one code unit (four bytes make two).
+  char16_t* const lp_base = m_pool.reserve_more(bytes.size()) - m_pool.size();
+  char16_t* lp_out = lp_base + m_pool.size();
 
   // One pass splits the lines into fields and decodes them straight into the pool. Clean UTF-8 (every
   // shipped file) is all it takes; damaged text is undone and takes the general conversion, which
@@ -141,11 +169,10 @@ long reference_table::import_utf8(std::string_view as_file) {
   bool lb_line_empty = true;  // nothing read on this line yet
   const auto end_field = [&] {
     if (li_column < li_columns) {
-      if (m_number_slot[li_column] >= 0) {
-        const std::size_t li_begin = m_offsets.back();
-        m_numbers.push_back(parse_number(std::u16string_view(m_pool).substr(li_begin)));
-      }
-      m_offsets.push_back(static_cast<std::uint32_t>(m_pool.size()));
+      const std::size_t li_begin = m_offsets.back(), li_end = static_cast<std::size_t>(lp_out - lp_base);
+      if (m_number_slot[li_column] >= 0)
+        m_numbers.push_back(parse_number(std::u16string_view(lp_base + li_begin, li_end - li_begin)));
+      m_offsets.push_back(static_cast<std::uint32_t>(li_end));
     }
     ++li_column;
   };
@@ -161,6 +188,12 @@ long reference_table::import_utf8(std::string_view as_file) {
   bool lb_clean = true;
   while (p < lp_end) {
     const unsigned char c = *p;
+    if (c >= 0x20 && c < 0x80) {
+      lb_line_empty = false;
+      *lp_out++ = c;
+      ++p;
+      continue;
+    }
     if (c == '\n' || (c == '\r' && (p + 1 == lp_end || p[1] == '\n'))) {
       // CR before LF (or at the very end) belongs to the line end.
       end_line();
@@ -171,11 +204,15 @@ long reference_table::import_utf8(std::string_view as_file) {
     if (c == '\t') {
       end_field();
       ++p;
+      if (li_column >= li_columns) {
+        // Extra fields are read past. A bad sequence in them could change only their own text, which
+        // is not kept, so they need no decoding.
+        while (p < lp_end && *p != '\n' && !(*p == '\r' && (p + 1 == lp_end || p[1] == '\n'))) ++p;
+      }
       continue;
     }
-    const bool lb_keep = li_column < li_columns;  // extra fields are read past, not kept
     if (c < 0x80) {
-      if (lb_keep) m_pool.push_back(c);
+      *lp_out++ = c;
       ++p;
       continue;
     }
@@ -198,27 +235,26 @@ long reference_table::import_utf8(std::string_view as_file) {
       lb_clean = false;
       break;
     }
-    if (lb_keep) {
-      if (li_length == 2) {
-        m_pool.push_back(static_cast<char16_t>(((c & 0x1F) << 6) | (p[1] & 0x3F)));
-      } else if (li_length == 3) {
-        m_pool.push_back(static_cast<char16_t>(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F)));
-      } else {
-        const char32_t lc = ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
-        m_pool.push_back(static_cast<char16_t>(0xD800 + ((lc - 0x10000) >> 10)));
-        m_pool.push_back(static_cast<char16_t>(0xDC00 + ((lc - 0x10000) & 0x3FF)));
-      }
+    if (li_length == 2) {
+      *lp_out++ = static_cast<char16_t>(((c & 0x1F) << 6) | (p[1] & 0x3F));
+    } else if (li_length == 3) {
+      *lp_out++ = static_cast<char16_t>(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+    } else {
+      const char32_t lc = ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+      *lp_out++ = static_cast<char16_t>(0xD800 + ((lc - 0x10000) >> 10));
+      *lp_out++ = static_cast<char16_t>(0xDC00 + ((lc - 0x10000) & 0x3FF));
     }
     p += li_length;
   }
   if (!lb_clean) {
     m_row_count = li_before;
-    m_pool.resize(li_pool_before);
+    m_pool.set_size(li_pool_before);
     m_offsets.resize(li_offsets_before);
     m_numbers.resize(li_numbers_before);
     return import_text(utf8_to_u16(as_file));
   }
   end_line();
+  m_pool.set_size(static_cast<std::size_t>(lp_out - lp_base));
   build_indexes();
   filter();
   return static_cast<long>(m_row_count - li_before);
@@ -226,7 +262,7 @@ long reference_table::import_utf8(std::string_view as_file) {
 
 long reference_table::import_text(std::u16string_view text) {
   const std::size_t li_before = m_row_count;
-  m_pool.reserve(m_pool.size() + text.size());
+  m_pool.reserve_more(text.size());
   std::size_t li_start = 0;
   while (li_start < text.size()) {
     std::size_t li_end = text.find(u'\n', li_start);
@@ -252,7 +288,8 @@ void reference_table::append_row(std::u16string_view line) {
       ls_field = line.substr(li_field_start, li_tab - li_field_start);
       li_field_start = li_tab + 1;
     }
-    m_pool.append(ls_field);
+    std::copy(ls_field.begin(), ls_field.end(), m_pool.reserve_more(ls_field.size()));
+    m_pool.set_size(m_pool.size() + ls_field.size());
     m_offsets.push_back(static_cast<std::uint32_t>(m_pool.size()));
     if (m_number_slot[c] >= 0) m_numbers.push_back(parse_number(ls_field));
   }
@@ -268,22 +305,27 @@ void reference_table::build_index(int column) {
   key_order& lo_key = m_keys[static_cast<std::size_t>(column)];
   const auto lf_text = [&](std::size_t r) { return text_cell(r, column); };
   // A column already in order in the file (the readings of the author number table, the characters
-  // of the dictionary) needs no order of its own.
+  // of the dictionary) needs no order of its own; its distinct texts start where the text changes.
+  std::vector<std::uint32_t> ll_firsts;
   lo_key.m_sorted = true;
-  for (std::size_t r = 1; r < m_row_count && lo_key.m_sorted; ++r)
-    lo_key.m_sorted = !text_less(lf_text(r), lf_text(r - 1));
+  for (std::size_t r = 0; r < m_row_count && lo_key.m_sorted; ++r) {
+    if (r == 0) {
+      ll_firsts.push_back(0);
+      continue;
+    }
+    const std::u16string_view ls_text = lf_text(r), ls_before = lf_text(r - 1);
+    if (ls_text == ls_before) continue;
+    lo_key.m_sorted = ls_before < ls_text;
+    ll_firsts.push_back(static_cast<std::uint32_t>(r));
+  }
   lo_key.m_rows.clear();
   lo_key.m_rows.shrink_to_fit();
   lo_key.m_slots.clear();
 
-  // The first position of each distinct text: the start of each run in a sorted column; otherwise
-  // the rows are grouped by text through a scratch hash, the groups ordered by their text, and the
-  // rows laid out group by group, each group in file order.
-  std::vector<std::uint32_t> ll_firsts;
-  if (lo_key.m_sorted) {
-    for (std::size_t r = 0; r < m_row_count; ++r)
-      if (r == 0 || lf_text(r) != lf_text(r - 1)) ll_firsts.push_back(static_cast<std::uint32_t>(r));
-  } else {
+  // Otherwise the rows are grouped by text through a scratch hash, the groups put in the order of
+  // their texts, and the rows laid out group by group, each group in file order.
+  if (!lo_key.m_sorted) {
+    ll_firsts.clear();
     std::vector<std::uint32_t> ll_group(m_row_count);  // the group of each row
     std::vector<std::uint32_t> ll_sample;              // the first row of each group
     {
@@ -301,16 +343,19 @@ void reference_table::build_index(int column) {
         ll_group[r] = ll_scratch[li_slot];
       }
     }
-    std::vector<std::uint32_t> ll_ranked(ll_sample.size());
-    for (std::size_t g = 0; g < ll_ranked.size(); ++g) ll_ranked[g] = static_cast<std::uint32_t>(g);
-    std::sort(ll_ranked.begin(), ll_ranked.end(), [&](std::uint32_t a, std::uint32_t b) {
-      return text_less(lf_text(ll_sample[a]), lf_text(ll_sample[b]));
+    // Sorting by the first four code units first spares most full comparisons of texts.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> ll_ranked(ll_sample.size());
+    for (std::size_t g = 0; g < ll_ranked.size(); ++g)
+      ll_ranked[g] = {text_prefix(lf_text(ll_sample[g])), static_cast<std::uint32_t>(g)};
+    std::sort(ll_ranked.begin(), ll_ranked.end(), [&](const auto& a, const auto& b) {
+      if (a.first != b.first) return a.first < b.first;
+      return text_less(lf_text(ll_sample[a.second]), lf_text(ll_sample[b.second]));
     });
     std::vector<std::uint32_t> ll_size(ll_sample.size(), 0);
     for (std::size_t r = 0; r < m_row_count; ++r) ++ll_size[ll_group[r]];
     ll_firsts.resize(ll_sample.size());
     std::uint32_t li_position = 0;
-    for (const std::uint32_t g : ll_ranked) {
+    for (const auto& [li_prefix, g] : ll_ranked) {
       ll_firsts[g] = li_position;
       li_position += ll_size[g];
     }
@@ -392,7 +437,7 @@ std::vector<reference_table::compiled_comparison> reference_table::compile(const
 std::u16string_view reference_table::text_cell(std::size_t full_row, int column) const {
   const std::size_t li_cell = full_row * m_definition.columns.size() + static_cast<std::size_t>(column);
   const std::uint32_t li_begin = m_offsets[li_cell];
-  return std::u16string_view(m_pool).substr(li_begin, m_offsets[li_cell + 1] - li_begin);
+  return std::u16string_view(m_pool.data() + li_begin, m_offsets[li_cell + 1] - li_begin);
 }
 
 std::int32_t reference_table::number_cell(std::size_t full_row, int column) const {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -142,6 +143,26 @@ class reference_table {
     std::size_t size() const { return m_end - m_begin; }
   };
   enum class view_kind { rows, key, list };
+  // The text of all cells, grown by the loaders. Room that is reserved but never written costs no
+  // memory, so a loader may reserve an upper bound at once and write through a plain pointer.
+  class text_pool {
+   public:
+    text_pool() = default;
+    text_pool(const text_pool& other) { *this = other; }
+    text_pool& operator=(const text_pool& other);
+    text_pool(text_pool&&) noexcept = default;
+    text_pool& operator=(text_pool&&) noexcept = default;
+    /// Room for li_more units after size(); returns where they go.
+    char16_t* reserve_more(std::size_t li_more);
+    void set_size(std::size_t li_size) { m_size = li_size; }
+    const char16_t* data() const { return m_data.get(); }
+    std::size_t size() const { return m_size; }
+
+   private:
+    std::unique_ptr<char16_t[]> m_data;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+  };
 
   std::vector<compiled_comparison> compile(const condition& cond, bool& ok) const;
   bool meets(std::size_t full_row, const std::vector<compiled_comparison>& cond) const;
@@ -166,7 +187,7 @@ class reference_table {
   // Every cell, text or number, is a slice of one pool of UTF-16 text (the field as it stood), so a
   // table of tens of thousands of rows costs a few allocations instead of one per cell. Cell i
   // (row-major) spans m_offsets[i] .. m_offsets[i + 1].
-  std::u16string m_pool;
+  text_pool m_pool;
   std::vector<std::uint32_t> m_offsets{0};
   std::vector<int> m_number_slot;  // per column: its place among the number columns, or -1
   std::size_t m_number_columns = 0;

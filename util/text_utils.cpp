@@ -66,31 +66,71 @@ std::u16string utf8_to_u16(std::string_view as_utf8) {
       static_cast<unsigned char>(as_utf8[1]) == 0xBB && static_cast<unsigned char>(as_utf8[2]) == 0xBF) {
     as_utf8.remove_prefix(3);
   }
-  std::u16string ls_out;
-  ls_out.reserve(as_utf8.size());
-  if (utf8::is_valid(as_utf8.begin(), as_utf8.end())) {
-    utf8::unchecked::utf8to16(as_utf8.begin(), as_utf8.end(), std::back_inserter(ls_out));
-    return ls_out;
+  // Well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF) is decoded in one
+  // pass; anything else takes the replacing conversion below.
+  std::u16string ls_out(as_utf8.size(), u'\0');
+  char16_t* lp_out = ls_out.data();
+  const auto* p = reinterpret_cast<const unsigned char*>(as_utf8.data());
+  const auto* const lp_end = p + as_utf8.size();
+  while (p < lp_end) {
+    const unsigned char c = *p;
+    if (c < 0x80) {
+      *lp_out++ = c;
+      ++p;
+      continue;
+    }
+    const auto lf_trail = [&](std::size_t i) { return (p[i] & 0xC0) == 0x80; };
+    if (c >= 0xC2 && c <= 0xDF && lp_end - p >= 2 && lf_trail(1)) {
+      *lp_out++ = static_cast<char16_t>(((c & 0x1F) << 6) | (p[1] & 0x3F));
+      p += 2;
+    } else if (c >= 0xE0 && c <= 0xEF && lp_end - p >= 3 && lf_trail(1) && lf_trail(2) &&
+               (c != 0xE0 || p[1] >= 0xA0) && (c != 0xED || p[1] <= 0x9F)) {
+      *lp_out++ = static_cast<char16_t>(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+      p += 3;
+    } else if (c >= 0xF0 && c <= 0xF4 && lp_end - p >= 4 && lf_trail(1) && lf_trail(2) && lf_trail(3) &&
+               (c != 0xF0 || p[1] >= 0x90) && (c != 0xF4 || p[1] <= 0x8F)) {
+      const char32_t lc = ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+      *lp_out++ = static_cast<char16_t>(0xD800 + ((lc - 0x10000) >> 10));
+      *lp_out++ = static_cast<char16_t>(0xDC00 + ((lc - 0x10000) & 0x3FF));
+      p += 4;
+    } else {
+      std::string ls_clean;
+      ls_clean.reserve(as_utf8.size() + 8);
+      utf8::replace_invalid(as_utf8.begin(), as_utf8.end(), std::back_inserter(ls_clean), 0xFFFD);
+      ls_out.clear();
+      utf8::unchecked::utf8to16(ls_clean.begin(), ls_clean.end(), std::back_inserter(ls_out));
+      return ls_out;
+    }
   }
-  std::string ls_clean;
-  ls_clean.reserve(as_utf8.size() + 8);
-  utf8::replace_invalid(as_utf8.begin(), as_utf8.end(), std::back_inserter(ls_clean), 0xFFFD);
-  utf8::unchecked::utf8to16(ls_clean.begin(), ls_clean.end(), std::back_inserter(ls_out));
+  ls_out.resize(static_cast<std::size_t>(lp_out - ls_out.data()));
   return ls_out;
 }
 
 std::string u16_to_utf8(std::u16string_view as_text) {
-  std::string ls_out;
-  ls_out.reserve(as_text.size() * 3);
-  auto lf_put = [&ls_out](char32_t c) { utf8::unchecked::append(c, std::back_inserter(ls_out)); };
+  // At most three bytes per code unit (a surrogate pair makes four bytes of two units).
+  std::string ls_out(as_text.size() * 3, '\0');
+  char* lp_out = ls_out.data();
+  const auto lf_put = [&lp_out](char32_t c) {
+    if (c < 0x80) {
+      *lp_out++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+      *lp_out++ = static_cast<char>(0xC0 | (c >> 6));
+      *lp_out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      *lp_out++ = static_cast<char>(0xE0 | (c >> 12));
+      *lp_out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *lp_out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      *lp_out++ = static_cast<char>(0xF0 | (c >> 18));
+      *lp_out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *lp_out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *lp_out++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+  };
   for (std::size_t i = 0; i < as_text.size(); ++i) {
     const char16_t c = as_text[i];
     if (!is_surrogate(c)) {
-      if (c < 0x80) {
-        ls_out.push_back(static_cast<char>(c));
-      } else {
-        lf_put(c);
-      }
+      lf_put(c);
     } else if (c <= 0xDBFF && i + 1 < as_text.size() && as_text[i + 1] >= 0xDC00 &&
                as_text[i + 1] <= 0xDFFF) {
       lf_put(0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (as_text[i + 1] - 0xDC00));
@@ -99,6 +139,7 @@ std::string u16_to_utf8(std::u16string_view as_text) {
       lf_put(0xFFFD);
     }
   }
+  ls_out.resize(static_cast<std::size_t>(lp_out - ls_out.data()));
   return ls_out;
 }
 

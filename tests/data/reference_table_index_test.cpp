@@ -64,8 +64,8 @@ random_table make_table(std::mt19937& rng, const zzh::table_definition& def,
   std::string ls_first, ls_second;
   for (std::size_t r = 0; r < rows.size(); ++r) {
     std::string ls_line;
-    const std::size_t li_fields =
-        std::uniform_int_distribution<int>(0, 9)(rng) == 0 ? rows[r].size() - 1 : rows[r].size();
+    const int li_cut = std::uniform_int_distribution<int>(0, 9)(rng);
+    const std::size_t li_fields = li_cut == 0 ? 1 : li_cut == 1 ? rows[r].size() - 1 : rows[r].size();
     for (std::size_t c = 0; c < li_fields; ++c) ls_line += (c ? "\t" : "") + rows[r][c];
     switch (std::uniform_int_distribution<int>(0, 19)(rng)) {
       case 0:
