@@ -53,17 +53,21 @@ std::int32_t parse_number(std::u16string_view field) {
   while (!field.empty() && field.front() == u' ') field.remove_prefix(1);
   while (!field.empty() && field.back() == u' ') field.remove_suffix(1);
   if (field.empty() || field.size() > 12) return 0;
-  std::string ls_ascii;
-  for (char16_t c : field) {
-    if (c > 0x7F) return 0;
-    ls_ascii.push_back(static_cast<char>(c));
+  // An optional plus, then an optional minus, then digits only.
+  std::size_t i = field[0] == u'+' ? 1 : 0;
+  const bool lb_negative = i < field.size() && field[i] == u'-';
+  if (lb_negative) ++i;
+  if (i == field.size()) return 0;
+  std::int64_t ll_value = 0;
+  for (; i < field.size(); ++i) {
+    if (field[i] < u'0' || field[i] > u'9') return 0;
+    ll_value = ll_value * 10 + (field[i] - u'0');
   }
-  const char* lp_begin = ls_ascii.data();
-  if (*lp_begin == '+') ++lp_begin;
-  std::int32_t ll_value = 0;
-  const auto [lp_end, ec] = std::from_chars(lp_begin, ls_ascii.data() + ls_ascii.size(), ll_value);
-  if (ec != std::errc() || lp_end != ls_ascii.data() + ls_ascii.size()) return 0;
-  return ll_value;
+  if (lb_negative) ll_value = -ll_value;
+  if (ll_value < std::numeric_limits<std::int32_t>::min() ||
+      ll_value > std::numeric_limits<std::int32_t>::max())
+    return 0;
+  return static_cast<std::int32_t>(ll_value);
 }
 
 constexpr std::uint32_t no_position = 0xFFFFFFFF;

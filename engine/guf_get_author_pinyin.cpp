@@ -39,12 +39,12 @@ std::u16string guf_get_author_pinyin(const std::u16string& as_word, bool /*lb_dy
   if (ls_word.empty()) return {};
   const long ll_rows = lds_word.rowcount();
   if (ll_rows < 1) return {};
-  std::u16string ls_py = fixed_reading(ls_word);
-  if (ls_py.empty()) {
-    const long ll_found = lds_word.find(equals("c_word", ls_word.substr(0, 1)), 1, ll_rows);
-    if (ll_found > 0) ls_py = lds_word.get_text("c_spell", ll_found).value_or(std::u16string());
-  }
-  return to_lower(ls_py);
+  const std::u16string ls_fixed = fixed_reading(ls_word);
+  if (!ls_fixed.empty()) return to_lower(ls_fixed);
+  const long ll_found = lds_word.find(equals("c_word", ls_word.substr(0, 1)), 1, ll_rows);
+  if (ll_found <= 0) return {};
+  return to_lower(
+      lds_word.text_at(lds_word.column_index("c_spell"), ll_found).value_or(std::u16string_view()));
 }
 
 std::u16string guf_get_author_pinyin(const std::u16string& as_word, const reference_table& lds_word) {

@@ -3,7 +3,9 @@
 
 #include "engine/guf_get_zzh.h"
 
+#include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <string_view>
 
 #include "engine/guf_get_authornumber.h"
@@ -43,10 +45,14 @@ std::u16string prepare_author_name(const std::u16string& ls_zzm, bool lb_zzm) {
     if (ls_name.size() > 3 && ends_with_any(ls_name, role_words_1)) ls_name.resize(ls_name.size() - 1);
   }
 
-  for (std::size_t d = 0; d < 10; ++d)
+  // A name without digits (most names) is left as the twenty replacements would leave it.
+  const bool lb_digits = std::any_of(ls_name.begin(), ls_name.end(), [](char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'０' && c <= u'９');
+  });
+  for (std::size_t d = 0; lb_digits && d < 10; ++d)
     ls_name = uf_replace(std::move(ls_name), std::u16string(1, static_cast<char16_t>(u'0' + d)),
                          std::u16string(1, chinese_numerals[d]));
-  for (std::size_t d = 0; d < 10; ++d)
+  for (std::size_t d = 0; lb_digits && d < 10; ++d)
     ls_name = uf_replace(std::move(ls_name), std::u16string(1, static_cast<char16_t>(u'０' + d)),
                          std::u16string(1, chinese_numerals[d]));
 
@@ -71,8 +77,10 @@ std::u16string guf_get_zzh(const std::u16string& ls_zzm, bool lb_zzm, std::u16st
                            reference_table& lds_zzhmk, const reference_table& lds_pyk,
                            const pinyin_chooser& chooser) {
   const std::u16string ls_name = prepare_author_name(ls_zzm, lb_zzm);
-  ls_msg = u"将阿拉伯数字转换成中文汉字，按规则替换专号词,并去除里面的所有非汉字,结果为：“" + ls_name +
-           u"”！" + lf;
+  ls_msg.clear();
+  ls_msg.append(u"将阿拉伯数字转换成中文汉字，按规则替换专号词,并去除里面的所有非汉字,结果为：“");
+  ls_msg.append(ls_name);
+  ls_msg.append(u"”！\n");
 
   // The longest leading run that the table knows as a surname wins: the whole name first, then
   // first parts one character shorter at each attempt.
@@ -84,11 +92,17 @@ std::u16string guf_get_zzh(const std::u16string& ls_zzm, bool lb_zzm, std::u16st
     ls_result = guf_get_authornumber(ls_zzx, ls_given, true, ls_text, lds_zzhmk, lds_pyk, chooser);
     const std::u16string_view ls_outcome = ls_result.empty() ? u"，结果没有命中！" : u"，结果命中！";
     if (k == ls_name.size()) {
-      ls_msg += u"直接对“" + ls_name + u"”进行检索" + std::u16string(ls_outcome) + lf;
+      for (const std::u16string_view piece : {std::u16string_view(u"直接对“"), std::u16string_view(ls_name),
+                                              std::u16string_view(u"”进行检索"), ls_outcome})
+        ls_msg.append(piece);
     } else {
-      ls_msg += u"把“" + ls_name + u"”分为“" + ls_zzx + u"”和“" + ls_given + u"”两部分进行检索" +
-                std::u16string(ls_outcome) + lf;
+      for (const std::u16string_view piece :
+           {std::u16string_view(u"把“"), std::u16string_view(ls_name), std::u16string_view(u"”分为“"),
+            std::u16string_view(ls_zzx), std::u16string_view(u"”和“"), std::u16string_view(ls_given),
+            std::u16string_view(u"”两部分进行检索"), ls_outcome})
+        ls_msg.append(piece);
     }
+    ls_msg.push_back(lf);
     if (!ls_result.empty()) break;
   }
   ls_msg += ls_text;
