@@ -24,8 +24,11 @@ command -v taskset >/dev/null && pin=(taskset -c 0)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# Repetitions interleaved at random and the fastest of each taken, so that a busy machine disturbs
+# a figure and the floor it is compared with alike.
 "${pin[@]}" "$build/bin/zzh_bench" --data="$build/bin" --benchmark_format=console \
-  --benchmark_out="$work/bench.json" --benchmark_out_format=json
+  --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true \
+  --benchmark_out="$work/bench.json" --benchmark_out_format=json >/dev/null
 
 python3 - "$work" "$build/bin" "$top/refdata" "${pin[@]}" <<'EOF'
 import json, os, random, subprocess, sys, time
@@ -34,11 +37,14 @@ work, bindir, refdata = sys.argv[1], sys.argv[2], sys.argv[3]
 pin = sys.argv[4:]
 zzh = os.path.join(bindir, "zzh")
 
-runs = {b["name"]: b for b in json.load(open(os.path.join(work, "bench.json")))["benchmarks"]}
-def ns(name):
-    b = runs[name]
-    scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
-    return b["real_time"] * scale
+runs = {}
+for b in json.load(open(os.path.join(work, "bench.json")))["benchmarks"]:
+    if b.get("run_type") != "iteration": continue
+    if "error_occurred" in b: sys.exit("%s: %s" % (b["name"], b.get("error_message", "failed")))
+    b["ns"] = b["real_time"] * {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
+    name = b["run_name"]
+    if name not in runs or b["ns"] < runs[name]["ns"]: runs[name] = b
+def ns(name): return runs[name]["ns"]
 
 # 100,000 names of a catalogue: surnames of the shipped table with given names from the dictionary,
 # compound and rare surnames, role words and digits, organisations, and names with Latin letters.

@@ -151,7 +151,8 @@ std::vector<std::u16string_view> lines_of(std::u16string_view text) {
 
 // Ten times the rows. Before each author row stand nine copies of it under unused characters, so the
 // readings stay in ascending order and the last row at or before any reading is still the shipped
-// one; after each dictionary row stand nine rows for unused characters.
+// one. The dictionary's extra rows come first, in ascending order of their characters (all below
+// U+4E00), so that it stays sorted as the shipped one is.
 const plain_data& tenfold_plain() {
   static const plain_data data = [] {
     plain_data d;
@@ -166,14 +167,16 @@ const plain_data& tenfold_plain() {
       d.zzhmk += ls_line;
       d.zzhmk += u'\n';
     }
-    for (auto ls_line : lines_of(shipped_plain().pyk)) {
+    const auto lds_rows = lines_of(shipped_plain().pyk);
+    const std::size_t li_extra = 9 * lds_rows.size();
+    for (std::size_t i = 0; i < li_extra; ++i) {
+      d.pyk += u"U+3400\t";
+      d.pyk += unused_character(i * 6582 / li_extra);
+      d.pyk += u"\tqiu1\n";
+    }
+    for (auto ls_line : lds_rows) {
       d.pyk += ls_line;
       d.pyk += u'\n';
-      for (int k = 0; k < 9; ++k) {
-        d.pyk += u"U+3400\t";
-        d.pyk += unused_character(li_next++);
-        d.pyk += u"\tqiu1\n";
-      }
     }
     return d;
   }();

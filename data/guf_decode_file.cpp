@@ -64,11 +64,10 @@ std::optional<std::u16string> open_container(std::string_view as_bytes) {
   if (as_bytes.size() >= 2 && static_cast<unsigned char>(as_bytes[0]) == bom[0] &&
       static_cast<unsigned char>(as_bytes[1]) == bom[1])
     li_start = 2;
-  std::u16string ls_ctt;
-  ls_ctt.reserve((as_bytes.size() - li_start) / 2);
-  for (std::size_t i = li_start; i < as_bytes.size(); i += 2)
-    ls_ctt.push_back(static_cast<char16_t>(static_cast<unsigned char>(as_bytes[i]) |
-                                           (static_cast<unsigned char>(as_bytes[i + 1]) << 8)));
+  std::u16string ls_ctt((as_bytes.size() - li_start) / 2, u'\0');
+  for (std::size_t i = 0; i < ls_ctt.size(); ++i)
+    ls_ctt[i] = static_cast<char16_t>(static_cast<unsigned char>(as_bytes[li_start + 2 * i]) |
+                                      (static_cast<unsigned char>(as_bytes[li_start + 2 * i + 1]) << 8));
   const std::size_t li_pos = ls_ctt.find(marker);
   if (li_pos == std::u16string::npos) return std::nullopt;
   std::u16string ls_data;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cstring>
 #include <istream>
 #include <iterator>
 #include <limits>
@@ -157,7 +158,12 @@ long reference_table::import_utf8(std::string_view as_file) {
   const std::size_t li_before = m_row_count, li_pool_before = m_pool.size();
   const std::size_t li_offsets_before = m_offsets.size(), li_numbers_before = m_numbers.size();
   const std::size_t li_columns = m_definition.columns.size();
-  const std::size_t li_lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+  std::size_t li_lines = 1;
+  for (const char* lp_nl = bytes.data();
+       (lp_nl = static_cast<const char*>(std::memchr(lp_nl, '\n', bytes.size() - (lp_nl - bytes.data())))) !=
+       nullptr;
+       ++lp_nl)
+    ++li_lines;
   m_offsets.reserve(m_offsets.size() + li_lines * li_columns);
   m_numbers.reserve(m_numbers.size() + li_lines * m_number_columns);
   // A byte never makes more than one code unit (four bytes make two).
@@ -192,7 +198,8 @@ long reference_table::import_utf8(std::string_view as_file) {
   bool lb_clean = true;
   while (p < lp_end) {
     const unsigned char c = *p;
-    if (c >= 0x20 && c < 0x80) {
+    if (static_cast<unsigned char>(c - 0x20) < 0x60) {
+      // Plain ASCII, the bulk of both files.
       lb_line_empty = false;
       *lp_out++ = c;
       ++p;
@@ -309,27 +316,21 @@ void reference_table::build_index(int column) {
   key_order& lo_key = m_keys[static_cast<std::size_t>(column)];
   const auto lf_text = [&](std::size_t r) { return text_cell(r, column); };
   // A column already in order in the file (the readings of the author number table, the characters
-  // of the dictionary) needs no order of its own; its distinct texts start where the text changes.
-  std::vector<std::uint32_t> ll_firsts;
+  // of the dictionary) needs no order of its own and is searched by bisection.
   lo_key.m_sorted = true;
-  for (std::size_t r = 0; r < m_row_count && lo_key.m_sorted; ++r) {
-    if (r == 0) {
-      ll_firsts.push_back(0);
-      continue;
-    }
-    const std::u16string_view ls_text = lf_text(r), ls_before = lf_text(r - 1);
-    if (ls_text == ls_before) continue;
-    lo_key.m_sorted = ls_before < ls_text;
-    ll_firsts.push_back(static_cast<std::uint32_t>(r));
-  }
+  for (std::size_t r = 1; r < m_row_count && lo_key.m_sorted; ++r)
+    lo_key.m_sorted = !text_less(lf_text(r), lf_text(r - 1));
   lo_key.m_rows.clear();
   lo_key.m_rows.shrink_to_fit();
   lo_key.m_slots.clear();
 
+  if (lo_key.m_sorted) return;
+
   // Otherwise the rows are grouped by text through a scratch hash, the groups put in the order of
-  // their texts, and the rows laid out group by group, each group in file order.
-  if (!lo_key.m_sorted) {
-    ll_firsts.clear();
+  // their texts, and the rows laid out group by group, each group in file order; a hash of the
+  // distinct texts then finds a group's first position in one probe.
+  std::vector<std::uint32_t> ll_firsts;
+  {
     std::vector<std::uint32_t> ll_group(m_row_count);  // the group of each row
     std::vector<std::uint32_t> ll_sample;              // the first row of each group
     {
@@ -381,6 +382,13 @@ void reference_table::build_index(int column) {
 void reference_table::equal_range_of(int column, std::u16string_view value, key_range& range) const {
   const key_order& lo_key = m_keys[static_cast<std::size_t>(column)];
   range.m_begin = range.m_end = 0;
+  if (lo_key.m_sorted) {
+    range.m_end =
+        first_position(0, m_row_count, [&](std::size_t r) { return text_less(value, text_cell(r, column)); });
+    range.m_begin = first_position(0, range.m_end,
+                                   [&](std::size_t r) { return !text_less(text_cell(r, column), value); });
+    return;
+  }
   if (lo_key.m_slots.empty()) return;
   const std::size_t li_mask = lo_key.m_slots.size() - 1;
   for (std::size_t li_slot = text_hash(value) & li_mask; lo_key.m_slots[li_slot] != no_position;

@@ -125,9 +125,10 @@ class reference_table {
     std::u16string value;
   };
   // The rows of a key column in the order of their cell text, ties in file order. m_sorted: the file
-  // order already is that order, and m_rows is left empty (position p is full row p). m_slots: an
-  // open-addressing hash of the distinct texts, each slot holding the first position of its text
-  // (no_position when free), so that an equality costs one probe whatever the table's size.
+  // order already is that order, m_rows and m_slots are left empty (position p is full row p) and
+  // lookups bisect. Otherwise m_slots is an open-addressing hash of the distinct texts, each slot
+  // holding the first position of its text (no_position when free), so that an equality costs one
+  // probe whatever the table's size.
   struct key_order {
     bool m_sorted = true;
     std::vector<std::uint32_t> m_rows;
