@@ -7,11 +7,11 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
+#include <fstream>
 #include <istream>
 #include <iterator>
 #include <limits>
 
-#include "data/file_io.h"
 #include "util/text_utils.h"
 
 namespace zzh {
@@ -72,6 +72,7 @@ std::int32_t parse_number(std::u16string_view field) {
 }
 
 constexpr std::uint32_t no_position = 0xFFFFFFFF;
+constexpr char16_t replacement_character = u'\uFFFD';
 
 // FNV-1a over the code units: short texts (a character, a reading, a segment) spread well.
 std::size_t text_hash(std::u16string_view as_text) {
@@ -121,18 +122,6 @@ int reference_table::column_index(std::string_view column) const {
   return -1;
 }
 
-long reference_table::importfile(const std::filesystem::path& file) {
-  const auto lo_bytes = read_file_bytes(file);
-  if (!lo_bytes) return -1;
-  return import_utf8(*lo_bytes);
-}
-
-long reference_table::importfile(std::istream& in) {
-  std::string ls_bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return -1;
-  return import_utf8(ls_bytes);
-}
-
 reference_table::text_pool& reference_table::text_pool::operator=(const text_pool& other) {
   if (this == &other) return *this;
   m_data.reset(other.m_size ? new char16_t[other.m_size] : nullptr);
@@ -152,72 +141,125 @@ char16_t* reference_table::text_pool::reserve_more(std::size_t li_more) {
   return m_data.get() + m_size;
 }
 
-long reference_table::import_utf8(std::string_view as_file) {
-  std::string_view bytes = as_file;
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+long reference_table::importfile(const std::filesystem::path& file) {
+  std::error_code ec;
+  // A directory opens as a stream on some systems and reads as empty: it is no readable file.
+  if (!std::filesystem::is_regular_file(file, ec)) return -1;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return -1;
+  const auto li_size = std::filesystem::file_size(file, ec);
+  return import_stream(in, ec ? 0 : static_cast<std::size_t>(li_size));
+}
+
+long reference_table::importfile(std::istream& in) { return import_stream(in, 0); }
+
+long reference_table::import_stream(std::istream& in, std::size_t li_size_hint) {
   const std::size_t li_before = m_row_count, li_pool_before = m_pool.size();
   const std::size_t li_offsets_before = m_offsets.size(), li_numbers_before = m_numbers.size();
+  // Room for the whole file at once: a byte never makes more than one code unit (four bytes make
+  // two), and reserved room that is never written costs no memory. Rows take 8 bytes or more.
+  m_pool.reserve_more(li_size_hint);
+  m_offsets.reserve(m_offsets.size() + (li_size_hint / 8 + 1) * m_definition.columns.size());
+  m_numbers.reserve(m_numbers.size() + (li_size_hint / 8 + 1) * m_number_columns);
+
+  // The file is read in pieces that end after a line feed, so that no line, and so no character,
+  // is cut; only one piece is held at a time.
+  std::string ls_buffer(std::size_t{1} << 16, '\0');
+  std::size_t li_kept = 0;
+  utf8_reader lo_reader;
+  bool lb_first = true;
+  for (;;) {
+    in.read(ls_buffer.data() + li_kept, static_cast<std::streamsize>(ls_buffer.size() - li_kept));
+    const std::size_t li_have = li_kept + static_cast<std::size_t>(in.gcount());
+    const bool lb_end = !in;
+    std::string_view ls_piece(ls_buffer.data(), li_have);
+    const std::size_t li_skip = lb_first && ls_piece.starts_with("\xEF\xBB\xBF") ? 3 : 0;  // byte-order mark
+    std::size_t li_cut = li_have;
+    if (!lb_end) {
+      const std::size_t li_lf = ls_piece.rfind('\n');
+      if (li_lf == std::string_view::npos) {
+        // A line longer than the buffer: read on with a larger one.
+        li_kept = li_have;
+        ls_buffer.resize(2 * ls_buffer.size());
+        continue;
+      }
+      li_cut = li_lf + 1;
+    }
+    read_utf8(ls_piece.substr(li_skip, li_cut - li_skip), lo_reader);
+    lb_first = false;
+    std::copy(ls_buffer.begin() + static_cast<std::ptrdiff_t>(li_cut),
+              ls_buffer.begin() + static_cast<std::ptrdiff_t>(li_have), ls_buffer.begin());
+    li_kept = li_have - li_cut;
+    if (lb_end) break;
+  }
+  if (in.bad()) {
+    // An unreadable stream leaves the table as it was.
+    m_row_count = li_before;
+    m_pool.set_size(li_pool_before);
+    m_offsets.resize(li_offsets_before);
+    m_numbers.resize(li_numbers_before);
+    return -1;
+  }
+  end_line(lo_reader);
+  build_indexes();
+  filter();
+  return static_cast<long>(m_row_count - li_before);
+}
+
+void reference_table::end_field(utf8_reader& reader) {
+  if (reader.m_column < m_definition.columns.size()) {
+    const std::size_t li_begin = m_offsets.back(), li_end = m_pool.size();
+    if (m_number_slot[reader.m_column] >= 0)
+      m_numbers.push_back(parse_number(std::u16string_view(m_pool.data() + li_begin, li_end - li_begin)));
+    m_offsets.push_back(static_cast<std::uint32_t>(li_end));
+  }
+  ++reader.m_column;
+}
+
+void reference_table::end_line(utf8_reader& reader) {
+  if (!reader.m_line_empty) {
+    // Missing fields are empty texts.
+    while (reader.m_column < m_definition.columns.size()) end_field(reader);
+    ++m_row_count;
+  }
+  reader.m_column = 0;
+  reader.m_line_empty = true;
+}
+
+void reference_table::read_utf8(std::string_view bytes, utf8_reader& reader) {
+  // Fields are decoded straight into the pool. A bad sequence becomes one U+FFFD, exactly as
+  // utf8_to_u16 replaces it (a bad lead byte alone; a cut, overlong or out-of-range sequence with
+  // the continuation bytes after its lead), so a damaged line reads as if the whole file had been
+  // converted first.
   const std::size_t li_columns = m_definition.columns.size();
-  std::size_t li_lines = 1;
-  for (const char* lp_nl = bytes.data();
-       (lp_nl = static_cast<const char*>(std::memchr(lp_nl, '\n', bytes.size() - (lp_nl - bytes.data())))) !=
-       nullptr;
-       ++lp_nl)
-    ++li_lines;
-  m_offsets.reserve(m_offsets.size() + li_lines * li_columns);
-  m_numbers.reserve(m_numbers.size() + li_lines * m_number_columns);
-  // A byte never makes more than one code unit (four bytes make two).
   char16_t* const lp_base = m_pool.reserve_more(bytes.size()) - m_pool.size();
   char16_t* lp_out = lp_base + m_pool.size();
-
-  // One pass splits the lines into fields and decodes them straight into the pool. Clean UTF-8 (every
-  // shipped file) is all it takes; damaged text is undone and takes the general conversion, which
-  // replaces each bad sequence as a whole.
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* const lp_end = p + bytes.size();
-  std::size_t li_column = 0;  // the column whose field is being read
-  bool lb_line_empty = true;  // nothing read on this line yet
-  const auto end_field = [&] {
-    if (li_column < li_columns) {
-      const std::size_t li_begin = m_offsets.back(), li_end = static_cast<std::size_t>(lp_out - lp_base);
-      if (m_number_slot[li_column] >= 0)
-        m_numbers.push_back(parse_number(std::u16string_view(lp_base + li_begin, li_end - li_begin)));
-      m_offsets.push_back(static_cast<std::uint32_t>(li_end));
-    }
-    ++li_column;
-  };
-  const auto end_line = [&] {
-    if (!lb_line_empty) {
-      // Missing fields are empty texts.
-      while (li_column < li_columns) end_field();
-      ++m_row_count;
-    }
-    li_column = 0;
-    lb_line_empty = true;
-  };
-  bool lb_clean = true;
+  const auto lf_trail = [](unsigned char c) { return (c & 0xC0) == 0x80; };
   while (p < lp_end) {
     const unsigned char c = *p;
     if (static_cast<unsigned char>(c - 0x20) < 0x60) {
       // Plain ASCII, the bulk of both files.
-      lb_line_empty = false;
+      reader.m_line_empty = false;
       *lp_out++ = c;
       ++p;
       continue;
     }
     if (c == '\n' || (c == '\r' && (p + 1 == lp_end || p[1] == '\n'))) {
       // CR before LF (or at the very end) belongs to the line end.
-      end_line();
+      m_pool.set_size(static_cast<std::size_t>(lp_out - lp_base));
+      end_line(reader);
       p += c == '\r' && p + 1 < lp_end ? 2 : 1;
       continue;
     }
-    lb_line_empty = false;
+    reader.m_line_empty = false;
     if (c == '\t') {
-      end_field();
+      m_pool.set_size(static_cast<std::size_t>(lp_out - lp_base));
+      end_field(reader);
       ++p;
-      if (li_column >= li_columns) {
-        // Extra fields are read past. A bad sequence in them could change only their own text, which
-        // is not kept, so they need no decoding.
+      if (reader.m_column >= li_columns) {
+        // Extra fields are read past; whatever they hold changes no kept text.
         while (p < lp_end && *p != '\n' && !(*p == '\r' && (p + 1 == lp_end || p[1] == '\n'))) ++p;
       }
       continue;
@@ -227,48 +269,39 @@ long reference_table::import_utf8(std::string_view as_file) {
       ++p;
       continue;
     }
-    std::size_t li_length = 0;
-    unsigned char li_low = 0x80, li_high = 0xBF;  // allowed range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      li_length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      li_length = 3;
-      if (c == 0xE0) li_low = 0xA0;
-      if (c == 0xED) li_high = 0x9F;  // no surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      li_length = 4;
-      if (c == 0xF0) li_low = 0x90;
-      if (c == 0xF4) li_high = 0x8F;  // nothing above U+10FFFF
+    const std::size_t li_length = (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (li_length == 0) {
+      *lp_out++ = replacement_character;
+      ++p;
+      continue;
     }
-    if (li_length == 0 || static_cast<std::size_t>(lp_end - p) < li_length || p[1] < li_low ||
-        p[1] > li_high || (li_length > 2 && (p[2] & 0xC0) != 0x80) ||
-        (li_length > 3 && (p[3] & 0xC0) != 0x80)) {
-      lb_clean = false;
+    std::size_t li_trails = 1;
+    while (li_trails < li_length && p + li_trails < lp_end && lf_trail(p[li_trails])) ++li_trails;
+    if (li_trails < li_length && p + li_trails == lp_end) {
+      // Cut off by the end of the text.
+      *lp_out++ = replacement_character;
+      p = lp_end;
       break;
     }
-    if (li_length == 2) {
-      *lp_out++ = static_cast<char16_t>(((c & 0x1F) << 6) | (p[1] & 0x3F));
-    } else if (li_length == 3) {
-      *lp_out++ = static_cast<char16_t>(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+    char32_t lc = c & (0x7F >> li_length);
+    for (std::size_t i = 1; i < li_trails; ++i) lc = (lc << 6) | (p[i] & 0x3F);
+    const bool lb_overlong =
+        (li_length == 2 && lc < 0x80) || (li_length == 3 && lc < 0x800) || (li_length == 4 && lc < 0x10000);
+    if (li_trails < li_length || lb_overlong || lc > 0x10FFFF || (lc >= 0xD800 && lc <= 0xDFFF)) {
+      *lp_out++ = replacement_character;
+      ++p;
+      while (p < lp_end && lf_trail(*p)) ++p;
+      continue;
+    }
+    if (lc < 0x10000) {
+      *lp_out++ = static_cast<char16_t>(lc);
     } else {
-      const char32_t lc = ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
       *lp_out++ = static_cast<char16_t>(0xD800 + ((lc - 0x10000) >> 10));
       *lp_out++ = static_cast<char16_t>(0xDC00 + ((lc - 0x10000) & 0x3FF));
     }
     p += li_length;
   }
-  if (!lb_clean) {
-    m_row_count = li_before;
-    m_pool.set_size(li_pool_before);
-    m_offsets.resize(li_offsets_before);
-    m_numbers.resize(li_numbers_before);
-    return import_text(utf8_to_u16(as_file));
-  }
-  end_line();
   m_pool.set_size(static_cast<std::size_t>(lp_out - lp_base));
-  build_indexes();
-  filter();
-  return static_cast<long>(m_row_count - li_before);
 }
 
 long reference_table::import_text(std::u16string_view text) {

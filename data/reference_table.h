@@ -170,7 +170,16 @@ class reference_table {
   std::u16string_view text_cell(std::size_t full_row, int column) const;
   std::int32_t number_cell(std::size_t full_row, int column) const;
   void append_row(std::u16string_view line);
-  long import_utf8(std::string_view as_file);
+  // Where reading UTF-8 stands between two pieces of a file: the column of the field being read, and
+  // whether the line holds anything yet.
+  struct utf8_reader {
+    std::size_t m_column = 0;
+    bool m_line_empty = true;
+  };
+  long import_stream(std::istream& in, std::size_t li_size_hint);
+  void read_utf8(std::string_view bytes, utf8_reader& reader);
+  void end_field(utf8_reader& reader);
+  void end_line(utf8_reader& reader);
   void build_indexes();
   void build_index(int column);
   void equal_range_of(int column, std::u16string_view value, key_range& range) const;
