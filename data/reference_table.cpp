@@ -185,7 +185,7 @@ long reference_table::import_stream(std::istream& in, std::size_t li_size_hint) 
       }
       li_cut = li_lf + 1;
     }
-    read_utf8(ls_piece.substr(li_skip, li_cut - li_skip), lo_reader);
+    read_utf8(ls_piece.substr(li_skip, li_cut - li_skip), lo_reader, lb_end);
     lb_first = false;
     std::copy(ls_buffer.begin() + static_cast<std::ptrdiff_t>(li_cut),
               ls_buffer.begin() + static_cast<std::ptrdiff_t>(li_have), ls_buffer.begin());
@@ -200,33 +200,12 @@ long reference_table::import_stream(std::istream& in, std::size_t li_size_hint) 
     m_numbers.resize(li_numbers_before);
     return -1;
   }
-  end_line(lo_reader);
   build_indexes();
   filter();
   return static_cast<long>(m_row_count - li_before);
 }
 
-void reference_table::end_field(utf8_reader& reader) {
-  if (reader.m_column < m_definition.columns.size()) {
-    const std::size_t li_begin = m_offsets.back(), li_end = m_pool.size();
-    if (m_number_slot[reader.m_column] >= 0)
-      m_numbers.push_back(parse_number(std::u16string_view(m_pool.data() + li_begin, li_end - li_begin)));
-    m_offsets.push_back(static_cast<std::uint32_t>(li_end));
-  }
-  ++reader.m_column;
-}
-
-void reference_table::end_line(utf8_reader& reader) {
-  if (!reader.m_line_empty) {
-    // Missing fields are empty texts.
-    while (reader.m_column < m_definition.columns.size()) end_field(reader);
-    ++m_row_count;
-  }
-  reader.m_column = 0;
-  reader.m_line_empty = true;
-}
-
-void reference_table::read_utf8(std::string_view bytes, utf8_reader& reader) {
+void reference_table::read_utf8(std::string_view bytes, utf8_reader& reader, bool lb_last) {
   // Fields are decoded straight into the pool. A bad sequence becomes one U+FFFD, exactly as
   // utf8_to_u16 replaces it (a bad lead byte alone; a cut, overlong or out-of-range sequence with
   // the continuation bytes after its lead), so a damaged line reads as if the whole file had been
@@ -234,6 +213,26 @@ void reference_table::read_utf8(std::string_view bytes, utf8_reader& reader) {
   const std::size_t li_columns = m_definition.columns.size();
   char16_t* const lp_base = m_pool.reserve_more(bytes.size()) - m_pool.size();
   char16_t* lp_out = lp_base + m_pool.size();
+  std::size_t li_column = reader.m_column;
+  bool lb_line_empty = reader.m_line_empty;
+  const auto end_field = [&] {
+    if (li_column < li_columns) {
+      const std::size_t li_begin = m_offsets.back(), li_end = static_cast<std::size_t>(lp_out - lp_base);
+      if (m_number_slot[li_column] >= 0)
+        m_numbers.push_back(parse_number(std::u16string_view(lp_base + li_begin, li_end - li_begin)));
+      m_offsets.push_back(static_cast<std::uint32_t>(li_end));
+    }
+    ++li_column;
+  };
+  const auto end_line = [&] {
+    if (!lb_line_empty) {
+      // Missing fields are empty texts.
+      while (li_column < li_columns) end_field();
+      ++m_row_count;
+    }
+    li_column = 0;
+    lb_line_empty = true;
+  };
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* const lp_end = p + bytes.size();
   const auto lf_trail = [](unsigned char c) { return (c & 0xC0) == 0x80; };
@@ -241,24 +240,22 @@ void reference_table::read_utf8(std::string_view bytes, utf8_reader& reader) {
     const unsigned char c = *p;
     if (static_cast<unsigned char>(c - 0x20) < 0x60) {
       // Plain ASCII, the bulk of both files.
-      reader.m_line_empty = false;
+      lb_line_empty = false;
       *lp_out++ = c;
       ++p;
       continue;
     }
     if (c == '\n' || (c == '\r' && (p + 1 == lp_end || p[1] == '\n'))) {
       // CR before LF (or at the very end) belongs to the line end.
-      m_pool.set_size(static_cast<std::size_t>(lp_out - lp_base));
-      end_line(reader);
+      end_line();
       p += c == '\r' && p + 1 < lp_end ? 2 : 1;
       continue;
     }
-    reader.m_line_empty = false;
+    lb_line_empty = false;
     if (c == '\t') {
-      m_pool.set_size(static_cast<std::size_t>(lp_out - lp_base));
-      end_field(reader);
+      end_field();
       ++p;
-      if (reader.m_column >= li_columns) {
+      if (li_column >= li_columns) {
         // Extra fields are read past; whatever they hold changes no kept text.
         while (p < lp_end && *p != '\n' && !(*p == '\r' && (p + 1 == lp_end || p[1] == '\n'))) ++p;
       }
@@ -301,7 +298,10 @@ void reference_table::read_utf8(std::string_view bytes, utf8_reader& reader) {
     }
     p += li_length;
   }
+  if (lb_last) end_line();
   m_pool.set_size(static_cast<std::size_t>(lp_out - lp_base));
+  reader.m_column = li_column;
+  reader.m_line_empty = lb_line_empty;
 }
 
 long reference_table::import_text(std::u16string_view text) {

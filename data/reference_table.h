@@ -177,9 +177,7 @@ class reference_table {
     bool m_line_empty = true;
   };
   long import_stream(std::istream& in, std::size_t li_size_hint);
-  void read_utf8(std::string_view bytes, utf8_reader& reader);
-  void end_field(utf8_reader& reader);
-  void end_line(utf8_reader& reader);
+  void read_utf8(std::string_view bytes, utf8_reader& reader, bool lb_last);
   void build_indexes();
   void build_index(int column);
   void equal_range_of(int column, std::u16string_view value, key_range& range) const;
