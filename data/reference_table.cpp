@@ -114,6 +114,7 @@ reference_table::reference_table(const table_definition& definition)
   for (std::size_t c = 0; c < m_definition.columns.size(); ++c)
     if (m_definition.columns[c].kind == column_kind::number) m_number_slot[c] = li_numbers++;
   m_number_columns = static_cast<std::size_t>(li_numbers);
+  m_column_count = m_definition.columns.size();
 }
 
 int reference_table::column_index(std::string_view column) const {
@@ -351,8 +352,14 @@ void reference_table::build_index(int column) {
   // A column already in order in the file (the readings of the author number table, the characters
   // of the dictionary) needs no order of its own and is searched by bisection.
   lo_key.m_sorted = true;
-  for (std::size_t r = 1; r < m_row_count && lo_key.m_sorted; ++r)
-    lo_key.m_sorted = !text_less(lf_text(r), lf_text(r - 1));
+  const std::uint32_t* const lp_offsets = m_offsets.data() + column;
+  const char16_t* const lp_pool = m_pool.data();
+  for (std::size_t r = 1; r < m_row_count && lo_key.m_sorted; ++r) {
+    const std::uint32_t* const lp_cell = lp_offsets + r * m_column_count;
+    const std::uint32_t* const lp_before = lp_cell - m_column_count;
+    lo_key.m_sorted = !text_less(std::u16string_view(lp_pool + lp_cell[0], lp_cell[1] - lp_cell[0]),
+                                 std::u16string_view(lp_pool + lp_before[0], lp_before[1] - lp_before[0]));
+  }
   lo_key.m_rows.clear();
   lo_key.m_rows.shrink_to_fit();
   lo_key.m_slots.clear();
@@ -480,7 +487,7 @@ std::vector<reference_table::compiled_comparison> reference_table::compile(const
 }
 
 std::u16string_view reference_table::text_cell(std::size_t full_row, int column) const {
-  const std::size_t li_cell = full_row * m_definition.columns.size() + static_cast<std::size_t>(column);
+  const std::size_t li_cell = full_row * m_column_count + static_cast<std::size_t>(column);
   const std::uint32_t li_begin = m_offsets[li_cell];
   return std::u16string_view(m_pool.data() + li_begin, m_offsets[li_cell + 1] - li_begin);
 }

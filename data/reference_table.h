@@ -199,6 +199,7 @@ class reference_table {
   std::vector<std::uint32_t> m_offsets{0};
   std::vector<int> m_number_slot;  // per column: its place among the number columns, or -1
   std::size_t m_number_columns = 0;
+  std::size_t m_column_count = 0;
   std::vector<std::int32_t> m_numbers;  // the values of the number columns, row-major
   std::vector<key_order> m_keys;        // per column; filled for key columns only
   bool m_use_indexes = true;
