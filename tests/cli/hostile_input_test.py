@@ -86,22 +86,28 @@ class hostile_input(zzh_run):
             self.assertTrue(obj["process"].endswith("\n"), label)
 
     def test_a_line_of_a_million_characters(self):
-        # Numbered by its first 100 characters, as the desktop program's entry takes no more; the
-        # next line is still answered, in bounded memory.
-        stdin = ("张" * 1000000 + "\n张三\n").encode()
+        # Too long to number (its process text would grow with the square of its length): an empty
+        # number and a word on standard error; the next line is still answered, in bounded memory.
+        stdin = ("张" * 1000000 + "\n" + "a" * 1000000 + "张三\n张三\n").encode()
         done = self.run_zzh([], stdin)
         self.assertEqual(done.returncode, 0, done.stderr)
         rows = done.stdout.decode("utf-8").split("\n")
-        self.assertEqual(len(rows), 3)
-        self.assertEqual(rows[0], "张" * 1000000 + "\t" + self.first_hundred_number())
-        self.assertEqual(rows[1], "张三\tZ730")
-        self.assertIn(b"first 100", done.stderr)
+        self.assertEqual(len(rows), 4)
+        self.assertEqual(rows[0], "张" * 1000000 + "\t")
+        self.assertEqual(rows[1], "a" * 1000000 + "张三\tZ730")  # long, but short once prepared
+        self.assertEqual(rows[2], "张三\tZ730")
+        self.assertIn("name 1: more than 1000 Chinese characters", done.stderr.decode("utf-8"))
         peak_kib = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
         self.assertLess(peak_kib, 1024 * 1024, "peak memory of a run")
 
-    def first_hundred_number(self):
-        done = self.run_zzh(["张" * 100])
-        return done.stdout.decode("utf-8").split("\t")[1].rstrip("\n")
+    def test_long_names_up_to_the_limit_are_numbered_whole(self):
+        name = "张" * 1000
+        done = self.run_zzh(["--format", "jsonl", name])
+        self.assertEqual(done.returncode, 0, done.stderr)
+        row = json.loads(done.stdout)
+        self.assertRegex(row["number"], NUMBER)
+        self.assertNotEqual(row["number"], "")
+        self.assertIn("把“" + name + "”分为“张”和“" + name[1:] + "”两部分进行检索，结果命中！\n", row["process"])
 
     def test_a_hundred_thousand_empty_lines(self):
         done = self.run_zzh(["--format", "jsonl"], b"\n" * 100000)

@@ -64,26 +64,32 @@ bool run_codec(const std::string& source, const std::string& target, bool encode
   return false;
 }
 
-// The desktop program's name entry takes at most 100 characters. The search writes one process line
-// per split of the prepared name, each holding the whole name, so a longer name (a pasted paragraph,
-// a line of a million characters) would need memory quadratic in its length.
-constexpr std::size_t name_length_limit = 100;
+// The search writes one process line per split of the prepared name, each holding the whole name,
+// so the process text grows with the square of the prepared name's length. Names are numbered whole,
+// exactly as typed, up to this many Chinese characters after preparation (ten times what the desktop
+// program's entry takes); a longer one (a pasted paragraph, a line of a million characters) is not
+// numbered, and standard error says so.
+constexpr std::size_t prepared_length_limit = 1000;
 
 struct numbering {
   zzh::cli::loaded_tables& tables;
   bool jsonl;
   std::string out;
+  long line = 0;
 
   void number(const std::string& ls_name_utf8) {
+    ++line;
     const std::u16string ls_name = zzh::utf8_to_u16(ls_name_utf8);
-    std::u16string ls_entered = ls_name;
-    if (ls_entered.size() > name_length_limit) {
-      ls_entered.resize(name_length_limit);
-      std::cerr << "zzh: a name longer than " << name_length_limit << " characters is numbered by its first "
-                << name_length_limit << ", as the desktop program's entry takes no more\n";
-    }
     std::u16string ls_msg;
-    const std::u16string ls_number = zzh::guf_get_zzh(ls_entered, true, ls_msg, tables.zzhmk, tables.pyk);
+    std::u16string ls_number;
+    // Preparation never lengthens a name, so only long names need the check.
+    if (ls_name.size() > prepared_length_limit &&
+        zzh::prepare_author_name(ls_name, true).size() > prepared_length_limit) {
+      std::cerr << "zzh: name " << line << ": more than " << prepared_length_limit
+                << " Chinese characters after preparation; not numbered\n";
+    } else {
+      ls_number = zzh::guf_get_zzh(ls_name, true, ls_msg, tables.zzhmk, tables.pyk);
+    }
     // The name is echoed as read (invalid bytes shown as U+FFFD), so every line is valid UTF-8.
     const std::string ls_shown = zzh::u16_to_utf8(ls_name);
     if (jsonl) {
