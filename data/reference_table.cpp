@@ -267,6 +267,15 @@ void reference_table::read_utf8(std::string_view bytes, utf8_reader& reader, boo
       ++p;
       continue;
     }
+    if ((c & 0xF0) == 0xE0 && lp_end - p >= 3 && lf_trail(p[1]) && lf_trail(p[2])) {
+      // Three bytes, as every Chinese character of the files takes.
+      const char16_t lc = static_cast<char16_t>(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+      if (lc >= 0x800 && (lc < 0xD800 || lc > 0xDFFF)) {
+        *lp_out++ = lc;
+        p += 3;
+        continue;
+      }
+    }
     const std::size_t li_length = (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
     if (li_length == 0) {
       *lp_out++ = replacement_character;

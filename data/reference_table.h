@@ -6,8 +6,9 @@
 // definitions of the system are d_chinaword (the pronunciation dictionary) and dw_zzhmb_sele (the
 // author number table). The engine asks a table questions through five operations only: setfilter,
 // filter, rowcount, find and the cell read. Rows are never changed, added or sorted after loading.
-// Key columns get an index when rows are loaded, so that a filter or find costs a few binary searches
-// instead of a pass over every row; the answers are exactly those of a pass in file order.
+// Key columns get an index when rows are loaded, so that a filter or find costs a hash probe or a
+// few bisection steps instead of a pass over every row; the answers are exactly those of a pass in
+// file order.
 #pragma once
 
 #include <cstdint>
