@@ -216,11 +216,14 @@ void reference_table::read_utf8(std::string_view bytes, utf8_reader& reader, boo
   char16_t* lp_out = lp_base + m_pool.size();
   std::size_t li_column = reader.m_column;
   bool lb_line_empty = reader.m_line_empty;
+  const int* const lp_number_slot = m_number_slot.data();
   const auto end_field = [&] {
     if (li_column < li_columns) {
-      const std::size_t li_begin = m_offsets.back(), li_end = static_cast<std::size_t>(lp_out - lp_base);
-      if (m_number_slot[li_column] >= 0)
+      const std::size_t li_end = static_cast<std::size_t>(lp_out - lp_base);
+      if (lp_number_slot[li_column] >= 0) {
+        const std::size_t li_begin = m_offsets.back();
         m_numbers.push_back(parse_number(std::u16string_view(lp_base + li_begin, li_end - li_begin)));
+      }
       m_offsets.push_back(static_cast<std::uint32_t>(li_end));
     }
     ++li_column;
@@ -366,8 +369,12 @@ void reference_table::build_index(int column) {
   for (std::size_t r = 1; r < m_row_count && lo_key.m_sorted; ++r) {
     const std::uint32_t* const lp_cell = lp_offsets + r * m_column_count;
     const std::uint32_t* const lp_before = lp_cell - m_column_count;
-    lo_key.m_sorted = !text_less(std::u16string_view(lp_pool + lp_cell[0], lp_cell[1] - lp_cell[0]),
-                                 std::u16string_view(lp_pool + lp_before[0], lp_before[1] - lp_before[0]));
+    const std::u16string_view ls_text(lp_pool + lp_cell[0], lp_cell[1] - lp_cell[0]);
+    const std::u16string_view ls_before(lp_pool + lp_before[0], lp_before[1] - lp_before[0]);
+    // Most neighbours differ in their first code unit already.
+    lo_key.m_sorted = !ls_text.empty() && !ls_before.empty() && ls_text[0] != ls_before[0]
+                          ? ls_before[0] < ls_text[0]
+                          : !text_less(ls_text, ls_before);
   }
   lo_key.m_rows.clear();
   lo_key.m_rows.shrink_to_fit();

@@ -129,7 +129,9 @@ std::string u16_to_utf8(std::u16string_view as_text) {
   };
   for (std::size_t i = 0; i < as_text.size(); ++i) {
     const char16_t c = as_text[i];
-    if (!is_surrogate(c)) {
+    if (c < 0x80) {
+      *lp_out++ = static_cast<char>(c);
+    } else if (!is_surrogate(c)) {
       lf_put(c);
     } else if (c <= 0xDBFF && i + 1 < as_text.size() && as_text[i + 1] >= 0xDC00 &&
                as_text[i + 1] <= 0xDFFF) {
