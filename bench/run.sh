@@ -6,7 +6,8 @@
 #   start-up data work / floor, per-name cost with ten times the rows / with the shipped rows,
 #   batch names per second of zzh numbering 100,000 names in TSV, peak resident memory of zzh
 #   against the size of the two shipped files.
-# Usage: bench/run.sh [BUILD_DIR]   (default: build-bench beside this folder's parent)
+# Usage: bench/run.sh [BUILD_DIR]   (default: build-bench in the top folder; configured for Release,
+# benchmarks on, GUI and tests off)
 # Everything runs on one core (taskset -c 0) when taskset is there; GNU time (/usr/bin/time) gives
 # the peak memory.
 set -euo pipefail
