@@ -19,7 +19,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libgl-dev
   fonts-noto-cjk unicode-data
   clang-14 libclang-rt-14-dev
-  xvfb xauth x11-utils imagemagick xdotool openbox
+  xvfb xauth x11-utils imagemagick xdotool openbox time util-linux
 )
 
 install_missing() {
