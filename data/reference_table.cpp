@@ -27,7 +27,7 @@ const table_definition& dw_zzhmb_sele() {
   static const table_definition def{"dw_zzhmb_sele",
                                     {{"s_word", column_kind::text, true},
                                      {"s_py", column_kind::text, true},
-                                     {"s_sc", column_kind::text, true},
+                                     {"s_sc", column_kind::text},  // found only among one surname's few rows
                                      {"l_no", column_kind::number},
                                      {"l_ff", column_kind::number}}};
   return def;
