@@ -23,8 +23,12 @@
 
 #include "app/w_authornumber_get.h"
 #include "data/guf_decode_file.h"
+#include "tests/app/app_test_support.h"
 
 namespace {
+
+using zzh::test::box_answerer;
+using zzh::test::container;
 
 // Pronunciation dictionary: c_index, c_word, c_spell.
 constexpr char dictionary[] = "1\t三\tsan1\n2\t张\tzhang1\n";
@@ -36,11 +40,6 @@ constexpr char16_t author_table[] = u"张\tzhang1\tA\t387\t0\n";
 constexpr char stale_table[] = "张\tzhang1\tA\t400\t0\n";
 
 constexpr char16_t marker[] = u"korvanedatastart\u001D\u001E\u001F";
-
-QByteArray container(std::u16string_view as_plain) {
-  const std::string bytes = zzh::build_container(as_plain, u"decoy text");
-  return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
 
 QByteArray utf16le(std::u16string_view as_text) {
   return QByteArray(reinterpret_cast<const char*>(as_text.data()),
@@ -78,38 +77,6 @@ std::map<QString, QByteArray> folder_snapshot() {
   }
   return entries;
 }
-
-// Answers each modal message box as it appears: records "icon|title|text" and presses OK.
-class box_answerer {
- public:
-  box_answerer() {
-    QObject::connect(&m_timer, &QTimer::timeout, [this] { answer(); });
-    m_timer.start(10);
-  }
-  QStringList seen;
-
- private:
-  void answer() {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || !box->isVisible()) return;
-    static const std::map<QMessageBox::Icon, QString> icon_names = {{QMessageBox::Critical, "stop"},
-                                                                    {QMessageBox::Warning, "exclamation"},
-                                                                    {QMessageBox::Information, "information"},
-                                                                    {QMessageBox::Question, "question"},
-                                                                    {QMessageBox::NoIcon, "none"}};
-    // An empty title may be given as a space, so that the title bar shows nothing instead of the
-    // program's name: the user sees a blank title either way.
-    seen << icon_names.at(box->icon()) + '|' + box->windowTitle().trimmed() + '|' + box->text();
-    QAbstractButton* ok = box->button(QMessageBox::Ok);
-    if (!ok || box->buttons().size() != 1) seen << "a box without one single OK button";
-    if (ok) {
-      ok->click();
-    } else {
-      box->done(0);
-    }
-  }
-  QTimer m_timer;
-};
 
 }  // namespace
 

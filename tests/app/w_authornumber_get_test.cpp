@@ -29,8 +29,13 @@
 #include "app/w_authornumber_get.h"
 #include "app/w_authorpinyin_sele.h"
 #include "data/guf_decode_file.h"
+#include "tests/app/app_test_support.h"
 
 namespace {
+
+using zzh::test::box_answerer;
+using zzh::test::container;
+using zzh::test::double_click;
 
 // Pronunciation dictionary: c_index, c_word, c_spell.
 constexpr char dictionary[] = "1\t三\tsan1\n2\t张\tzhang1\n3\t曾\tzeng1\n";
@@ -39,11 +44,6 @@ constexpr char dictionary[] = "1\t三\tsan1\n2\t张\tzhang1\n3\t曾\tzeng1\n";
 // plus l_ff, the reading's length and the codes of its first and second-to-last letters:
 // 曾 ceng2 80 -> 80+0+5+99+103 = 287; 曾 zeng1 170 -> 400; 张 zhang1 156 -> 156+0+6+122+103 = 387.
 constexpr char16_t author_table[] = u"曾\tceng2\tA\t287\t0\n曾\tzeng1\tA\t400\t0\n张\tzhang1\tA\t387\t0\n";
-
-QByteArray container(std::u16string_view as_plain) {
-  const std::string bytes = zzh::build_container(as_plain, u"decoy text");
-  return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
 
 // An absent file in the start-up rows.
 const QByteArray absent;
@@ -71,50 +71,11 @@ void commit_text(QWidget* widget, const QString& text) {
   QApplication::sendEvent(widget, &event);
 }
 
-// Answers each modal message box as it appears: records "icon|title|text" and presses its OK
-// button (noting a box that offers anything else).
-class box_answerer {
- public:
-  box_answerer() {
-    QObject::connect(&m_timer, &QTimer::timeout, [this] { answer(); });
-    m_timer.start(10);
-  }
-  QStringList seen;
-
- private:
-  void answer() {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || !box->isVisible()) return;
-    static const std::map<QMessageBox::Icon, QString> icon_names = {
-        {QMessageBox::Critical, "stop"}, {QMessageBox::Warning, "exclamation"},
-        {QMessageBox::Information, "information"}, {QMessageBox::Question, "question"},
-        {QMessageBox::NoIcon, "none"}};
-    seen << icon_names.at(box->icon()) + '|' + box->windowTitle() + '|' + box->text();
-    QAbstractButton* ok = box->button(QMessageBox::Ok);
-    if (!ok || box->buttons().size() != 1) seen << "a box without one single OK button";
-    if (ok) {
-      ok->click();
-    } else {
-      box->done(0);
-    }
-  }
-  QTimer m_timer;
-};
-
 const QString prep_line = QStringLiteral("将阿拉伯数字转换成中文汉字，按规则替换专号词,并去除里面的所有非汉字,结果为：“%1”！");
 
 // The process text as mle_1 holds it: each line indented by two ideographic spaces; the CR LF that
 // ends a line is one paragraph break in the text widget, so the text reads back with "\n".
 QString shown(const QStringList& lines) { return "\u3000\u3000" + lines.join("\n\u3000\u3000"); }
-
-// A double-click as the window system delivers it: press, release, press, double-click, release.
-// (QTest::mouseDClick on a widget sends the double-click event alone.)
-void double_click(QWidget* widget, QPoint pos) {
-  QTest::mouseClick(widget, Qt::LeftButton, {}, pos);
-  QTest::mousePress(widget, Qt::LeftButton, {}, pos, 1);
-  QTest::mouseDClick(widget, Qt::LeftButton, {}, pos, 1);
-  QTest::mouseRelease(widget, Qt::LeftButton, {}, pos, 1);
-}
 
 }  // namespace
 

@@ -12,8 +12,11 @@
 
 #include "app/qt_text.h"
 #include "app/w_authorpinyin_sele.h"
+#include "tests/app/app_test_support.h"
 
 namespace {
+
+using zzh::test::double_click;
 
 // The reading list of 曾 as the engine builds it: zeng1 RS ceng2 RS 曾 RS.
 const QString zeng_ceng = QStringLiteral("zeng1\u001Eceng2\u001E曾\u001E");
@@ -22,15 +25,6 @@ QStringList items_of(const QListWidget* list) {
   QStringList items;
   for (int row = 0; row < list->count(); ++row) items << list->item(row)->text();
   return items;
-}
-
-// A double-click as the window system delivers it: press, release, press, double-click, release.
-// (QTest::mouseDClick on a widget sends the double-click event alone.)
-void double_click(QWidget* widget, QPoint pos) {
-  QTest::mouseClick(widget, Qt::LeftButton, {}, pos);
-  QTest::mousePress(widget, Qt::LeftButton, {}, pos, 1);
-  QTest::mouseDClick(widget, Qt::LeftButton, {}, pos, 1);
-  QTest::mouseRelease(widget, Qt::LeftButton, {}, pos, 1);
 }
 
 }  // namespace

@@ -1,0 +1,69 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// What the Qt tests of the windows share: packing a fixture table, answering the real message boxes
+// as a user would, and a double-click as the window system delivers it.
+#pragma once
+
+#include <QApplication>
+#include <QByteArray>
+#include <QMessageBox>
+#include <QPoint>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+#include <QtTest>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "data/guf_decode_file.h"
+
+namespace zzh::test {
+
+/// The container "wincon.dll" that carries the plain author number table as_plain.
+inline QByteArray container(std::u16string_view as_plain) {
+  const std::string bytes = zzh::build_container(as_plain, u"decoy text");
+  return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+/// Answers each modal message box as it appears: records "icon|title|text" and presses its OK
+/// button (noting a box that offers anything else).
+class box_answerer {
+ public:
+  box_answerer() {
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { answer(); });
+    m_timer.start(10);
+  }
+  QStringList seen;
+
+ private:
+  void answer() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    static const std::map<QMessageBox::Icon, QString> icon_names = {
+        {QMessageBox::Critical, "stop"}, {QMessageBox::Warning, "exclamation"},
+        {QMessageBox::Information, "information"}, {QMessageBox::Question, "question"},
+        {QMessageBox::NoIcon, "none"}};
+    seen << icon_names.at(box->icon()) + '|' + box->windowTitle() + '|' + box->text();
+    QAbstractButton* ok = box->button(QMessageBox::Ok);
+    if (!ok || box->buttons().size() != 1) seen << "a box without one single OK button";
+    if (ok) {
+      ok->click();
+    } else {
+      box->done(0);
+    }
+  }
+  QTimer m_timer;
+};
+
+/// A double-click as the window system delivers it: press, release, press, double-click, release.
+/// (QTest::mouseDClick on a widget sends the double-click event alone.)
+inline void double_click(QWidget* widget, QPoint pos) {
+  QTest::mouseClick(widget, Qt::LeftButton, {}, pos);
+  QTest::mousePress(widget, Qt::LeftButton, {}, pos, 1);
+  QTest::mouseDClick(widget, Qt::LeftButton, {}, pos, 1);
+  QTest::mouseRelease(widget, Qt::LeftButton, {}, pos, 1);
+}
+
+}  // namespace zzh::test
