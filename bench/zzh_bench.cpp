@@ -30,11 +30,6 @@ namespace {
 
 std::filesystem::path g_data_dir = ZZH_BENCH_DATA;
 
-std::u16string u16_path(const std::filesystem::path& p) {
-  const auto ls_u8 = p.u8string();
-  return zzh::utf8_to_u16(std::string_view(reinterpret_cast<const char*>(ls_u8.data()), ls_u8.size()));
-}
-
 // A private folder for the decoded table, removed at exit.
 const std::filesystem::path& scratch_dir() {
   static const std::filesystem::path ldir = [] {
@@ -210,9 +205,9 @@ std::vector<std::u16string> answers(tables& lo_tables) {
 }
 
 void BM_startup(benchmark::State& state) {
-  const std::u16string ls_container = u16_path(g_data_dir / "wincon.dll");
+  const std::u16string ls_container = zzh::u16_of_path(g_data_dir / "wincon.dll");
   const auto ldecoded = scratch_dir() / "temprundata.dll";
-  const std::u16string ls_decoded = u16_path(ldecoded);
+  const std::u16string ls_decoded = zzh::u16_of_path(ldecoded);
   const auto ldict = g_data_dir / "chinaword.txt";
   for (auto _ : state) {
     zzh::guf_decode_file(ls_container, ls_decoded, false, nullptr);

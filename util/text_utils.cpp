@@ -153,6 +153,13 @@ std::filesystem::path path_from_u16(std::u16string_view as_text) {
   return path_from_utf8(u16_to_utf8(as_text));
 }
 
+std::string utf8_of_path(const std::filesystem::path& path) {
+  const std::u8string ls_u8 = path.u8string();
+  return std::string(ls_u8.begin(), ls_u8.end());
+}
+
+std::u16string u16_of_path(const std::filesystem::path& path) { return utf8_to_u16(utf8_of_path(path)); }
+
 std::u16string trim_spaces(std::u16string_view as_text) {
   const auto li_first = as_text.find_first_not_of(u' ');
   if (li_first == std::u16string_view::npos) return {};

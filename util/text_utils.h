@@ -41,6 +41,12 @@ std::filesystem::path path_from_utf8(std::string_view as_utf8);
 /// A path from UTF-16 text (converted through UTF-8).
 std::filesystem::path path_from_u16(std::u16string_view as_text);
 
+/// A path's name as UTF-8 text.
+std::string utf8_of_path(const std::filesystem::path& path);
+
+/// A path's name as UTF-16 text (what guf_decode_file takes).
+std::u16string u16_of_path(const std::filesystem::path& path);
+
 /// Removes ordinary spaces (U+0020) at both ends; other white space is kept.
 std::u16string trim_spaces(std::u16string_view as_text);
 

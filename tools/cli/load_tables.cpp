@@ -73,11 +73,7 @@ bool load_tables(const std::filesystem::path& dir, loaded_tables& tables, std::o
   const auto lo_warn = [&err](const std::u16string& title, const std::u16string& text) {
     err << "zzh: " << text_of(title) << ": " << text_of(text) << "\n";
   };
-  const auto to_u16 = [](const std::filesystem::path& p) {
-    const auto ls_u8 = p.u8string();
-    return utf8_to_u16(std::string_view(reinterpret_cast<const char*>(ls_u8.data()), ls_u8.size()));
-  };
-  if (!guf_decode_file(to_u16(lwincon), to_u16(ltemp), false, lo_warn))
+  if (!guf_decode_file(u16_of_path(lwincon), u16_of_path(ltemp), false, lo_warn))
     err << "zzh: " << text_of(u"警告") << ": " << text_of(u"本系统获取的著者号可能会不正常！") << "\n";
   tables.pyk.importfile(dir / "chinaword.txt");
   tables.zzhmk.importfile(ltemp);

@@ -48,18 +48,11 @@ std::filesystem::path program_folder(const char* argv0) {
   return lpath.parent_path();
 }
 
-std::u16string u16_of(const std::filesystem::path& p) {
-  const auto ls_u8 = p.u8string();
-  return zzh::utf8_to_u16(std::string_view(reinterpret_cast<const char*>(ls_u8.data()), ls_u8.size()));
-}
-
 bool run_codec(const std::string& source, const std::string& target, bool encode) {
   const auto lo_warn = [](const std::u16string& title, const std::u16string& text) {
     std::cerr << "zzh: " << zzh::u16_to_utf8(title) << ": " << zzh::u16_to_utf8(text) << "\n";
   };
-  if (zzh::guf_decode_file(u16_of(zzh::path_from_utf8(source)), u16_of(zzh::path_from_utf8(target)), encode,
-                           lo_warn))
-    return true;
+  if (zzh::guf_decode_file(zzh::utf8_to_u16(source), zzh::utf8_to_u16(target), encode, lo_warn)) return true;
   std::cerr << "zzh: " << (encode ? "pack" : "unpack") << " failed: " << target << " was not written\n";
   return false;
 }

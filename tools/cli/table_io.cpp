@@ -28,11 +28,6 @@ constexpr std::u16string_view table_decoy = u"Author number table packed by zzh 
 // The engine adds sub-numbers to the main number in 16-bit arithmetic.
 constexpr std::int32_t largest_number = 32767;
 
-std::string display(const std::filesystem::path& p) {
-  const auto ls_u8 = p.u8string();
-  return std::string(reinterpret_cast<const char*>(ls_u8.data()), ls_u8.size());
-}
-
 std::string utf8(std::u16string_view as_text) { return u16_to_utf8(as_text); }
 
 std::vector<std::u16string_view> split(std::u16string_view as_text, char16_t separator) {
@@ -210,10 +205,10 @@ bool table_build(const std::filesystem::path& source, const std::filesystem::pat
                  std::ostream& err) {
   const auto lo_text = read_utf8_file(source);
   if (!lo_text) {
-    err << "zzh: " << display(source) << ": cannot be read\n";
+    err << "zzh: " << utf8_of_path(source) << ": cannot be read\n";
     return false;
   }
-  table_checker lo_check(display(source), err);
+  table_checker lo_check(utf8_of_path(source), err);
   auto lo_lines = split(*lo_text, u'\n');
   long ll_line = 0;
   for (auto ls_line : lo_lines) {
@@ -230,7 +225,7 @@ bool table_build(const std::filesystem::path& source, const std::filesystem::pat
   if (lo_check.problems() == 0 && lo_check.rows().empty()) lo_check.report(1, "the table has no rows");
   if (lo_check.problems() > 0) {
     err << "zzh: " << lo_check.problems() << (lo_check.problems() == 1 ? " problem" : " problems") << "; "
-        << display(wincon) << " was not written\n";
+        << utf8_of_path(wincon) << " was not written\n";
     return false;
   }
 
@@ -241,7 +236,7 @@ bool table_build(const std::filesystem::path& source, const std::filesystem::pat
     ls_plain += u'\t' + utf8_to_u16(std::to_string(lo_row.ff)) + u'\n';
   }
   if (!write_file_bytes(wincon, build_container(ls_plain, table_decoy))) {
-    err << "zzh: " << display(wincon) << ": cannot be written\n";
+    err << "zzh: " << utf8_of_path(wincon) << ": cannot be written\n";
     return false;
   }
   return true;
@@ -251,12 +246,12 @@ bool table_export(const std::filesystem::path& wincon, const std::filesystem::pa
                   std::ostream& err) {
   const auto lo_bytes = read_file_bytes(wincon);
   if (!lo_bytes) {
-    err << "zzh: " << display(wincon) << ": cannot be read\n";
+    err << "zzh: " << utf8_of_path(wincon) << ": cannot be read\n";
     return false;
   }
   const auto lo_plain = open_container(*lo_bytes);
   if (!lo_plain) {
-    err << "zzh: " << display(wincon) << ": not an author number table container\n";
+    err << "zzh: " << utf8_of_path(wincon) << ": not an author number table container\n";
     return false;
   }
   reference_table lo_table(dw_zzhmb_sele());
@@ -273,7 +268,7 @@ bool table_export(const std::filesystem::path& wincon, const std::filesystem::pa
     ls_out += u'\t' + utf8_to_u16(std::to_string(lo_table.get_number("l_ff", ll_row).value_or(0))) + u'\n';
   }
   if (!write_file_bytes(source, u16_to_utf8(ls_out))) {
-    err << "zzh: " << display(source) << ": cannot be written\n";
+    err << "zzh: " << utf8_of_path(source) << ": cannot be written\n";
     return false;
   }
   return true;
