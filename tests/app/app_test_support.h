@@ -7,9 +7,11 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QDir>
 #include <QMessageBox>
 #include <QPoint>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
@@ -27,6 +29,22 @@ inline QByteArray container(std::u16string_view as_plain) {
   return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
+/// A fresh temporary folder made the current folder, as the program's own folder is at start-up;
+/// the previous current folder comes back and the folder is removed when this goes.
+class current_temp_folder {
+ public:
+  current_temp_folder() : m_previous(QDir::currentPath()) {
+    m_ok = m_dir.isValid() && QDir::setCurrent(m_dir.path());
+  }
+  ~current_temp_folder() { QDir::setCurrent(m_previous); }
+  bool ok() const { return m_ok; }
+
+ private:
+  QTemporaryDir m_dir;
+  QString m_previous;
+  bool m_ok = false;
+};
+
 /// Answers each modal message box as it appears: records "icon|title|text" and presses its OK
 /// button (noting a box that offers anything else).
 class box_answerer {
@@ -41,10 +59,11 @@ class box_answerer {
   void answer() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box || !box->isVisible()) return;
-    static const std::map<QMessageBox::Icon, QString> icon_names = {
-        {QMessageBox::Critical, "stop"}, {QMessageBox::Warning, "exclamation"},
-        {QMessageBox::Information, "information"}, {QMessageBox::Question, "question"},
-        {QMessageBox::NoIcon, "none"}};
+    static const std::map<QMessageBox::Icon, QString> icon_names = {{QMessageBox::Critical, "stop"},
+                                                                    {QMessageBox::Warning, "exclamation"},
+                                                                    {QMessageBox::Information, "information"},
+                                                                    {QMessageBox::Question, "question"},
+                                                                    {QMessageBox::NoIcon, "none"}};
     seen << icon_names.at(box->icon()) + '|' + box->windowTitle() + '|' + box->text();
     QAbstractButton* ok = box->button(QMessageBox::Ok);
     if (!ok || box->buttons().size() != 1) seen << "a box without one single OK button";

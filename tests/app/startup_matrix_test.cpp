@@ -92,21 +92,15 @@ class startup_matrix_test : public QObject {
   void startup();
 
  private:
-  std::unique_ptr<QTemporaryDir> m_dir;
-  QString m_previous_dir;
+  std::unique_ptr<zzh::test::current_temp_folder> m_folder;
 };
 
 void startup_matrix_test::init() {
-  m_dir = std::make_unique<QTemporaryDir>();
-  QVERIFY(m_dir->isValid());
-  m_previous_dir = QDir::currentPath();
-  QVERIFY(QDir::setCurrent(m_dir->path()));
+  m_folder = std::make_unique<zzh::test::current_temp_folder>();
+  QVERIFY(m_folder->ok());
 }
 
-void startup_matrix_test::cleanup() {
-  QDir::setCurrent(m_previous_dir);
-  m_dir.reset();
-}
+void startup_matrix_test::cleanup() { m_folder.reset(); }
 
 void startup_matrix_test::startup_data() {
   QTest::addColumn<file_setup>("wincon");

@@ -6,6 +6,8 @@
 // button and a polyphonic surname answered in the chooser. Every case runs in a fresh temp folder
 // holding tiny tables written here.
 
+#include "app/w_authornumber_get.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -26,7 +28,6 @@
 #include <memory>
 
 #include "app/qt_text.h"
-#include "app/w_authornumber_get.h"
 #include "app/w_authorpinyin_sele.h"
 #include "data/guf_decode_file.h"
 #include "tests/app/app_test_support.h"
@@ -71,7 +72,8 @@ void commit_text(QWidget* widget, const QString& text) {
   QApplication::sendEvent(widget, &event);
 }
 
-const QString prep_line = QStringLiteral("将阿拉伯数字转换成中文汉字，按规则替换专号词,并去除里面的所有非汉字,结果为：“%1”！");
+const QString prep_line =
+    QStringLiteral("将阿拉伯数字转换成中文汉字，按规则替换专号词,并去除里面的所有非汉字,结果为：“%1”！");
 
 // The process text as mle_1 holds it: each line indented by two ideographic spaces; the CR LF that
 // ends a line is one paragraph break in the text widget, so the text reads back with "\n".
@@ -102,21 +104,15 @@ class w_authornumber_get_test : public QObject {
   // A ready window on the fixture tables, active, with no box expected.
   std::unique_ptr<w_authornumber_get> ready_window();
 
-  std::unique_ptr<QTemporaryDir> m_dir;
-  QString m_previous_dir;
+  std::unique_ptr<zzh::test::current_temp_folder> m_folder;
 };
 
 void w_authornumber_get_test::init() {
-  m_dir = std::make_unique<QTemporaryDir>();
-  QVERIFY(m_dir->isValid());
-  m_previous_dir = QDir::currentPath();
-  QVERIFY(QDir::setCurrent(m_dir->path()));
+  m_folder = std::make_unique<zzh::test::current_temp_folder>();
+  QVERIFY(m_folder->ok());
 }
 
-void w_authornumber_get_test::cleanup() {
-  QDir::setCurrent(m_previous_dir);
-  m_dir.reset();
-}
+void w_authornumber_get_test::cleanup() { m_folder.reset(); }
 
 std::unique_ptr<w_authornumber_get> w_authornumber_get_test::ready_window() {
   write_file("wincon.dll", container(author_table));
@@ -138,26 +134,30 @@ void w_authornumber_get_test::startup_data() {
 
   const QByteArray good = container(author_table);
   const QByteArray no_marker = container(author_table).replace("k\0o\0r\0v\0", "x\0x\0x\0x\0");
-  const QString missing_title = QFileInfo(QCoreApplication::applicationFilePath()).fileName() + " - 无法找到组件";
-  const QString missing = "stop|" + missing_title + "|没有找到wincon.dll，因此这个应用程序未能启动。重新安装程序可能会修复此问题。";
+  const QString missing_title =
+      QFileInfo(QCoreApplication::applicationFilePath()).fileName() + " - 无法找到组件";
+  const QString missing = "stop|" + missing_title +
+                          "|没有找到wincon.dll，因此这个应用程序未能启动。重新安装程序可能会修复此问题。";
   const QString damaged = "exclamation|警告|数据库遭到破坏，请重新安装本系统进行修复!";
   const QString abnormal = "exclamation|警告|本系统获取的著者号可能会不正常！";
   const QString empty_table = "information||汉字库遭到破坏，请重新安装本软件，否则产生著者号可能发生错误！";
 
   QTest::newRow("all files present") << good << QByteArray(dictionary) << absent << QStringList{} << true;
-  QTest::newRow("wincon.dll missing") << absent << QByteArray(dictionary) << absent << QStringList{missing} << false;
+  QTest::newRow("wincon.dll missing")
+      << absent << QByteArray(dictionary) << absent << QStringList{missing} << false;
   QTest::newRow("wincon.dll missing, stale decoded file kept")
-      << absent << QByteArray(dictionary) << QByteArray("张\tzhang1\tA\t387\t0\n") << QStringList{missing} << false;
+      << absent << QByteArray(dictionary) << QByteArray("张\tzhang1\tA\t387\t0\n") << QStringList{missing}
+      << false;
   QTest::newRow("container without marker")
       << no_marker << QByteArray(dictionary) << absent << QStringList{damaged, abnormal, empty_table} << true;
   QTest::newRow("chinaword.txt missing") << good << absent << absent << QStringList{empty_table} << true;
-  QTest::newRow("empty author table") << container(u"") << QByteArray(dictionary) << absent
-                                      << QStringList{empty_table} << true;
-  QTest::newRow("both tables empty: one box") << container(u"") << QByteArray() << absent
-                                              << QStringList{empty_table} << true;
+  QTest::newRow("empty author table")
+      << container(u"") << QByteArray(dictionary) << absent << QStringList{empty_table} << true;
+  QTest::newRow("both tables empty: one box")
+      << container(u"") << QByteArray() << absent << QStringList{empty_table} << true;
   QTest::newRow("failed decoding loads a stale decoded file")
-      << no_marker << QByteArray(dictionary) << QByteArray("张\tzhang1\tA\t387\t0\n") << QStringList{damaged, abnormal}
-      << true;
+      << no_marker << QByteArray(dictionary) << QByteArray("张\tzhang1\tA\t387\t0\n")
+      << QStringList{damaged, abnormal} << true;
 }
 
 void w_authornumber_get_test::startup() {
@@ -207,13 +207,24 @@ void w_authornumber_get_test::request_data() {
       "对应的姓氏著者号主号码“Z156”没有复分表，所以最终著者号就是著者号主号码，为“Z156”！",
       "",
   });
-  QTest::newRow("click") << "张三" << "click" << "Z156" << zhang_san;
-  QTest::newRow("Enter in sle_1") << "张三" << "enter" << "Z156" << zhang_san;
-  QTest::newRow("keypad Enter in sle_1") << "张三" << "keypad enter" << "Z156" << zhang_san;
-  QTest::newRow("Alt+S") << "张三" << "alt+s" << "Z156" << zhang_san;
-  QTest::newRow("empty name goes to the engine") << "" << "enter" << "" << shown({prep_line.arg(""), ""});
-  QTest::newRow("name kept as typed, with spaces and letters")
-      << " 张三 abc" << "enter" << "Z156" << zhang_san;
+  QTest::newRow("click") << "张三"
+                         << "click"
+                         << "Z156" << zhang_san;
+  QTest::newRow("Enter in sle_1") << "张三"
+                                  << "enter"
+                                  << "Z156" << zhang_san;
+  QTest::newRow("keypad Enter in sle_1") << "张三"
+                                         << "keypad enter"
+                                         << "Z156" << zhang_san;
+  QTest::newRow("Alt+S") << "张三"
+                         << "alt+s"
+                         << "Z156" << zhang_san;
+  QTest::newRow("empty name goes to the engine") << ""
+                                                 << "enter"
+                                                 << "" << shown({prep_line.arg(""), ""});
+  QTest::newRow("name kept as typed, with spaces and letters") << " 张三 abc"
+                                                               << "enter"
+                                                               << "Z156" << zhang_san;
 }
 
 void w_authornumber_get_test::request() {
@@ -252,11 +263,16 @@ void w_authornumber_get_test::focus_selects_all_data() {
   QTest::addColumn<QString>("field");
   QTest::addColumn<QString>("how");
 
-  QTest::newRow("sle_2 by mouse") << "sle_2" << "mouse";
-  QTest::newRow("sle_1 by mouse") << "sle_1" << "mouse";
-  QTest::newRow("sle_2 by Tab from cb_1") << "sle_2" << "tab";
-  QTest::newRow("sle_2 by Alt+Z") << "sle_2" << "alt+z";
-  QTest::newRow("sle_1 by Alt+N") << "sle_1" << "alt+n";
+  QTest::newRow("sle_2 by mouse") << "sle_2"
+                                  << "mouse";
+  QTest::newRow("sle_1 by mouse") << "sle_1"
+                                  << "mouse";
+  QTest::newRow("sle_2 by Tab from cb_1") << "sle_2"
+                                          << "tab";
+  QTest::newRow("sle_2 by Alt+Z") << "sle_2"
+                                  << "alt+z";
+  QTest::newRow("sle_1 by Alt+N") << "sle_1"
+                                  << "alt+n";
 }
 
 void w_authornumber_get_test::focus_selects_all() {
@@ -317,9 +333,15 @@ void w_authornumber_get_test::copy_button_data() {
   QTest::addColumn<QString>("typed_into_number");
   QTest::addColumn<QString>("clipboard");
 
-  QTest::newRow("empty number field") << "" << "" << "";
-  QTest::newRow("after a request") << "张三" << "" << "Z156";
-  QTest::newRow("after the user edited the number") << "张三" << "Z156a" << "Z156a";
+  QTest::newRow("empty number field") << ""
+                                      << ""
+                                      << "";
+  QTest::newRow("after a request") << "张三"
+                                   << ""
+                                   << "Z156";
+  QTest::newRow("after the user edited the number") << "张三"
+                                                    << "Z156a"
+                                                    << "Z156a";
 }
 
 void w_authornumber_get_test::copy_button() {
@@ -359,11 +381,17 @@ void w_authornumber_get_test::polyphonic_surname_data() {
 
   // The table lists 曾 as ceng2 first, then zeng1.
   QTest::newRow("Enter keeps the first reading")
-      << "enter" << "C080" << "判断指定的\"曾\"是否为多音字或词，结果发现是多音字或词,并选择读音！";
+      << "enter"
+      << "C080"
+      << "判断指定的\"曾\"是否为多音字或词，结果发现是多音字或词,并选择读音！";
   QTest::newRow("double-click on zeng1")
-      << "double-click" << "Z170" << "判断指定的\"曾\"是否为多音字或词，结果发现是多音字或词,并选择读音！";
+      << "double-click"
+      << "Z170"
+      << "判断指定的\"曾\"是否为多音字或词，结果发现是多音字或词,并选择读音！";
   QTest::newRow("closed by the window system")
-      << "close" << "C080" << "判断指定的\"曾\"是否为多音字或词，结果发现是多音字或词,并选择默认读音！";
+      << "close"
+      << "C080"
+      << "判断指定的\"曾\"是否为多音字或词，结果发现是多音字或词,并选择默认读音！";
 }
 
 void w_authornumber_get_test::polyphonic_surname() {

@@ -4,6 +4,8 @@
 // The pronunciation chooser, opened modally as the engine opens it and answered through its real
 // widgets: keys, mouse and a close by the window system.
 
+#include "app/w_authorpinyin_sele.h"
+
 #include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
@@ -11,7 +13,6 @@
 #include <QtTest>
 
 #include "app/qt_text.h"
-#include "app/w_authorpinyin_sele.h"
 #include "tests/app/app_test_support.h"
 
 namespace {
@@ -47,10 +48,10 @@ void w_authorpinyin_sele_test::listing_data() {
 
   const QString zeng_title = QStringLiteral("为多音字“曾”选择读音");
   QTest::newRow("two readings") << zeng_ceng << zeng_title << QStringList{"zeng1", "ceng2"} << 0;
-  QTest::newRow("spaces at both ends ignored")
-      << QStringLiteral("  zeng1\u001Eceng2\u001E曾\u001E  ") << zeng_title << QStringList{"zeng1", "ceng2"} << 0;
-  QTest::newRow("spaces inside a piece kept")
-      << QStringLiteral("zeng 1\u001E ceng2\u001E曾\u001E") << zeng_title << QStringList{"zeng 1", " ceng2"} << 0;
+  QTest::newRow("spaces at both ends ignored") << QStringLiteral("  zeng1\u001Eceng2\u001E曾\u001E  ")
+                                               << zeng_title << QStringList{"zeng1", "ceng2"} << 0;
+  QTest::newRow("spaces inside a piece kept") << QStringLiteral("zeng 1\u001E ceng2\u001E曾\u001E")
+                                              << zeng_title << QStringList{"zeng 1", " ceng2"} << 0;
   QTest::newRow("two RS in a row give an empty item")
       << QStringLiteral("zeng1\u001E\u001E曾\u001E") << zeng_title << QStringList{"zeng1", ""} << 0;
   QTest::newRow("empty parameter") << QString() << QStringLiteral("Untitled") << QStringList{} << -1;
@@ -81,15 +82,22 @@ void w_authorpinyin_sele_test::answer_data() {
   QTest::addColumn<QString>("action");
   QTest::addColumn<QString>("chosen");
 
-  QTest::newRow("Enter hands back the first reading") << zeng_ceng << -1 << "enter" << "zeng1";
-  QTest::newRow("keypad Enter") << zeng_ceng << 1 << "keypad enter" << "ceng2";
-  QTest::newRow("Esc hands back the selected reading") << zeng_ceng << 1 << "escape" << "ceng2";
-  QTest::newRow("button click") << zeng_ceng << 1 << "click" << "ceng2";
-  QTest::newRow("double-click hands back the clicked item") << zeng_ceng << -1 << "double-click 1" << "ceng2";
-  QTest::newRow("an empty item can be chosen")
-      << QStringLiteral("zeng1\u001E\u001E曾\u001E") << 1 << "enter" << "";
-  QTest::newRow("empty parameter, nothing selected") << QString() << -1 << "enter" << "";
-  QTest::newRow("close by the window system") << zeng_ceng << 1 << "close" << "";
+  QTest::newRow("Enter hands back the first reading") << zeng_ceng << -1 << "enter"
+                                                      << "zeng1";
+  QTest::newRow("keypad Enter") << zeng_ceng << 1 << "keypad enter"
+                                << "ceng2";
+  QTest::newRow("Esc hands back the selected reading") << zeng_ceng << 1 << "escape"
+                                                       << "ceng2";
+  QTest::newRow("button click") << zeng_ceng << 1 << "click"
+                                << "ceng2";
+  QTest::newRow("double-click hands back the clicked item") << zeng_ceng << -1 << "double-click 1"
+                                                            << "ceng2";
+  QTest::newRow("an empty item can be chosen") << QStringLiteral("zeng1\u001E\u001E曾\u001E") << 1 << "enter"
+                                               << "";
+  QTest::newRow("empty parameter, nothing selected") << QString() << -1 << "enter"
+                                                     << "";
+  QTest::newRow("close by the window system") << zeng_ceng << 1 << "close"
+                                              << "";
 }
 
 void w_authorpinyin_sele_test::answer() {
