@@ -13,9 +13,9 @@ namespace {
 
 using namespace scrambled_file;
 
-constexpr char16_t damaged_title[] = u"警告";
-constexpr char16_t damaged_text[] = u"数据库遭到破坏，请重新安装本系统进行修复!";
-constexpr char16_t no_decoy_text[] = u"加密库dbctrs7.dll没有找到!";
+constexpr const char16_t* damaged_title = decode_warning_title;
+constexpr const char16_t* damaged_text = decode_damaged_text;
+constexpr const char16_t* no_decoy_text = decode_no_decoy_text;
 
 // Code-unit arithmetic wraps modulo 65536 both ways, so that decoding undoes encoding for every unit.
 char16_t shifted(char16_t c, std::int32_t li_for, bool lb_encode) {

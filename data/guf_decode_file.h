@@ -14,6 +14,11 @@
 
 namespace zzh {
 
+/// The decoder's own warning texts (title "警告").
+inline constexpr char16_t decode_warning_title[] = u"警告";
+inline constexpr char16_t decode_damaged_text[] = u"数据库遭到破坏，请重新安装本系统进行修复!";
+inline constexpr char16_t decode_no_decoy_text[] = u"加密库dbctrs7.dll没有找到!";
+
 /// The warning seam: a modal message box with the given title and text (exclamation icon, OK button).
 /// The call returns when the user has dismissed it.
 using warning_sink = std::function<void(const std::u16string& title, const std::u16string& text)>;

@@ -1,0 +1,209 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+#include "engine/session.h"
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <system_error>
+
+#include "data/file_io.h"
+#include "data/guf_decode_file.h"
+#include "engine/guf_get_zzh.h"
+#include "util/text_utils.h"
+
+namespace zzh {
+
+namespace {
+
+// A new empty file that no one else has: "x" creates exclusively (O_EXCL), so an existing file or
+// link of that name is never opened or followed; a random name keeps parallel runs apart.
+std::filesystem::path create_private_file() {
+  std::error_code ec;
+  const auto ldir = std::filesystem::temp_directory_path(ec);
+  if (ec) return {};
+  std::random_device lo_seed;
+  std::mt19937_64 lo_random(
+      (static_cast<std::uint64_t>(lo_seed()) << 32) ^ lo_seed() ^
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  for (int li_try = 0; li_try < 100; ++li_try) {
+    char ls_name[40];
+    std::snprintf(ls_name, sizeof ls_name, "zzh-%016llx.tmp", static_cast<unsigned long long>(lo_random()));
+    const auto lpath = ldir / ls_name;
+    if (std::FILE* lp_file = std::fopen(lpath.c_str(), "wbx")) {
+      std::fclose(lp_file);
+      // The decoded table is for this run only: no one else may read it, even while it is empty.
+      std::filesystem::permissions(
+          lpath, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
+      return lpath;
+    }
+  }
+  return {};
+}
+
+// Removes the temporary file when loading ends, also when it ends with an exception (a table too
+// large for memory).
+struct remove_on_exit {
+  std::filesystem::path path;
+  ~remove_on_exit() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove(path, ec);
+  }
+};
+
+void say(const startup_sink& sink, startup_message::kind what, std::u16string_view title,
+         std::u16string_view text) {
+  if (sink) sink(startup_message{what, std::u16string(title), std::u16string(text)});
+}
+
+table_origin origin_of(const std::filesystem::path& file) {
+  table_origin lo;
+  lo.path = file;
+  lo.label = u16_of_path(file.filename());
+  std::error_code ec;
+  lo.present = std::filesystem::exists(file, ec);
+  if (lo.present) {
+    const auto li_size = std::filesystem::file_size(file, ec);
+    if (!ec) lo.size = li_size;
+  }
+  return lo;
+}
+
+}  // namespace
+
+data_files data_files::in(const std::filesystem::path& dir) {
+  return {dir / path_from_u16(texts::container_file), dir / path_from_u16(texts::dictionary_file)};
+}
+
+loaded_tables::loaded_tables() = default;
+loaded_tables::~loaded_tables() = default;
+long loaded_tables::dictionary_rows() const { return m_pyk.total_rows(); }
+long loaded_tables::author_rows() const { return m_zzhmk.total_rows(); }
+
+struct table_loader {
+  static load_result finish(std::shared_ptr<loaded_tables> lo_tables, bool lb_decode_failed,
+                            const startup_sink& sink) {
+    load_result lo_result;
+    lo_result.decode_failed = lb_decode_failed;
+    if (lo_tables->m_pyk.rowcount() < 1 || lo_tables->m_zzhmk.rowcount() < 1) {
+      lo_result.empty_table = true;
+      say(sink, startup_message::kind::empty_table, u"", texts::tables_damaged);
+    }
+    lo_result.tables = std::move(lo_tables);
+    return lo_result;
+  }
+
+  static load_result from_files(const data_files& files, const startup_sink& sink) {
+    std::error_code ec;
+    if (!std::filesystem::exists(files.container, ec)) {
+      say(sink, startup_message::kind::missing_container, texts::missing_component_suffix,
+          texts::missing_container);
+      load_result lo_result;
+      lo_result.container_missing = true;
+      return lo_result;
+    }
+    auto lo_tables = std::make_shared<loaded_tables>();
+    lo_tables->m_source.container = origin_of(files.container);
+    lo_tables->m_source.dictionary = origin_of(files.dictionary);
+    // From here on the decoded plain table must not outlive the start-up, whatever happens.
+    const remove_on_exit lo_temp{create_private_file()};
+    const warning_sink lo_warn = [&sink](const std::u16string& title, const std::u16string& text) {
+      say(sink, startup_message::kind::warning, title, text);
+    };
+    bool lb_decoded = !lo_temp.path.empty() &&
+                      guf_decode_file(u16_of_path(files.container), u16_of_path(lo_temp.path), false, lo_warn);
+    if (!lb_decoded) say(sink, startup_message::kind::warning, texts::warning_title, texts::numbers_may_be_wrong);
+    lo_tables->m_pyk.importfile(files.dictionary);
+    if (!lo_temp.path.empty()) lo_tables->m_zzhmk.importfile(lo_temp.path);
+    return finish(std::move(lo_tables), !lb_decoded, sink);
+  }
+
+  static load_result from_bytes(std::string_view as_container, std::string_view as_dictionary,
+                                const startup_sink& sink, std::u16string as_label) {
+    auto lo_tables = std::make_shared<loaded_tables>();
+    auto& lo_source = lo_tables->m_source;
+    lo_source.container.label = std::move(as_label);
+    lo_source.container.size = as_container.size();
+    lo_source.container.present = true;
+    lo_source.dictionary.label = std::u16string(texts::dictionary_file);
+    lo_source.dictionary.size = as_dictionary.size();
+    lo_source.dictionary.present = true;
+    const auto lo_plain = open_container(as_container);
+    if (!lo_plain) {
+      say(sink, startup_message::kind::warning, decode_warning_title, decode_damaged_text);
+      say(sink, startup_message::kind::warning, texts::warning_title, texts::numbers_may_be_wrong);
+    }
+    lo_tables->m_pyk.import_text(utf8_to_u16(as_dictionary));
+    if (lo_plain) lo_tables->m_zzhmk.import_text(*lo_plain);
+    return finish(std::move(lo_tables), !lo_plain, sink);
+  }
+};
+
+load_result load_tables(const data_files& files, const startup_sink& sink) {
+  return table_loader::from_files(files, sink);
+}
+
+load_result load_tables_from_bytes(std::string_view as_container, std::string_view as_dictionary,
+                                   const startup_sink& sink, std::u16string as_label) {
+  return table_loader::from_bytes(as_container, as_dictionary, sink, std::move(as_label));
+}
+
+session::session(std::shared_ptr<const loaded_tables> tables)
+    : m_tables(std::move(tables)), m_zzhmk(std::make_unique<reference_table>(m_tables->author_table())) {}
+session::~session() = default;
+session::session(session&&) noexcept = default;
+session& session::operator=(session&&) noexcept = default;
+
+number_result session::number(const std::u16string& as_name, const pinyin_chooser& chooser) {
+  number_result lo_result;
+  const pinyin_chooser lo_asking = [&](const std::u16string& as_readings) {
+    lo_result.readings.clear();
+    parse_reading_list(as_readings, lo_result.readings, lo_result.surname);
+    std::u16string ls_answer = chooser ? chooser(as_readings) : std::u16string();
+    lo_result.reading_choice =
+        ls_answer.empty() ? number_result::choice::defaulted : number_result::choice::chosen;
+    lo_result.reading = ls_answer.empty() && !lo_result.readings.empty() ? lo_result.readings.front() : ls_answer;
+    return ls_answer;
+  };
+  lo_result.prepared = prepare_author_name(as_name, true);
+  lo_result.number = guf_get_zzh(as_name, true, lo_result.process, *m_zzhmk, m_tables->dictionary(), lo_asking);
+  return lo_result;
+}
+
+number_result session::number_in_batch(const std::u16string& as_name, const pinyin_chooser& chooser) {
+  // Preparation never lengthens a name, so only long names need the check.
+  if (as_name.size() > batch_length_limit) {
+    number_result lo_result;
+    lo_result.prepared = prepare_author_name(as_name, true);
+    if (lo_result.prepared.size() > batch_length_limit) {
+      lo_result.over_limit = true;
+      return lo_result;
+    }
+  }
+  return number(as_name, chooser);
+}
+
+std::u16string display_process_text(const std::u16string& as_process) {
+  // Line feeds go through the placeholder U+001D first, because the line break that replaces them
+  // contains a line feed itself.
+  const std::u16string ls_marked = uf_replace_str(as_process, u"\n", u"\u001D");
+  return u"\u3000\u3000" + uf_replace_str(ls_marked, u"\u001D", u"\r\n\u3000\u3000");
+}
+
+void parse_reading_list(std::u16string_view as_list, std::vector<std::u16string>& readings,
+                        std::u16string& surname) {
+  readings.clear();
+  surname.clear();
+  while (!as_list.empty()) {
+    const auto li_rs = as_list.find(reading_separator);
+    if (li_rs == std::u16string_view::npos || li_rs + 1 == as_list.size()) {
+      surname = std::u16string(as_list.substr(0, li_rs));
+      return;
+    }
+    readings.emplace_back(as_list.substr(0, li_rs));
+    as_list.remove_prefix(li_rs + 1);
+  }
+}
+
+}  // namespace zzh

@@ -1,0 +1,196 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// The one API that every front end calls (the window, zzh and its batch commands, the service, the
+// browser page): loading the two reference tables from files or from bytes, with the system's
+// start-up messages defined once; numbering one name through a light per-request session; the
+// display form of the process text; and the batch length limit. The loaded tables are immutable and
+// shared: any number of sessions, on any threads, may number names over one load at once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/reference_table.h"
+#include "engine/pinyin_chooser.h"
+
+namespace zzh {
+
+/// The system's own texts, each written once for every front end.
+namespace texts {
+inline constexpr std::u16string_view container_file = u"wincon.dll";
+inline constexpr std::u16string_view dictionary_file = u"chinaword.txt";
+/// The bare name the rules give the decoded author number table; the program decodes into a private
+/// temporary file instead.
+inline constexpr std::u16string_view decoded_file = u"temprundata.dll";
+/// Title of the missing-container box: the program's executable file name, then this.
+inline constexpr std::u16string_view missing_component_suffix = u" - 无法找到组件";
+inline constexpr std::u16string_view missing_container =
+    u"没有找到wincon.dll，因此这个应用程序未能启动。重新安装程序可能会修复此问题。";
+inline constexpr std::u16string_view warning_title = u"警告";
+inline constexpr std::u16string_view numbers_may_be_wrong = u"本系统获取的著者号可能会不正常！";
+inline constexpr std::u16string_view tables_damaged =
+    u"汉字库遭到破坏，请重新安装本软件，否则产生著者号可能发生错误！";
+/// The introduction: four paragraphs, each indented by two ideographic spaces, joined by CR LF with
+/// nothing after the last.
+inline constexpr std::u16string_view introduction =
+    u"　　在图书编目工作中，通用汉语著者号一直深受广大图书管理人员及读者的欢迎，这主要是因为该编制方法在书次号中相对科学，具有较强的规律性，便于检索使用。"
+    u"\r\n"
+    u"　　目前市场上获取著者号的规则主要有著者号查号法（以《通用汉语著者号码表》为基础）、四角号码法和拼音法等，但是最通用和最标准的还是通过查《通用汉语著者号码表》而得到的著者号，因为毕竟《通用汉语著者号码表》规则是专门为完善图书书次号的编制方法而定制的。"
+    u"\r\n"
+    u"　　但由于延续至今的著者号查号法有严格的编制规则，故使用上相对繁琐，编制效率不高。"
+    u"\r\n"
+    u"　　为此，我们特编制此系统，方便广大图书管理人员免费使用，以便节约时间做更重要的事情！";
+}  // namespace texts
+
+/// One message of start-up, handed to the front end in the order the user must see it. A front end
+/// with message boxes shows each modally before the next step runs; a batch prints it.
+struct startup_message {
+  enum class kind {
+    /// The container is missing: stop icon; the program ends after it. title is
+    /// texts::missing_component_suffix (the front end puts its executable's file name before it).
+    missing_container,
+    /// A warning box: title "警告", exclamation icon (the decoder's own warnings and
+    /// texts::numbers_may_be_wrong).
+    warning,
+    /// A table has no rows after loading: empty title, information icon; shown once.
+    empty_table,
+  };
+  kind what = kind::warning;
+  std::u16string title;
+  std::u16string text;
+};
+using startup_sink = std::function<void(const startup_message&)>;
+
+/// The two files start-up reads.
+struct data_files {
+  std::filesystem::path container;   // "wincon.dll"
+  std::filesystem::path dictionary;  // "chinaword.txt"
+  /// dir/"wincon.dll" and dir/"chinaword.txt".
+  static data_files in(const std::filesystem::path& dir);
+};
+
+/// Where one loaded table came from.
+struct table_origin {
+  std::filesystem::path path;  // empty when loaded from bytes
+  std::u16string label;        // the file's name, or the name a caller gave to bytes
+  std::uintmax_t size = 0;     // bytes read
+  bool present = false;        // the file existed (or bytes were given)
+};
+
+/// Where the tables in use came from, so that every front end can say which table it numbers with.
+struct table_source {
+  table_origin container;
+  table_origin dictionary;
+  /// The decoded author number table is exactly the shipped open table.
+  bool shipped_table = false;
+};
+
+/// The loaded tables: rows and indexes, immutable once loaded, shared by every session.
+class loaded_tables {
+ public:
+  loaded_tables();
+  ~loaded_tables();
+  loaded_tables(const loaded_tables&) = delete;
+  loaded_tables& operator=(const loaded_tables&) = delete;
+
+  const table_source& source() const { return m_source; }
+  /// Rows of the pronunciation dictionary and of the author number table.
+  long dictionary_rows() const;
+  long author_rows() const;
+  /// The pronunciation dictionary (never filtered) and the author number table's rows, for sessions.
+  const reference_table& dictionary() const { return m_pyk; }
+  const reference_table& author_table() const { return m_zzhmk; }
+
+ private:
+  friend struct table_loader;
+  table_source m_source;
+  reference_table m_pyk{d_chinaword()};
+  reference_table m_zzhmk{dw_zzhmb_sele()};
+};
+
+/// What loading gave. tables is null only when the container is missing (nothing else ran).
+struct load_result {
+  std::shared_ptr<const loaded_tables> tables;
+  bool container_missing = false;
+  bool decode_failed = false;  // the decoder failed; the author number table is what it left
+  bool empty_table = false;    // a table has no rows
+  /// The tables can number names: the container was there and both tables have rows.
+  bool usable() const { return tables && !container_missing && !empty_table; }
+};
+
+/// Start-up from files, in the window's order: the container must exist (else missing_container and
+/// nothing else runs); it is decoded into a private temporary file (created exclusively, owner-only,
+/// in the user's temporary folder), with the decoder's warnings and, on failure,
+/// texts::numbers_may_be_wrong; the dictionary and the decoded table are loaded (a missing or faulty
+/// file leaves its table empty); empty_table once when a table has no rows; the temporary file is
+/// deleted whatever happened. Messages reach sink in that order (nullptr: none).
+load_result load_tables(const data_files& files, const startup_sink& sink);
+
+/// The same start-up from bytes in memory (the container's bytes and the dictionary's UTF-8 bytes),
+/// with no file at all: for the browser page and for tests. as_label names the container for
+/// table_source (e.g. the file name the user opened).
+load_result load_tables_from_bytes(std::string_view as_container, std::string_view as_dictionary,
+                                   const startup_sink& sink, std::u16string as_label = u"");
+
+/// A batch numbers a name whole up to this many Chinese characters after preparation (ten times what
+/// the window's entry takes). The search writes one process line per split, each holding the whole
+/// name, so the process text grows with the square of the length; longer names are not numbered.
+inline constexpr std::size_t batch_length_limit = 1000;
+
+/// The answer for one name.
+struct number_result {
+  std::u16string number;   // the author number, or empty
+  std::u16string process;  // the engine's process text, every line ended by LF
+  std::u16string prepared; // the prepared name (empty: no Chinese character left)
+  /// The last polyphonic surname put to the chooser (empty when none was) and its readings in the
+  /// order listed.
+  std::u16string surname;
+  std::vector<std::u16string> readings;
+  /// The chooser's answer: chosen (a reading) or defaulted (no answer: the table's first reading).
+  enum class choice { none, chosen, defaulted };
+  choice reading_choice = choice::none;
+  std::u16string reading;   // the reading the engine went on with
+  bool over_limit = false;  // refused by batch_length_limit: number and process are empty
+};
+
+/// One numbering context over shared tables: it keeps the author number table's condition state
+/// between calls (as the rules do) in its own light view, so each thread or request uses its own
+/// session. Creating one costs no copy of the rows.
+class session {
+ public:
+  explicit session(std::shared_ptr<const loaded_tables> tables);
+  ~session();
+  session(session&&) noexcept;
+  session& operator=(session&&) noexcept;
+
+  /// Numbers the name exactly as the window does (guf_get_zzh with true), asking chooser for a
+  /// polyphonic surname (empty: the first reading).
+  number_result number(const std::u16string& as_name, const pinyin_chooser& chooser = {});
+  /// The same for a batch: a name over batch_length_limit is refused (over_limit) and not numbered.
+  number_result number_in_batch(const std::u16string& as_name, const pinyin_chooser& chooser = {});
+
+  const loaded_tables& tables() const { return *m_tables; }
+  const std::shared_ptr<const loaded_tables>& shared_tables() const { return m_tables; }
+
+ private:
+  std::shared_ptr<const loaded_tables> m_tables;
+  std::unique_ptr<reference_table> m_zzhmk;  // this session's view of the author number table
+};
+
+/// The display form of a process text, as the window and the page show it: every line feed becomes
+/// U+001D, every U+001D then CR LF and two ideographic spaces, and two ideographic spaces go first.
+/// An empty text gives two ideographic spaces.
+std::u16string display_process_text(const std::u16string& as_process);
+
+/// The readings of a reading list (reading 1, RS, ..., reading n, RS, surname, RS) and its surname.
+void parse_reading_list(std::u16string_view as_list, std::vector<std::u16string>& readings,
+                        std::u16string& surname);
+
+}  // namespace zzh
