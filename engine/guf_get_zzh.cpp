@@ -24,6 +24,11 @@ constexpr std::array<std::u16string_view, 3> role_words_1{u"编", u"著", u"译"
 
 constexpr std::u16string_view chinese_numerals = u"零一二三四五六七八九";
 
+// Opening brackets of the annotations that catalogue records put before a name ((清), [英], 〔美〕),
+// each with its closing bracket at the same position.
+constexpr std::u16string_view annotation_open = u"（([［〔【";
+constexpr std::u16string_view annotation_close = u"）)]］〕】";
+
 bool is_chinese(char16_t c) { return c >= 0x4E00 && c <= 0x9FA5; }
 
 template <std::size_t N>
@@ -33,10 +38,28 @@ bool ends_with_any(const std::u16string& ls_name, const std::array<std::u16strin
   return false;
 }
 
+// The name without its leading annotations: a dynasty or nationality mark such as （清） or [英] is
+// not part of the name, and taking 清 as the surname gives a wrong number. An annotation runs from a
+// leading opening bracket to the first closing bracket of the same kind, with the spaces after it; an
+// opening bracket that never closes, or a bracket later in the name, stays.
+std::u16string drop_annotations(std::u16string ls_name) {
+  std::size_t ll_start = 0;
+  while (ll_start < ls_name.size()) {
+    const std::size_t ll_kind = annotation_open.find(ls_name[ll_start]);
+    if (ll_kind == std::u16string_view::npos) break;
+    const std::size_t ll_close = ls_name.find(annotation_close[ll_kind], ll_start + 1);
+    if (ll_close == std::u16string::npos) break;
+    ll_start = ll_close + 1;
+    while (ll_start < ls_name.size() && ls_name[ll_start] == u' ') ++ll_start;
+  }
+  if (ll_start > 0) ls_name.erase(0, ll_start);
+  return ls_name;
+}
+
 }  // namespace
 
 std::u16string prepare_author_name(const std::u16string& ls_zzm, bool lb_zzm) {
-  std::u16string ls_name = trim_spaces(ls_zzm);
+  std::u16string ls_name = drop_annotations(trim_spaces(ls_zzm));
 
   // A name of three characters or fewer keeps its last characters even when they read as a role word
   // (鲁迅著 stays); each of the two drops happens at most once.

@@ -4,8 +4,9 @@
 // The entry of the author number engine. The pipeline of one request:
 //
 //   name as typed
-//     -> preparation (guf_get_zzh): trim, drop a trailing role word (主编, 著 ...), digits to Chinese
-//        numerals, shorten 中国共产党 / 中国人民解放军 / 中华人民共和国, keep only U+4E00..U+9FA5
+//     -> preparation (guf_get_zzh): trim, drop leading annotations ((清), [英]) and a trailing role
+//        word (主编, 著 ...), digits to Chinese numerals, shorten 中国共产党 / 中国人民解放军 /
+//        中华人民共和国, keep only U+4E00..U+9FA5
 //     -> search (guf_get_zzh): the whole prepared name as a surname part, then first parts of
 //        N-1 ... 1 characters with the rest as the given name, until one attempt hits
 //     -> surname (guf_get_authornumber): the surname's rows in the author number table; several
@@ -31,7 +32,8 @@ std::u16string guf_get_zzh(const std::u16string& ls_zzm, bool lb_zzm, std::u16st
                            reference_table& lds_zzhmk, const reference_table& lds_pyk,
                            const pinyin_chooser& chooser = {});
 
-/// The name preparation alone: the prepared name P that guf_get_zzh searches.
+/// The name preparation alone: the prepared name P that guf_get_zzh searches. Leading bracketed
+/// annotations ((清), [英], 〔美〕 ...) are dropped before the role words; an empty name gives "".
 std::u16string prepare_author_name(const std::u16string& ls_zzm, bool lb_zzm);
 
 }  // namespace zzh
