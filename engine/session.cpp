@@ -8,6 +8,7 @@
 #include <random>
 #include <system_error>
 
+#include "data/data_location.h"
 #include "data/file_io.h"
 #include "data/guf_decode_file.h"
 #include "engine/guf_get_zzh.h"
@@ -74,6 +75,16 @@ table_origin origin_of(const std::filesystem::path& file) {
 
 data_files data_files::in(const std::filesystem::path& dir) {
   return {dir / path_from_u16(texts::container_file), dir / path_from_u16(texts::dictionary_file)};
+}
+
+data_files data_files::found_in(const std::vector<std::filesystem::path>& folders) {
+  const auto lo_find = [&folders](std::u16string_view as_name) {
+    const auto lname = path_from_u16(as_name);
+    auto lpath = find_data_file(folders, lname);
+    if (lpath.empty()) lpath = folders.empty() ? lname : folders.front() / lname;
+    return lpath;
+  };
+  return {lo_find(texts::container_file), lo_find(texts::dictionary_file)};
 }
 
 loaded_tables::loaded_tables() = default;

@@ -74,6 +74,9 @@ struct data_files {
   std::filesystem::path dictionary;  // "chinaword.txt"
   /// dir/"wincon.dll" and dir/"chinaword.txt".
   static data_files in(const std::filesystem::path& dir);
+  /// Each file from the first of folders that holds it (see data/data_location.h); a file that no
+  /// folder holds is named in the first folder, where start-up then reports it missing.
+  static data_files found_in(const std::vector<std::filesystem::path>& folders);
 };
 
 /// Where one loaded table came from.

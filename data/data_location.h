@@ -1,0 +1,50 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// Where the programs find their data files, the same for zzh and zzh-gui: the program's own folder
+// (a build tree or a portable folder), the user's data folder (where a library's own table goes),
+// the system data folders, then ../share/zzh beside the executable (a relocated tree). Each file is
+// taken from the first folder that holds it, so a library's own container can sit in the user's
+// folder while the dictionary still comes from the package.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zzh {
+
+/// The environment variables the lookup reads; an unset variable is std::nullopt.
+struct data_environment {
+  std::optional<std::string> xdg_data_home;
+  std::optional<std::string> xdg_data_dirs;
+  std::optional<std::string> home;
+  /// The process's own environment.
+  static data_environment current();
+};
+
+/// The folder of the running executable (/proc/self/exe), or the folder of as_argv0 made absolute
+/// when that cannot be read; empty when neither is known.
+std::filesystem::path program_folder(const char* as_argv0 = nullptr);
+
+/// The user's data folder for zzh: $XDG_DATA_HOME/zzh, or $HOME/.local/share/zzh when
+/// XDG_DATA_HOME is unset, empty or relative. Empty when neither gives an absolute folder.
+std::filesystem::path user_data_folder(const data_environment& env);
+
+/// The folders searched, in order: as_program_folder; the user's data folder; each absolute entry
+/// of $XDG_DATA_DIRS (default "/usr/local/share:/usr/share") with /zzh; as_program_folder/../share/zzh.
+/// Empty or relative entries are skipped, and a folder already listed is not listed again.
+std::vector<std::filesystem::path> data_folders(const std::filesystem::path& as_program_folder,
+                                                const data_environment& env);
+
+/// The first folder's as_name that exists as a regular file (or a link to one); empty when no
+/// folder holds it.
+std::filesystem::path find_data_file(const std::vector<std::filesystem::path>& folders,
+                                     const std::filesystem::path& as_name);
+
+/// The folders to search as one line for messages ("a:b:c").
+std::string describe_folders(const std::vector<std::filesystem::path>& folders);
+
+}  // namespace zzh

@@ -1,0 +1,104 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+#include "data/data_location.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using paths = std::vector<std::filesystem::path>;
+
+// Sets an environment variable for one test and puts back what it was.
+class scoped_env {
+ public:
+  scoped_env(const char* as_name, const char* as_value) : m_name(as_name) {
+    if (const char* lp_old = std::getenv(as_name)) m_old = lp_old;
+    if (as_value != nullptr) ::setenv(as_name, as_value, 1);
+    else ::unsetenv(as_name);
+  }
+  ~scoped_env() {
+    if (m_old) ::setenv(m_name, m_old->c_str(), 1);
+    else ::unsetenv(m_name);
+  }
+  scoped_env(const scoped_env&) = delete;
+  scoped_env& operator=(const scoped_env&) = delete;
+
+ private:
+  const char* m_name;
+  std::optional<std::string> m_old;
+};
+
+TEST(data_location, folders_in_lookup_order) {
+  const std::optional<std::string> unset;
+  const struct {
+    const char* name;
+    zzh::data_environment env;
+    paths want;
+  } cases[] = {
+      {"defaults from HOME",
+       {unset, unset, "/home/li"},
+       {"/opt/zzh/bin", "/home/li/.local/share/zzh", "/usr/local/share/zzh", "/usr/share/zzh",
+        "/opt/zzh/share/zzh"}},
+      {"XDG_DATA_HOME before HOME; own system folders in their order",
+       {"/data/li", "/srv/share:/usr/share/", "/home/li"},
+       {"/opt/zzh/bin", "/data/li/zzh", "/srv/share/zzh", "/usr/share/zzh", "/opt/zzh/share/zzh"}},
+      {"empty or relative values are ignored",
+       {"rel/data", "::share:/usr/share", ""},
+       {"/opt/zzh/bin", "/usr/share/zzh", "/opt/zzh/share/zzh"}},
+      {"empty XDG_DATA_DIRS is the default list",
+       {"", "", "/root"},
+       {"/opt/zzh/bin", "/root/.local/share/zzh", "/usr/local/share/zzh", "/usr/share/zzh",
+        "/opt/zzh/share/zzh"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(zzh::data_folders("/opt/zzh/bin", c.env), c.want) << c.name;
+}
+
+TEST(data_location, installed_program_lists_the_system_folder_once) {
+  const zzh::data_environment env{std::nullopt, std::nullopt, "/home/li"};
+  EXPECT_EQ(zzh::data_folders("/usr/bin", env),
+            (paths{"/usr/bin", "/home/li/.local/share/zzh", "/usr/local/share/zzh", "/usr/share/zzh"}));
+}
+
+TEST(data_location, each_file_from_the_first_folder_that_holds_it) {
+  const zzh::test::temp_dir dir;
+  const auto lprogram = dir / "bin", luser = dir / "user", lsystem = dir / "system";
+  for (const auto& lfolder : {lprogram, luser, lsystem}) std::filesystem::create_directories(lfolder);
+  dir.write("user/wincon.dll", "own table");
+  dir.write("system/wincon.dll", "shipped table");
+  dir.write("system/chinaword.txt", "dictionary");
+  // A folder of the file's name is not the file.
+  std::filesystem::create_directories(lprogram / "chinaword.txt");
+  const paths lfolders{lprogram, luser, lsystem};
+
+  EXPECT_EQ(zzh::find_data_file(lfolders, "wincon.dll"), luser / "wincon.dll");
+  EXPECT_EQ(zzh::find_data_file(lfolders, "chinaword.txt"), lsystem / "chinaword.txt");
+  EXPECT_EQ(zzh::find_data_file(lfolders, "zzh-guide.html"), std::filesystem::path());
+  EXPECT_EQ(zzh::find_data_file({}, "wincon.dll"), std::filesystem::path());
+}
+
+TEST(data_location, reads_the_process_environment) {
+  const zzh::test::temp_dir dir;
+  const auto lhome = (dir / "home").string(), ldirs = (dir / "a").string() + ":" + (dir / "b").string();
+  const scoped_env lo_home("HOME", lhome.c_str()), lo_data_home("XDG_DATA_HOME", nullptr),
+      lo_data_dirs("XDG_DATA_DIRS", ldirs.c_str());
+  const auto env = zzh::data_environment::current();
+  EXPECT_EQ(zzh::user_data_folder(env), dir / "home" / ".local" / "share" / "zzh");
+  EXPECT_EQ(zzh::data_folders(dir / "bin", env),
+            (paths{dir / "bin", dir / "home/.local/share/zzh", dir / "a/zzh", dir / "b/zzh", dir / "share/zzh"}));
+}
+
+TEST(data_location, no_user_folder_without_an_absolute_base) {
+  EXPECT_EQ(zzh::user_data_folder({std::nullopt, std::nullopt, std::nullopt}), std::filesystem::path());
+  EXPECT_EQ(zzh::user_data_folder({"", std::nullopt, "relative/home"}), std::filesystem::path());
+}
+
+}  // namespace
