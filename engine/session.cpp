@@ -127,7 +127,9 @@ struct table_loader {
     if (!lb_decoded) say(sink, startup_message::kind::warning, texts::warning_title, texts::numbers_may_be_wrong);
     lo_tables->m_pyk.importfile(files.dictionary);
     if (!lo_temp.path.empty()) lo_tables->m_zzhmk.importfile(lo_temp.path);
-    return finish(std::move(lo_tables), !lb_decoded, sink);
+    load_result lo_result = finish(std::move(lo_tables), !lb_decoded, sink);
+    lo_result.no_temporary_file = lo_temp.path.empty();
+    return lo_result;
   }
 
   static load_result from_bytes(std::string_view as_container, std::string_view as_dictionary,

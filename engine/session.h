@@ -124,6 +124,8 @@ struct load_result {
   bool container_missing = false;
   bool decode_failed = false;  // the decoder failed; the author number table is what it left
   bool empty_table = false;    // a table has no rows
+  /// No private temporary file could be created for the decoded table (files only).
+  bool no_temporary_file = false;
   /// The tables can number names: the container was there and both tables have rows.
   bool usable() const { return tables && !container_missing && !empty_table; }
 };
