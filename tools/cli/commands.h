@@ -1,0 +1,65 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// The commands of zzh, one file each, and what they share: the streams and facts of one run
+// (context) and the shape in which a command hands itself to run_cli.
+//
+// Adding a command (info, table install, marc, sheet, serve, ...):
+//  1. Write tools/cli/NAME_command.cpp with one function
+//       command add_NAME_command(CLI::App& parent, const context& ctx);
+//     It adds its subcommand to parent (the root, or the "table" group for table commands) with its
+//     own options, keeps the option values in a std::shared_ptr that its action captures (no global
+//     state), and returns the subcommand, the action and its usage lines for the help text.
+//  2. Declare the function below and list the file in tools/cli/CMakeLists.txt.
+//  3. Add one line to the list of commands in run_cli.cpp.
+// A command that numbers names loads the tables with open_tables() (tables.h), numbers each name
+// through a zzh::session with number_in_batch() and reports through a zzh::batch_report; it prints
+// rows with a row_writer (writers.h). Messages go to ctx.err as "zzh: ..."; the action returns the
+// exit status: 0 ok, 1 data could not be loaded or a step failed, 2 usage.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <istream>
+#include <ostream>
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace zzh::cli {
+
+/// The streams and facts of one run of zzh.
+struct context {
+  std::istream& in;
+  std::ostream& out;
+  std::ostream& err;
+  /// Standard error is a terminal (a batch then ends with its summary line).
+  bool err_is_terminal = false;
+  /// The folder of the program: where the shipped data lies when --data is not given.
+  std::filesystem::path program_folder;
+};
+
+/// What a command runs once the command line has been parsed; it returns the exit status.
+using command_action = std::function<int()>;
+
+/// One command as it hands itself to run_cli.
+struct command {
+  CLI::App* app = nullptr;  // its subcommand (the root app for numbering)
+  command_action run;
+  std::string usage;  // its lines in the help text's footer, each ending with a line feed
+};
+
+/// zzh [--data DIR] [--format tsv|jsonl] [--encoding utf-8|gb18030] [--summary] [NAME ...]: the root.
+command add_number_command(CLI::App& root, const context& ctx);
+/// zzh pack PLAIN CONTAINER
+command add_pack_command(CLI::App& root, const context& ctx);
+/// zzh unpack CONTAINER PLAIN
+command add_unpack_command(CLI::App& root, const context& ctx);
+/// zzh table build SOURCE WINCON (parent: the "table" group)
+command add_table_build_command(CLI::App& table, const context& ctx);
+/// zzh table export WINCON SOURCE (parent: the "table" group)
+command add_table_export_command(CLI::App& table, const context& ctx);
+
+}  // namespace zzh::cli

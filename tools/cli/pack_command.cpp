@@ -1,0 +1,26 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// zzh pack PLAIN CONTAINER: builds a container from a plain author number table.
+
+#include <CLI/CLI.hpp>
+#include <memory>
+#include <string>
+
+#include "tools/cli/codec.h"
+#include "tools/cli/commands.h"
+
+namespace zzh::cli {
+
+command add_pack_command(CLI::App& root, const context& ctx) {
+  auto lo_files = std::make_shared<codec_files>();
+  auto* lo_app = root.add_subcommand("pack", "build a container from a plain table");
+  lo_app->add_option("PLAIN", lo_files->from)->required();
+  lo_app->add_option("CONTAINER", lo_files->to)->required();
+  return {lo_app, [lo_files, &ctx] { return run_codec(*lo_files, true, ctx); },
+          "\nContainers:\n"
+          "  zzh pack PLAIN CONTAINER      build a container from a plain table (decoy dbctrs7.txt is\n"
+          "                                read from the current directory)\n"};
+}
+
+}  // namespace zzh::cli

@@ -1,0 +1,73 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+#include "tools/cli/run_cli.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <exception>
+#include <system_error>
+
+namespace zzh::cli {
+
+namespace {
+
+constexpr const char* help_tail =
+    "\nExit status: 0 ok, 1 the data could not be loaded or a step failed, 2 usage error.";
+
+}  // namespace
+
+std::filesystem::path program_folder(const char* argv0) {
+  std::error_code ec;
+  auto lpath = std::filesystem::canonical("/proc/self/exe", ec);
+  if (ec) lpath = std::filesystem::absolute(argv0 ? argv0 : "", ec);
+  return lpath.parent_path();
+}
+
+int run_cli(const std::vector<std::string>& args, const context& ctx) {
+  CLI::App app{"zzh - author numbers (著者号) after the General Chinese Author Number Table", "zzh"};
+  app.require_subcommand(0, 1);
+  auto* table = app.add_subcommand("table", "bring your own author number table");
+  table->require_subcommand(1);
+
+  // The root's numbering first: its usage opens the help text.
+  const command commands[] = {
+      add_number_command(app, ctx),
+      add_pack_command(app, ctx),
+      add_unpack_command(app, ctx),
+      add_table_build_command(*table, ctx),
+      add_table_export_command(*table, ctx),
+  };
+  std::string ls_footer;
+  for (const auto& lo_command : commands) ls_footer += lo_command.usage;
+  app.footer(ls_footer + help_tail);
+
+  // CLI11 takes the arguments last first.
+  std::vector<std::string> lo_args(args.rbegin(), args.rend());
+  try {
+    app.parse(lo_args);
+  } catch (const CLI::CallForHelp& e) {
+    app.exit(e, ctx.out, ctx.err);
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    app.exit(e, ctx.out, ctx.err);
+    return 2;
+  }
+
+  try {
+    // The parsed subcommand runs; the root (numbering) runs when none was given.
+    for (std::size_t i = 1; i < std::size(commands); ++i)
+      if (commands[i].app->parsed()) return commands[i].run();
+    return commands[0].run();
+  } catch (const std::exception& e) {
+    // Out of memory on a huge table: unwinding removed the decoded table's temporary file.
+    ctx.err << "zzh: " << e.what() << "\n";
+    return 1;
+  }
+}
+
+int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+  return run_cli(args, context{in, out, err, false, program_folder(nullptr)});
+}
+
+}  // namespace zzh::cli

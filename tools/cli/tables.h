@@ -1,0 +1,24 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// The tables of a command that numbers names: its --data option and the window's start-up through
+// the core session API, with every start-up message printed as a "zzh: ..." line.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/session.h"
+#include "tools/cli/commands.h"
+
+namespace zzh::cli {
+
+/// Adds --data DIR (the folder holding wincon.dll and chinaword.txt) to app, stored in data_dir.
+void add_data_option(CLI::App& app, std::string& data_dir);
+
+/// Loads data_dir/wincon.dll and data_dir/chinaword.txt (data_dir empty: ctx.program_folder) as the
+/// window starts, each start-up message on ctx.err as "zzh: ...". Null when the tables cannot
+/// number names (container missing, a table empty, no temporary file): the command then exits 1.
+std::shared_ptr<const loaded_tables> open_tables(const std::string& data_dir, const context& ctx);
+
+}  // namespace zzh::cli

@@ -1,0 +1,58 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+#include "tools/cli/writers.h"
+
+#include <CLI/CLI.hpp>
+#include <map>
+#include <nlohmann/json.hpp>
+
+namespace zzh::cli {
+
+namespace {
+
+// Rows are collected and handed to the stream in pieces of about this size.
+constexpr std::size_t buffer_size = 1u << 16;
+
+}  // namespace
+
+void add_format_option(CLI::App& app, output_format& format) {
+  const std::map<std::string, output_format> lo_names{{"tsv", output_format::tsv},
+                                                      {"jsonl", output_format::jsonl}};
+  app.add_option("--format", format, "output format: tsv or jsonl")
+      ->transform(CLI::CheckedTransformer(lo_names, CLI::ignore_case));
+}
+
+row_writer::row_writer(std::ostream& out, output_format format) : m_out(out), m_format(format) {}
+
+row_writer::~row_writer() { finish(); }
+
+void row_writer::write(std::initializer_list<field> fields) {
+  if (m_format == output_format::jsonl) {
+    nlohmann::ordered_json lo_row;
+    for (const auto& lo_field : fields) lo_row[std::string(lo_field.name)] = lo_field.value;
+    m_buffer += lo_row.dump();
+  } else {
+    bool lb_first = true;
+    for (const auto& lo_field : fields) {
+      if (!lo_field.in_tsv) continue;
+      if (!lb_first) m_buffer += '\t';
+      m_buffer += lo_field.value;
+      lb_first = false;
+    }
+  }
+  m_buffer += '\n';
+  if (m_buffer.size() > buffer_size) {
+    m_out.write(m_buffer.data(), static_cast<std::streamsize>(m_buffer.size()));
+    m_buffer.clear();
+  }
+}
+
+bool row_writer::finish() {
+  m_out.write(m_buffer.data(), static_cast<std::streamsize>(m_buffer.size()));
+  m_buffer.clear();
+  m_out.flush();
+  return static_cast<bool>(m_out);
+}
+
+}  // namespace zzh::cli
