@@ -1,0 +1,32 @@
+# Settings shared by every target: the language level, where executables go (the shipped data is
+# copied beside them), the default build type, and two INTERFACE targets that every target links
+# privately: zzh_warnings (warning flags) and zzh_sanitizers (chosen by ZZH_SANITIZE).
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+  set(CMAKE_BUILD_TYPE RelWithDebInfo)
+endif()
+
+add_library(zzh_sanitizers INTERFACE)
+if(ZZH_SANITIZE STREQUAL "thread")
+  set(zzh_sanitize_flags -fsanitize=thread)
+elseif(ZZH_SANITIZE MATCHES "^(ON|On|on|YES|Yes|yes|TRUE|True|true|1)$")
+  set(zzh_sanitize_flags -fsanitize=address,undefined -fno-sanitize-recover=undefined)
+elseif(NOT ZZH_SANITIZE MATCHES "^(OFF|Off|off|NO|No|no|FALSE|False|false|0|)$")
+  message(FATAL_ERROR "ZZH_SANITIZE must be OFF, ON (address and undefined) or thread, not '${ZZH_SANITIZE}'")
+endif()
+if(zzh_sanitize_flags)
+  target_compile_options(zzh_sanitizers INTERFACE ${zzh_sanitize_flags} -fno-omit-frame-pointer)
+  target_link_options(zzh_sanitizers INTERFACE ${zzh_sanitize_flags})
+endif()
+
+add_library(zzh_warnings INTERFACE)
+if(MSVC)
+  target_compile_options(zzh_warnings INTERFACE /W4 /utf-8)
+else()
+  target_compile_options(zzh_warnings INTERFACE -Wall -Wextra -Wpedantic)
+endif()
+# Every target links zzh_warnings, so the sanitizers reach every library and executable with it.
+target_link_libraries(zzh_warnings INTERFACE zzh_sanitizers)
