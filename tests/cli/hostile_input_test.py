@@ -96,7 +96,7 @@ class hostile_input(zzh_run):
         self.assertEqual(rows[0], "张" * 1000000 + "\t")
         self.assertEqual(rows[1], "a" * 1000000 + "张三\tZ730")  # long, but short once prepared
         self.assertEqual(rows[2], "张三\tZ730")
-        self.assertIn("name 1: more than 1000 Chinese characters", done.stderr.decode("utf-8"))
+        self.assertIn("line 1: more than 1000 Chinese characters", done.stderr.decode("utf-8"))
         peak_kib = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
         self.assertLess(peak_kib, 1024 * 1024, "peak memory of a run")
 

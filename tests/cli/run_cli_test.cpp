@@ -7,7 +7,9 @@
 #include "tools/cli/run_cli.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +25,32 @@ struct run_output {
   std::string out;
   std::string err;
 };
+
+// The text in GB18030, as a Chinese Windows program saves it.
+std::string to_gb18030(std::string as_utf8) {
+  const iconv_t lo_cd = iconv_open("GB18030", "UTF-8");
+  EXPECT_NE(lo_cd, reinterpret_cast<iconv_t>(-1));
+  std::string ls_out(as_utf8.size() * 2, '\0');
+  char* lp_in = as_utf8.data();
+  char* lp_out = ls_out.data();
+  std::size_t ll_in = as_utf8.size(), ll_out = ls_out.size();
+  EXPECT_NE(iconv(lo_cd, &lp_in, &ll_in, &lp_out, &ll_out), static_cast<std::size_t>(-1));
+  iconv_close(lo_cd);
+  ls_out.resize(ls_out.size() - ll_out);
+  return ls_out;
+}
+
+std::size_t count_of(const std::string& as_text, const std::string& as_piece) {
+  std::size_t ll_count = 0;
+  for (auto i = as_text.find(as_piece); i != std::string::npos; i = as_text.find(as_piece, i + 1)) ++ll_count;
+  return ll_count;
+}
+
+std::string repeated(const std::string& as_piece, int li_times) {
+  std::string ls_text;
+  for (int i = 0; i < li_times; ++i) ls_text += as_piece;
+  return ls_text;
+}
 
 class run_cli : public ::testing::Test {
  protected:
@@ -80,6 +108,90 @@ TEST_F(run_cli, exit_status_names_the_kind_of_failure) {
   const auto lo_missing = run({"张三"});
   EXPECT_EQ(lo_missing.status, 1);
   EXPECT_NE(lo_missing.err.find("zzh: 没有找到wincon.dll"), std::string::npos) << lo_missing.err;
+}
+
+TEST_F(run_cli, a_name_without_a_number_says_why_on_standard_error_only) {
+  const struct {
+    std::string name;
+    const char* why;
+  } cases[] = {
+      {"abc", "zzh: name 1: no number: “abc” has no Chinese character (U+4E00..U+9FA5) left after preparation\n"},
+      {"  ", "zzh: name 1: no number: the name is empty\n"},
+      // 白 has only segment B, and 一 has no reading in the dictionary to place it in a segment.
+      {"白一", "zzh: name 1: no number: no split of “白一” hits a surname and segment"},
+      {repeated("张", 1001), "zzh: name 1: more than 1000 Chinese characters after preparation; not numbered\n"},
+  };
+  for (const auto& c : cases) {
+    const auto lo = run({"--", c.name});
+    EXPECT_EQ(lo.status, 0) << c.why;
+    EXPECT_EQ(lo.out, c.name + "\t\n") << c.why;
+    EXPECT_EQ(lo.err.rfind(c.why, 0), 0u) << lo.err;
+    EXPECT_EQ(count_of(lo.err, "\n"), 1u) << lo.err;
+  }
+  const auto lo_numbered = run({"张三", "仉三"});
+  EXPECT_EQ(lo_numbered.err, "");
+}
+
+TEST_F(run_cli, a_polyphonic_surname_that_took_its_first_reading_is_reported_once) {
+  const auto lo = run({}, "曾国\n张三\n曾明\n曾三\n");
+  EXPECT_EQ(lo.status, 0);
+  EXPECT_EQ(lo.out, "曾国\tC100\n张三\tZ730\n曾明\tC100\n曾三\tC100\n");
+  EXPECT_EQ(lo.err, "zzh: line 1: polyphonic surname “曾” (ceng2, zeng1) took its first reading ceng2, here "
+                    "and in every later name with this surname\n");
+}
+
+TEST_F(run_cli, summary_ends_the_run_when_asked_for_or_on_a_terminal) {
+  const std::string input = "张三\n曾国\nabc\n\xFF张\n";
+  const std::string summary =
+      "zzh: 4 names, 3 numbered, 1 empty, 1 defaulted reading, 1 line not valid in its encoding\n";
+  const struct {
+    bool terminal;
+    std::vector<std::string> args;
+    bool want;
+  } cases[] = {{false, {}, false}, {false, {"--summary"}, true}, {true, {}, true}};
+  for (const auto& c : cases) {
+    const auto lo = run(c.args, input, c.terminal);
+    EXPECT_EQ(lo.status, 0);
+    EXPECT_EQ(lo.out, "张三\tZ730\n曾国\tC100\nabc\t\n\uFFFD张\tZ700\n");
+    const bool lb_has = lo.err.size() >= summary.size() && lo.err.ends_with(summary);
+    EXPECT_EQ(lb_has, c.want) << c.terminal << "\n" << lo.err;
+    EXPECT_EQ(count_of(lo.err, "names,"), c.want ? 1u : 0u) << lo.err;
+  }
+}
+
+TEST_F(run_cli, gb18030_input_gives_the_rows_of_the_same_text_in_utf8) {
+  // 𠮷 takes a four-byte sequence in GB18030; 欧阳修 and 张三 two bytes per character.
+  const std::string text = "张三\r\n欧阳修\n𠮷张三\nabc\n";
+  const std::string gb18030 = to_gb18030(text);
+  ASSERT_NE(gb18030, text);
+
+  const auto lo_utf8 = run({"--format", "jsonl"}, text);
+  const auto lo_gb = run({"--format", "jsonl", "--encoding", "gb18030"}, gb18030);
+  EXPECT_EQ(lo_gb.status, 0);
+  EXPECT_EQ(lo_gb.out, lo_utf8.out);
+  EXPECT_EQ(lo_gb.err, lo_utf8.err);
+  EXPECT_EQ(lo_gb.err.find("not valid"), std::string::npos) << lo_gb.err;
+
+  // The same bytes read as UTF-8: every line with a Chinese character is reported, the hint once.
+  const auto lo_wrong = run({}, gb18030);
+  EXPECT_EQ(lo_wrong.status, 0);
+  for (const char* where : {"zzh: line 1: not valid UTF-8", "zzh: line 2: not valid UTF-8", "zzh: line 3: not valid UTF-8"})
+    EXPECT_NE(lo_wrong.err.find(where), std::string::npos) << where << "\n" << lo_wrong.err;
+  EXPECT_EQ(count_of(lo_wrong.err, "not valid UTF-8"), 3u) << lo_wrong.err;
+  EXPECT_EQ(count_of(lo_wrong.err, "--encoding gb18030"), 1u) << lo_wrong.err;
+}
+
+TEST_F(run_cli, bytes_that_are_no_gb18030_character_are_read_as_replacement_characters) {
+  // 0x81 0x20: a lead byte followed by a byte that no GB18030 character has second; 0xFF is no lead
+  // byte; a lead byte at the line's end is cut short.
+  const std::string input = "\x81\x20" + to_gb18030("张三") + "\n\xFF\n" + to_gb18030("张") + "\x81\n";
+  const auto lo = run({"--encoding", "gb18030"}, input);
+  EXPECT_EQ(lo.status, 0);
+  EXPECT_EQ(lo.out, "\uFFFD 张三\tZ730\n\uFFFD\t\n张\uFFFD\tZ700\n");
+  for (const char* where : {"zzh: line 1: not valid GB18030", "zzh: line 2: not valid GB18030",
+                            "zzh: line 3: not valid GB18030"})
+    EXPECT_NE(lo.err.find(where), std::string::npos) << where << "\n" << lo.err;
+  EXPECT_EQ(lo.err.find("--encoding"), std::string::npos) << lo.err;
 }
 
 }  // namespace

@@ -2,14 +2,17 @@
 // SPDX-License-Identifier: MIT
 
 // zzh [NAME ...]: numbers each name given, or each line of standard input, through one session.
+// Rows go to standard output; what the user should know about the names goes to standard error.
 
 #include <CLI/CLI.hpp>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/batch_report.h"
 #include "engine/session.h"
 #include "tools/cli/commands.h"
+#include "tools/cli/line_reader.h"
 #include "tools/cli/tables.h"
 #include "tools/cli/writers.h"
 #include "util/text_utils.h"
@@ -19,34 +22,42 @@ namespace zzh::cli {
 namespace {
 
 constexpr const char* usage = R"(Numbering:
-  zzh [--data DIR] [--format tsv|jsonl] [NAME ...]
-  numbers each NAME, or each line of standard input when no NAME is given (UTF-8; the line's
-  trailing CR/LF is removed, nothing else; an empty line is a name too). The tables are
-  DIR/wincon.dll and DIR/chinaword.txt (DIR: the folder of this program). tsv prints
-  "name<TAB>number" (an empty number when none is found); jsonl prints one object per name
-  with "name", "number" and "process" (the engine's process text, one line per step).
-  A polyphonic surname takes its first reading in the table; the process text says so.
+  zzh [--data DIR] [--format tsv|jsonl] [--encoding utf-8|gb18030] [--summary] [NAME ...]
+  numbers each NAME, or each line of standard input when no NAME is given (UTF-8, or GB18030
+  with --encoding gb18030; the line's trailing CR/LF is removed, nothing else; an empty line is
+  a name too). The tables are DIR/wincon.dll and DIR/chinaword.txt (DIR: the folder of this
+  program). tsv prints "name<TAB>number" (an empty number when none is found); jsonl prints one
+  object per name with "name", "number" and "process" (the engine's process text, one line per
+  step). A polyphonic surname takes its first reading in the table; the process text says so.
+  Standard error tells why a name has no number, which polyphonic surnames took their first
+  reading and which lines were not valid in their encoding; it ends with a summary line when it
+  is a terminal or --summary is given.
   Put -- before names that start with '-' or read like a subcommand.
 )";
 
 struct number_options {
   std::string data_dir;
   output_format format = output_format::tsv;
+  input_encoding encoding = input_encoding::utf8;
+  bool summary = false;
   std::vector<std::string> names;
 };
 
 class numbering {
  public:
   numbering(std::shared_ptr<const loaded_tables> tables, const number_options& options, const context& ctx)
-      : m_session(std::move(tables)), m_writer(ctx.out, options.format), m_err(ctx.err) {}
+      : m_session(std::move(tables)),
+        m_writer(ctx.out, options.format),
+        m_report([&err = ctx.err](const std::u16string& as_message) {
+          err << "zzh: " << u16_to_utf8(as_message) << '\n';
+        }) {}
 
-  void number(const std::string& ls_name_utf8) {
-    ++m_count;
-    const std::u16string ls_name = utf8_to_u16(ls_name_utf8);
+  /// Numbers the name read at as_where; lb_valid false: its bytes were not valid in as_encoding.
+  void number(const std::u16string& ls_name, const std::u16string& as_where, bool lb_valid,
+              std::u16string_view as_encoding, bool lb_hint) {
+    if (!lb_valid) m_report.bad_encoding(as_where, as_encoding, lb_hint);
     const number_result lo_result = m_session.number_in_batch(ls_name);
-    if (lo_result.over_limit)
-      m_err << "zzh: name " << m_count << ": more than " << batch_length_limit
-            << " Chinese characters after preparation; not numbered\n";
+    m_report.add(as_where, ls_name, lo_result);
     // The name is echoed as read (invalid bytes shown as U+FFFD), so every line is valid UTF-8.
     const std::string ls_shown = u16_to_utf8(ls_name);
     const std::string ls_number = u16_to_utf8(lo_result.number);
@@ -55,28 +66,40 @@ class numbering {
   }
 
   bool finish() { return m_writer.finish(); }
+  const batch_report& report() const { return m_report; }
 
  private:
   session m_session;
   row_writer m_writer;
-  std::ostream& m_err;
-  long m_count = 0;
+  batch_report m_report;
 };
+
+std::u16string where(std::u16string_view as_kind, long ll_number) {
+  return std::u16string(as_kind) + u" " + utf8_to_u16(std::to_string(ll_number));
+}
 
 int run_numbering(const number_options& options, const context& ctx) {
   auto lo_tables = open_tables(options.data_dir, ctx);
   if (!lo_tables) return 1;
   numbering lo_run(std::move(lo_tables), options, ctx);
+  bool lb_valid = true;
+  long ll_count = 0;
   if (!options.names.empty()) {
-    for (const auto& ls_name : options.names) lo_run.number(ls_name);
-  } else {
-    std::string ls_line;
-    while (std::getline(ctx.in, ls_line)) {
-      if (!ls_line.empty() && ls_line.back() == '\r') ls_line.pop_back();
-      lo_run.number(ls_line);
+    // Arguments come from the shell in its own (UTF-8) encoding; --encoding is for files.
+    for (const auto& ls_name : options.names) {
+      const std::u16string ls_text = utf8_line(ls_name, lb_valid);
+      lo_run.number(ls_text, where(u"name", ++ll_count), lb_valid, u"UTF-8", false);
     }
+  } else {
+    line_reader lo_reader(ctx.in, options.encoding);
+    std::u16string ls_line;
+    const bool lb_hint = options.encoding == input_encoding::utf8;
+    while (lo_reader.next(ls_line, lb_valid))
+      lo_run.number(ls_line, where(u"line", ++ll_count), lb_valid, encoding_name(options.encoding), lb_hint);
   }
-  return lo_run.finish() ? 0 : 1;
+  const bool lb_written = lo_run.finish();
+  if (options.summary || ctx.err_is_terminal) ctx.err << "zzh: " << u16_to_utf8(lo_run.report().summary()) << '\n';
+  return lb_written ? 0 : 1;
 }
 
 }  // namespace
@@ -85,6 +108,8 @@ command add_number_command(CLI::App& root, const context& ctx) {
   auto lo_options = std::make_shared<number_options>();
   add_data_option(root, lo_options->data_dir);
   add_format_option(root, lo_options->format);
+  add_encoding_option(root, lo_options->encoding);
+  root.add_flag("--summary", lo_options->summary, "end with a one-line summary on standard error");
   root.add_option("NAME", lo_options->names, "author names to number (default: one per line on standard input)");
   return {&root, [lo_options, &ctx] { return run_numbering(*lo_options, ctx); }, usage};
 }

@@ -1,0 +1,63 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// What a batch (zzh, its record and sheet commands, the service) tells its user beside its output,
+// so that they can act on it: input that was not valid in its encoding, the reason a name gave no
+// number, the polyphonic surnames that took their first reading (once per surname), and a one-line
+// summary. The messages are written here once; each front end decides where they go.
+#pragma once
+
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "engine/session.h"
+
+namespace zzh {
+
+/// The counts of one batch.
+struct batch_counts {
+  long names = 0;         // names numbered or refused
+  long numbered = 0;      // names that got a number
+  long empty = 0;         // names without a number (no Chinese character, no hit, too long)
+  long defaulted = 0;     // names whose polyphonic surname took its first reading
+  long bad_encoding = 0;  // input lines that were not valid in their encoding
+};
+
+/// Collects one batch's messages and counts. Every message goes to the sink as one line of text,
+/// without a line end, beginning with the item it concerns ("line 3: ..."); the front end adds its
+/// prefix and line end. Not shared between threads: one report per batch.
+class batch_report {
+ public:
+  using message_sink = std::function<void(const std::u16string& as_message)>;
+
+  /// sink may be empty: then only the counts are kept.
+  explicit batch_report(message_sink sink);
+
+  /// The input item as_where (e.g. u"line 3") was not valid as_encoding (e.g. u"UTF-8"); its bad
+  /// bytes were read as U+FFFD. With lb_hint_gb18030 the first such message also says that a file
+  /// saved by a Chinese Windows program is read with --encoding gb18030.
+  void bad_encoding(std::u16string_view as_where, std::u16string_view as_encoding, bool lb_hint_gb18030);
+
+  /// Counts the result of numbering as_name (the name as read) at as_where, and says why it has no
+  /// number (refused as too long, no Chinese character left, no hit) or, the first time for its
+  /// surname, that a polyphonic surname took its first reading and which readings it had.
+  void add(std::u16string_view as_where, const std::u16string& as_name, const number_result& ao_result);
+
+  const batch_counts& counts() const { return m_counts; }
+
+  /// One line: "7 names, 4 numbered, 3 empty, 1 defaulted reading", followed by ", 2 lines not
+  /// valid in their encoding" when there were such lines.
+  std::u16string summary() const;
+
+ private:
+  void say(std::u16string_view as_where, std::u16string_view as_text);
+
+  message_sink m_sink;
+  batch_counts m_counts;
+  bool m_hinted = false;
+  std::set<std::u16string> m_defaulted_surnames;
+};
+
+}  // namespace zzh

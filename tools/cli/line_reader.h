@@ -1,0 +1,54 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// Reading a batch's input line by line in its encoding (UTF-8, or GB18030 as Chinese Windows
+// programs save text, converted with iconv), with the --encoding option that picks one.
+#pragma once
+
+#include <iconv.h>
+
+#include <istream>
+#include <string>
+#include <string_view>
+
+namespace CLI {
+class App;
+}
+
+namespace zzh::cli {
+
+enum class input_encoding { utf8, gb18030 };
+
+/// Adds --encoding utf-8|gb18030 (default utf-8) to app, stored in encoding.
+void add_encoding_option(CLI::App& app, input_encoding& encoding);
+
+/// The encoding's name as messages give it: "UTF-8" or "GB18030".
+std::u16string_view encoding_name(input_encoding encoding);
+
+/// Converts UTF-8 bytes to UTF-16, bad bytes as U+FFFD; lb_valid tells whether there were none.
+std::u16string utf8_line(std::string_view as_bytes, bool& lb_valid);
+
+/// Reads lines from a stream: each line without its line feed and one carriage return before it
+/// (nothing else is removed; an empty line is a line), converted to UTF-16.
+class line_reader {
+ public:
+  line_reader(std::istream& in, input_encoding encoding);
+  ~line_reader();
+  line_reader(const line_reader&) = delete;
+  line_reader& operator=(const line_reader&) = delete;
+
+  /// The next line into ls_line; lb_valid is false when some of its bytes were not valid in the
+  /// encoding (each bad byte read as U+FFFD). False at the end of the input.
+  bool next(std::u16string& ls_line, bool& lb_valid);
+
+ private:
+  std::u16string gb18030_line(bool& lb_valid);
+
+  std::istream& m_in;
+  input_encoding m_encoding;
+  iconv_t m_iconv = reinterpret_cast<iconv_t>(-1);
+  std::string m_bytes;
+  std::string m_utf8;
+};
+
+}  // namespace zzh::cli
