@@ -3,6 +3,7 @@
 
 #include "engine/guf_get_authornumber_sub.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -40,6 +41,15 @@ std::int16_t guf_get_authornumber_sub(std::int16_t li_subno, bool lb_double, con
     return 0;
   }
   return 0;
+}
+
+std::vector<subdivision_range> subdivision_ranges() {
+  std::vector<subdivision_range> lo_ranges;
+  for (const auto& table : sub_tables) {
+    const std::size_t li_ranges = std::max(table.double_ends.size(), table.single_ends.size());
+    lo_ranges.push_back({table.number, static_cast<std::int16_t>(li_ranges - 1)});
+  }
+  return lo_ranges;
 }
 
 }  // namespace zzh

@@ -8,6 +8,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "data/check_author_table.h"
 
 namespace zzh {
 
@@ -15,5 +18,9 @@ namespace zzh {
 /// (2, 3, 5 or 10), double-name column when lb_double. 0 for any other table number, an empty
 /// ls_py, or a first character that is no letter A..Z.
 std::int16_t guf_get_authornumber_sub(std::int16_t li_subno, bool lb_double, const std::u16string& ls_py);
+
+/// The four tables with the largest sub-division number each gives (its number of ranges less one),
+/// in ascending order of table number: what a library's own table may name in its l_ff column.
+std::vector<subdivision_range> subdivision_ranges();
 
 }  // namespace zzh

@@ -29,8 +29,6 @@ constexpr std::u16string_view chinese_numerals = u"零一二三四五六七八�
 constexpr std::u16string_view annotation_open = u"（([［〔【";
 constexpr std::u16string_view annotation_close = u"）)]］〕】";
 
-bool is_chinese(char16_t c) { return c >= 0x4E00 && c <= 0x9FA5; }
-
 template <std::size_t N>
 bool ends_with_any(const std::u16string& ls_name, const std::array<std::u16string_view, N>& words) {
   for (auto word : words)
@@ -92,7 +90,7 @@ std::u16string prepare_author_name(const std::u16string& ls_zzm, bool lb_zzm) {
   std::u16string ls_prepared;
   ls_prepared.reserve(ls_name.size());
   for (char16_t c : ls_name)
-    if (is_chinese(c)) ls_prepared.push_back(c);
+    if (is_chinese_character(c)) ls_prepared.push_back(c);
   return ls_prepared;
 }
 

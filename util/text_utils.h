@@ -57,6 +57,10 @@ std::u16string to_upper(std::u16string_view as_text);
 /// Lower-cases ASCII and Latin-1 letters; other code units are kept.
 std::u16string to_lower(std::u16string_view as_text);
 
+/// A Chinese character as the rules count one: a code unit from U+4E00 to U+9FA5. Name preparation
+/// keeps only these, and a surname of a library's own table may hold only these.
+constexpr bool is_chinese_character(char16_t c) { return c >= 0x4E00 && c <= 0x9FA5; }
+
 /// Convenience for literals in tests and callers: UTF-8 -> UTF-16.
 inline std::u16string u16(std::string_view as_utf8) { return utf8_to_u16(as_utf8); }
 

@@ -17,6 +17,7 @@
 #include "data/file_io.h"
 #include "data/guf_decode_file.h"
 #include "tests/support/temp_dir.h"
+#include "util/text_utils.h"
 
 namespace {
 
@@ -192,6 +193,56 @@ TEST_F(run_cli, bytes_that_are_no_gb18030_character_are_read_as_replacement_char
                             "zzh: line 3: not valid GB18030"})
     EXPECT_NE(lo.err.find(where), std::string::npos) << where << "\n" << lo.err;
   EXPECT_EQ(lo.err.find("--encoding"), std::string::npos) << lo.err;
+}
+
+TEST_F(run_cli, table_build_packs_a_clean_table_says_what_it_wrote_and_export_gives_it_back) {
+  const std::string table =
+      "surname\treading\tsegment\tnumber\tsubtable\n"
+      "欧阳\tou1\tA\t8\t10\n"  // one syllable for two characters: a warning, still packed
+      "张\tzhang1\tA\t100\t10\n"
+      "张\tzhang1\tL\t110\t5\n";
+  const auto lsource = m_dir.write("own.tsv", table);
+  const auto lwincon = m_dir / "own.dll";
+  const auto lo_build = run({"table", "build", lsource.string(), lwincon.string()});
+  EXPECT_EQ(lo_build.status, 0) << lo_build.err;
+  EXPECT_EQ(lo_build.out, "");
+  EXPECT_EQ(lo_build.err, lsource.string() +
+                              ":2: warning: reading \"ou1\" has 1 syllable but surname 欧阳 has 2 characters\n"
+                              "zzh: wrote " + lwincon.string() + ": 3 rows, 2 surnames (1 warning)\n");
+
+  // l_no = main + l_ff + length + code of the first and of the second-to-last letter.
+  const auto lo_plain = zzh::open_container(zzh::read_file_bytes(lwincon).value_or(""));
+  ASSERT_TRUE(lo_plain);
+  EXPECT_EQ(lo_plain->substr(0, lo_plain->find(u'\n')),
+            u"欧阳\tou1\tA\t" + zzh::u16(std::to_string(8 + 10 + 3 + 'o' + 'u')) + u"\t10");
+
+  const auto lo_export = run({"table", "export", lwincon.string(), (m_dir / "back.tsv").string()});
+  EXPECT_EQ(lo_export.status, 0) << lo_export.err;
+  EXPECT_EQ(m_dir.read("back.tsv"), table);
+}
+
+TEST_F(run_cli, table_build_writes_nothing_when_the_table_has_a_problem) {
+  const auto lsource = m_dir.write("own.tsv", "surname\treading\tsegment\tnumber\tsubtable\n张\tzhang1\tA\t100\t4\n");
+  const auto lo = run({"table", "build", lsource.string(), (m_dir / "own.dll").string()});
+  EXPECT_EQ(lo.status, 1);
+  EXPECT_NE(lo.err.find(":2: unknown sub-division table \"4\" (0, 2, 3, 5 or 10)\n"), std::string::npos) << lo.err;
+  EXPECT_NE(lo.err.find("zzh: 1 problem; "), std::string::npos) << lo.err;
+  EXPECT_FALSE(std::filesystem::exists(m_dir / "own.dll"));
+
+  const struct {
+    std::vector<std::string> args;
+    const char* err;
+  } unreadable[] = {
+      {{"table", "build", (m_dir / "missing.tsv").string(), (m_dir / "own.dll").string()}, "cannot be read"},
+      {{"table", "export", (m_dir / "missing.dll").string(), (m_dir / "t.tsv").string()}, "cannot be read"},
+      {{"table", "export", lsource.string(), (m_dir / "t.tsv").string()}, "not an author number table container"},
+  };
+  for (const auto& c : unreadable) {
+    const auto lo_bad = run(c.args);
+    EXPECT_EQ(lo_bad.status, 1) << c.args[2];
+    EXPECT_NE(lo_bad.err.find(c.err), std::string::npos) << lo_bad.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(m_dir / "t.tsv"));
 }
 
 }  // namespace

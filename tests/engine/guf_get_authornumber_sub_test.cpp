@@ -42,3 +42,17 @@ TEST(guf_get_authornumber_sub, every_letter_has_one_number_per_column) {
     }
   }
 }
+
+TEST(guf_get_authornumber_sub, the_ranges_a_table_checker_gets_are_the_tables_own) {
+  // What a library's own table may name, and the largest number each table gives (its Z, in either
+  // column), so that the checker leaves exactly that much room after a main number.
+  const auto ranges = zzh::subdivision_ranges();
+  ASSERT_EQ(ranges.size(), 4u);
+  int previous_table = 0;
+  for (const auto& range : ranges) {
+    EXPECT_GT(range.table, previous_table);
+    previous_table = range.table;
+    for (bool is_double : {true, false})
+      EXPECT_EQ(zzh::guf_get_authornumber_sub(range.table, is_double, u"Z"), range.largest) << range.table;
+  }
+}

@@ -1,24 +1,70 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-// zzh table build SOURCE WINCON: checks a library's own table in the human form and packs it.
+// zzh table build SOURCE WINCON: checks a library's own table in the human form and packs it into a
+// container, with the main numbers stored as the engine decodes them.
 
 #include <CLI/CLI.hpp>
 #include <memory>
 #include <string>
 
+#include "data/check_author_table.h"
+#include "data/file_io.h"
+#include "data/guf_decode_file.h"
+#include "engine/guf_get_authornumber.h"
+#include "engine/guf_get_authornumber_sub.h"
 #include "tools/cli/commands.h"
-#include "tools/cli/table_io.h"
 #include "util/text_utils.h"
 
 namespace zzh::cli {
 
 namespace {
 
+// The decoy placed in front of the marker of a container built from a library's own table.
+constexpr std::u16string_view table_decoy = u"Author number table packed by zzh table build.\n";
+
 struct build_files {
   std::string source;
   std::string wincon;
 };
+
+std::string counted(long ll_count, const char* as_one, const char* as_many) {
+  return std::to_string(ll_count) + " " + (ll_count == 1 ? as_one : as_many);
+}
+
+int run_table_build(const build_files& files, const context& ctx) {
+  const auto lsource = path_from_utf8(files.source);
+  const auto lwincon = path_from_utf8(files.wincon);
+  const auto lo_text = read_utf8_file(lsource);
+  if (!lo_text) {
+    ctx.err << "zzh: " << files.source << ": cannot be read\n";
+    return 1;
+  }
+  const auto lo_ranges = subdivision_ranges();
+  const checked_author_table lo_table = check_author_table(*lo_text, files.source, lo_ranges, ctx.err);
+  if (lo_table.problems > 0) {
+    ctx.err << "zzh: " << counted(lo_table.problems, "problem", "problems") << "; " << files.wincon
+            << " was not written\n";
+    return 1;
+  }
+
+  std::u16string ls_plain;
+  for (const auto& lo_row : lo_table.rows) {
+    ls_plain += lo_row.word + u'\t' + lo_row.py + u'\t' + lo_row.segment + u'\t';
+    ls_plain += utf8_to_u16(std::to_string(encode_mainno(lo_row.mainno, lo_row.ff, lo_row.py)));
+    ls_plain += u'\t' + utf8_to_u16(std::to_string(lo_row.ff)) + u'\n';
+  }
+  if (!write_file_bytes(lwincon, build_container(ls_plain, table_decoy))) {
+    ctx.err << "zzh: " << files.wincon << ": cannot be written\n";
+    return 1;
+  }
+  ctx.err << "zzh: wrote " << files.wincon << ": "
+          << counted(static_cast<long>(lo_table.rows.size()), "row", "rows") << ", "
+          << counted(lo_table.surnames, "surname", "surnames");
+  if (lo_table.warnings > 0) ctx.err << " (" << counted(lo_table.warnings, "warning", "warnings") << ")";
+  ctx.err << "\n";
+  return 0;
+}
 
 }  // namespace
 
@@ -27,10 +73,8 @@ command add_table_build_command(CLI::App& table, const context& ctx) {
   auto* lo_app = table.add_subcommand("build", "validate a human-readable table and pack it");
   lo_app->add_option("SOURCE", lo_files->source)->required();
   lo_app->add_option("WINCON", lo_files->wincon)->required();
-  const auto lo_run = [lo_files, &ctx] {
-    return table_build(path_from_utf8(lo_files->source), path_from_utf8(lo_files->wincon), ctx.err) ? 0 : 1;
-  };
-  return {lo_app, lo_run, "  zzh table build SOURCE WINCON validate a human-readable table and pack it\n"};
+  return {lo_app, [lo_files, &ctx] { return run_table_build(*lo_files, ctx); },
+          "  zzh table build SOURCE WINCON validate a human-readable table and pack it\n"};
 }
 
 }  // namespace zzh::cli

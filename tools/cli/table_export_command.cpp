@@ -1,14 +1,19 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-// zzh table export WINCON SOURCE: writes a container's table in the human form.
+// zzh table export WINCON SOURCE: writes a container's table in the human form that table build
+// reads, with the main numbers decoded.
 
 #include <CLI/CLI.hpp>
 #include <memory>
 #include <string>
 
+#include "data/check_author_table.h"
+#include "data/file_io.h"
+#include "data/guf_decode_file.h"
+#include "data/reference_table.h"
+#include "engine/guf_get_authornumber.h"
 #include "tools/cli/commands.h"
-#include "tools/cli/table_io.h"
 #include "util/text_utils.h"
 
 namespace zzh::cli {
@@ -20,6 +25,37 @@ struct export_files {
   std::string source;
 };
 
+int run_table_export(const export_files& files, const context& ctx) {
+  const auto lo_bytes = read_file_bytes(path_from_utf8(files.wincon));
+  if (!lo_bytes) {
+    ctx.err << "zzh: " << files.wincon << ": cannot be read\n";
+    return 1;
+  }
+  const auto lo_plain = open_container(*lo_bytes);
+  if (!lo_plain) {
+    ctx.err << "zzh: " << files.wincon << ": not an author number table container\n";
+    return 1;
+  }
+  reference_table lo_table(dw_zzhmb_sele());
+  lo_table.import_text(*lo_plain);
+
+  std::u16string ls_out(author_table_header);
+  ls_out += u'\n';
+  for (long ll_row = 1; ll_row <= lo_table.rowcount(); ++ll_row) {
+    for (const char* column : {"s_word", "s_py", "s_sc"}) {
+      ls_out += lo_table.get_text(column, ll_row).value_or(u"");
+      ls_out += u'\t';
+    }
+    ls_out += utf8_to_u16(std::to_string(guf_decode_mainno(lo_table, static_cast<std::int32_t>(ll_row))));
+    ls_out += u'\t' + utf8_to_u16(std::to_string(lo_table.get_number("l_ff", ll_row).value_or(0))) + u'\n';
+  }
+  if (!write_file_bytes(path_from_utf8(files.source), u16_to_utf8(ls_out))) {
+    ctx.err << "zzh: " << files.source << ": cannot be written\n";
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 command add_table_export_command(CLI::App& table, const context& ctx) {
@@ -27,10 +63,7 @@ command add_table_export_command(CLI::App& table, const context& ctx) {
   auto* lo_app = table.add_subcommand("export", "write a container's table in the human-readable form");
   lo_app->add_option("WINCON", lo_files->wincon)->required();
   lo_app->add_option("SOURCE", lo_files->source)->required();
-  const auto lo_run = [lo_files, &ctx] {
-    return table_export(path_from_utf8(lo_files->wincon), path_from_utf8(lo_files->source), ctx.err) ? 0 : 1;
-  };
-  return {lo_app, lo_run,
+  return {lo_app, [lo_files, &ctx] { return run_table_export(*lo_files, ctx); },
           "  zzh table export WINCON SOURCE\n"
           "                                write a container's table in the human-readable form\n"};
 }

@@ -1,0 +1,58 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// The checker of a library's own author number table in its human form (a header line, then one
+// row per segment: surname, reading, segment, main number in plain decimal, sub-division table), so
+// that only a table the rules can number with is packed into a container.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zzh {
+
+/// The header line of the human form, as export writes it.
+inline constexpr std::u16string_view author_table_header = u"surname\treading\tsegment\tnumber\tsubtable";
+
+/// One sub-division table as the checker sees it: its number (the l_ff column) and the largest
+/// sub-division number it gives, which the main number must leave room for.
+struct subdivision_range {
+  std::int16_t table = 0;
+  std::int16_t largest = 0;
+};
+
+/// One checked row.
+struct author_table_row {
+  std::u16string word, py, segment;
+  std::int32_t mainno = 0;
+  std::int32_t ff = 0;
+  long line = 0;  // its line in the source
+};
+
+/// What the check found.
+struct checked_author_table {
+  std::vector<author_table_row> rows;  // every row, in order, when problems is 0
+  long problems = 0;
+  long warnings = 0;
+  long surnames = 0;  // distinct surnames among the rows
+};
+
+/// Checks as_text, the human form read from as_source (its name in messages). Every problem goes to
+/// err as "source:line: reason" (a missing header, a wrong column count, a character outside
+/// U+4E00..U+9FA5, a reading that is no lower-case pinyin, a segment that is not upper case or does
+/// not ascend from A, a sub-division table not in tables, a main number that overlaps the previous
+/// row's or passes 32767 with its sub-numbers, rows out of reading order, no rows at all); a
+/// reading with another number of syllables than its surname has characters is a warning,
+/// "source:line: warning: ...". Blank lines are skipped; CR LF and a byte order mark are accepted.
+checked_author_table check_author_table(std::u16string_view as_text, const std::string& as_source,
+                                        std::span<const subdivision_range> tables, std::ostream& err);
+
+/// The syllables of a pinyin reading: a tone digit ends one, and each run of vowels (a, e, i, o,
+/// u, v) is one; a reading without a vowel ("ng2") is one syllable, an empty one none.
+int pinyin_syllables(std::u16string_view as_py);
+
+}  // namespace zzh

@@ -1,0 +1,128 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// The checker of a library's own table: one bad row per check, the header and empty tables, the
+// syllable warning, and the counts of a clean table.
+
+#include "data/check_author_table.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "util/text_utils.h"
+
+namespace {
+
+// The engine's four sub-division tables with their largest sub-division numbers.
+constexpr zzh::subdivision_range ranges[] = {{2, 1}, {3, 2}, {5, 4}, {10, 9}};
+
+constexpr const char* header = "surname\treading\tsegment\tnumber\tsubtable\n";
+// A clean table: a segmented surname, a second character of the same reading, a compound surname.
+constexpr const char* good_rows =
+    "欧\tou1\tA\t5\t3\n"
+    "欧阳\tou1yang2\tA\t8\t10\n"
+    "张\tzhang1\tA\t100\t10\n"
+    "张\tzhang1\tL\t110\t5\n"
+    "章\tzhang1\tA\t115\t0\n";
+
+zzh::checked_author_table check(const std::string& as_text, std::ostringstream& err) {
+  return zzh::check_author_table(zzh::u16(as_text), "t.tsv", ranges, err);
+}
+
+TEST(check_author_table, a_clean_table_gives_its_rows_and_counts) {
+  // A spreadsheet's CR LF line ends, byte order mark and trailing blank line are accepted.
+  std::string text = "\xEF\xBB\xBF" + std::string(header) + good_rows + "\n";
+  for (std::size_t i = 0; (i = text.find('\n', i)) != std::string::npos; i += 2) text.insert(i, "\r");
+  std::ostringstream err;
+  const auto lo = check(text, err);
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(lo.problems, 0);
+  EXPECT_EQ(lo.warnings, 0);
+  ASSERT_EQ(lo.rows.size(), 5u);
+  EXPECT_EQ(lo.surnames, 4);
+  EXPECT_EQ(lo.rows[3].segment, u"L");
+  EXPECT_EQ(lo.rows[3].mainno, 110);
+  EXPECT_EQ(lo.rows[3].ff, 5);
+  EXPECT_EQ(lo.rows[3].line, 5);
+}
+
+TEST(check_author_table, every_problem_is_reported_with_its_line_and_no_rows_are_given) {
+  const struct {
+    const char* row;
+    const char* reason;
+  } cases[] = {
+      {"张\tzhang1\tA\t100\n", "t.tsv:7: expected 5 columns, got 4"},
+      {"abc\tzhang1\tA\t200\t0\n", "t.tsv:7: surname \"abc\" has a character outside U+4E00..U+9FA5"},
+      {"𠮷\tzhang1\tA\t200\t0\n", "t.tsv:7: surname \"𠮷\" has a character outside U+4E00..U+9FA5"},
+      {"张\tZhang1\tA\t200\t0\n", "t.tsv:7: reading \"Zhang1\" must be lower-case pinyin"},
+      {"张\tzhang15\tA\t200\t0\n", "t.tsv:7: reading \"zhang15\" must be lower-case pinyin"},
+      {"赵\tzhao4\ta\t200\t0\n", "t.tsv:7: segment \"a\" must be upper case"},
+      {"赵\tzhao4\t\t200\t0\n", "t.tsv:7: empty segment"},
+      {"赵\tzhao4\tA1\t200\t0\n", "t.tsv:7: segment \"A1\" must be upper-case letters A-Z"},
+      {"赵\tzhao4\tA\t200\t4\n", "t.tsv:7: unknown sub-division table \"4\" (0, 2, 3, 5 or 10)"},
+      {"赵\tzhao4\tA\t-3\t0\n", "t.tsv:7: main number \"-3\" is not a decimal number"},
+      {"赵\tzhao4\tA\t32760\t10\n", "t.tsv:7: main number 32760 with its sub-numbers passes 32767"},
+      {"赵\tzhao4\tA\t32764\t5\n", "t.tsv:7: main number 32764 with its sub-numbers passes 32767"},
+      {"赵\tzhao4\tA\t115\t0\n", "t.tsv:7: main number 115 overlaps 115..115 of line 6"},
+      {"王\twang2\tA\t900\t0\n", "t.tsv:7: reading \"wang2\" sorts before \"zhang1\" of line 6"},
+      {"赵\tzhao4\tB\t200\t0\n", "t.tsv:7: the first segment of 赵 zhao4 must be A, not \"B\""},
+      {"章\tzhang1\tA\t200\t0\n", "t.tsv:7: segment \"A\" does not follow \"A\" of line 6"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream err;
+    const auto lo = check(std::string(header) + good_rows + c.row, err);
+    EXPECT_EQ(lo.problems, 1) << c.row << "\n" << err.str();
+    EXPECT_TRUE(lo.rows.empty()) << c.row;
+    EXPECT_EQ(err.str().rfind(c.reason, 0), 0u) << c.row << "\n" << err.str();
+  }
+}
+
+TEST(check_author_table, the_room_for_sub_numbers_comes_from_the_previous_row_s_table) {
+  // Table 10 gives sub-numbers up to 9: 100..109 is taken, 110 is free.
+  std::ostringstream err;
+  EXPECT_EQ(check(std::string(header) + "张\tzhang1\tA\t100\t10\n张\tzhang1\tB\t109\t0\n", err).problems, 1);
+  EXPECT_NE(err.str().find("overlaps 100..109"), std::string::npos) << err.str();
+  EXPECT_EQ(check(std::string(header) + "张\tzhang1\tA\t100\t10\n张\tzhang1\tB\t110\t0\n", err).problems, 0);
+}
+
+TEST(check_author_table, a_missing_header_or_an_empty_table_is_refused) {
+  const struct {
+    const char* text;
+    const char* reason;
+  } cases[] = {
+      {good_rows, "t.tsv:1: expected the header line"},
+      {header, "t.tsv:1: the table has no rows"},
+      {"", "t.tsv:1: expected the header line"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream err;
+    EXPECT_GT(check(c.text, err).problems, 0) << c.text;
+    EXPECT_NE(err.str().find(c.reason), std::string::npos) << err.str();
+  }
+}
+
+TEST(check_author_table, a_reading_with_another_syllable_count_than_its_surname_is_a_warning) {
+  std::ostringstream err;
+  const auto lo = check(std::string(header) + "欧阳\tou1\tA\t8\t0\n欧阳\tou1\tB\t9\t0\n司\tsi1ma3\tA\t20\t0\n", err);
+  EXPECT_EQ(lo.problems, 0);
+  EXPECT_EQ(lo.rows.size(), 3u);
+  EXPECT_EQ(lo.warnings, 2) << "once per surname and reading, not per segment\n" << err.str();
+  EXPECT_EQ(err.str(),
+            "t.tsv:2: warning: reading \"ou1\" has 1 syllable but surname 欧阳 has 2 characters\n"
+            "t.tsv:4: warning: reading \"si1ma3\" has 2 syllables but surname 司 has 1 character\n");
+}
+
+TEST(check_author_table, pinyin_syllables) {
+  const struct {
+    const char* py;
+    int want;
+  } cases[] = {
+      {"zhang1", 1}, {"ou1yang2", 2}, {"ouyang", 2}, {"xiao3", 1},   {"shang4guan1", 2},
+      {"lve4", 1},   {"de", 1},       {"ng2", 1},    {"ou1yang", 2}, {"", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(zzh::pinyin_syllables(zzh::u16(c.py)), c.want) << c.py;
+}
+
+}  // namespace
