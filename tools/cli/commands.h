@@ -24,6 +24,8 @@
 #include <ostream>
 #include <string>
 
+#include "data/data_location.h"
+
 namespace CLI {
 class App;
 }
@@ -37,8 +39,11 @@ struct context {
   std::ostream& err;
   /// Standard error is a terminal (a batch then ends with its summary line).
   bool err_is_terminal = false;
-  /// The folder of the program: where the shipped data lies when --data is not given.
+  /// The folder of the program: the first place the data files are looked up in when --data is not
+  /// given.
   std::filesystem::path program_folder;
+  /// The environment the data lookup and the user's data folder come from.
+  data_environment env = data_environment::current();
 };
 
 /// What a command runs once the command line has been parsed; it returns the exit status.
@@ -61,5 +66,11 @@ command add_unpack_command(CLI::App& root, const context& ctx);
 command add_table_build_command(CLI::App& table, const context& ctx);
 /// zzh table export WINCON SOURCE (parent: the "table" group)
 command add_table_export_command(CLI::App& table, const context& ctx);
+/// zzh info [--data DIR]
+command add_info_command(CLI::App& root, const context& ctx);
+/// zzh table install FILE (parent: the "table" group)
+command add_table_install_command(CLI::App& table, const context& ctx);
+/// zzh table uninstall (parent: the "table" group)
+command add_table_uninstall_command(CLI::App& table, const context& ctx);
 
 }  // namespace zzh::cli

@@ -25,8 +25,8 @@ constexpr const char* usage = R"(Numbering:
   zzh [--data DIR] [--format tsv|jsonl] [--encoding utf-8|gb18030] [--summary] [NAME ...]
   numbers each NAME, or each line of standard input when no NAME is given (UTF-8, or GB18030
   with --encoding gb18030; the line's trailing CR/LF is removed, nothing else; an empty line is
-  a name too). The tables are DIR/wincon.dll and DIR/chinaword.txt (DIR: the folder of this
-  program). tsv prints "name<TAB>number" (an empty number when none is found); jsonl prints one
+  a name too). The tables are DIR/wincon.dll and DIR/chinaword.txt (without --data: see Data
+  files below). tsv prints "name<TAB>number" (an empty number when none is found); jsonl prints one
   object per name with "name", "number" and "process" (the engine's process text, one line per
   step). A polyphonic surname takes its first reading in the table; the process text says so.
   Standard error tells why a name has no number, which polyphonic surnames took their first

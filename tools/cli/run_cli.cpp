@@ -27,6 +27,7 @@ std::filesystem::path program_folder(const char* argv0) {
 int run_cli(const std::vector<std::string>& args, const context& ctx) {
   CLI::App app{"zzh - author numbers (著者号) after the General Chinese Author Number Table", "zzh"};
   app.require_subcommand(0, 1);
+  app.set_version_flag("--version", std::string("zzh ") + ZZH_VERSION);
   auto* table = app.add_subcommand("table", "bring your own author number table");
   table->require_subcommand(1);
 
@@ -37,6 +38,9 @@ int run_cli(const std::vector<std::string>& args, const context& ctx) {
       add_unpack_command(app, ctx),
       add_table_build_command(*table, ctx),
       add_table_export_command(*table, ctx),
+      add_table_install_command(*table, ctx),
+      add_table_uninstall_command(*table, ctx),
+      add_info_command(app, ctx),
   };
   std::string ls_footer;
   for (const auto& lo_command : commands) ls_footer += lo_command.usage;
@@ -46,6 +50,9 @@ int run_cli(const std::vector<std::string>& args, const context& ctx) {
   std::vector<std::string> lo_args(args.rbegin(), args.rend());
   try {
     app.parse(lo_args);
+  } catch (const CLI::CallForVersion& e) {
+    ctx.out << e.what() << "\n";
+    return 0;
   } catch (const CLI::CallForHelp& e) {
     app.exit(e, ctx.out, ctx.err);
     return 0;

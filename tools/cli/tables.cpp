@@ -10,19 +10,31 @@
 
 namespace zzh::cli {
 
+std::vector<std::filesystem::path> data_search_folders(const context& ctx) {
+  return data_folders(ctx.program_folder, ctx.env);
+}
+
+data_files find_data_files(const std::string& data_dir, const context& ctx) {
+  if (!data_dir.empty()) return data_files::in(path_from_utf8(data_dir));
+  return data_files::found_in(data_search_folders(ctx));
+}
+
 void add_data_option(CLI::App& app, std::string& data_dir) {
-  app.add_option("--data", data_dir, "folder holding wincon.dll and chinaword.txt");
+  app.add_option("--data", data_dir, "folder holding wincon.dll and chinaword.txt (and nothing else is searched)");
 }
 
 std::shared_ptr<const loaded_tables> open_tables(const std::string& data_dir, const context& ctx) {
-  const auto ldir = data_dir.empty() ? ctx.program_folder : path_from_utf8(data_dir);
-  const auto lo_files = data_files::in(ldir);
+  const auto lo_files = find_data_files(data_dir, ctx);
   std::ostream& err = ctx.err;
   const auto lo_print = [&](const startup_message& ao_message) {
     err << "zzh: ";
     switch (ao_message.what) {
       case startup_message::kind::missing_container:
-        err << u16_to_utf8(ao_message.text) << " (" << utf8_of_path(lo_files.container) << ")";
+        err << u16_to_utf8(ao_message.text);
+        if (data_dir.empty())
+          err << " (looked in " << describe_folders(data_search_folders(ctx)) << ")";
+        else
+          err << " (" << utf8_of_path(lo_files.container) << ")";
         break;
       case startup_message::kind::warning:
         err << u16_to_utf8(ao_message.title) << ": " << u16_to_utf8(ao_message.text);

@@ -7,17 +7,25 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/session.h"
 #include "tools/cli/commands.h"
 
 namespace zzh::cli {
 
+/// The data files in use: data_dir/wincon.dll and data_dir/chinaword.txt, or, with data_dir empty,
+/// each from the first folder of data_search_folders(ctx) that holds it (a file that none holds is
+/// named in the program's folder).
+data_files find_data_files(const std::string& data_dir, const context& ctx);
+
+/// The folders the data files are looked up in without --data, in order.
+std::vector<std::filesystem::path> data_search_folders(const context& ctx);
+
 /// Adds --data DIR (the folder holding wincon.dll and chinaword.txt) to app, stored in data_dir.
 void add_data_option(CLI::App& app, std::string& data_dir);
 
-/// Loads data_dir/wincon.dll and data_dir/chinaword.txt (data_dir empty: ctx.program_folder) as the
-/// window starts, each start-up message on ctx.err as "zzh: ...". Null when the tables cannot
+/// Loads the data files of find_data_files(data_dir, ctx) as the window starts, each start-up message on ctx.err as "zzh: ...". Null when the tables cannot
 /// number names (container missing, a table empty, no temporary file): the command then exits 1.
 std::shared_ptr<const loaded_tables> open_tables(const std::string& data_dir, const context& ctx);
 

@@ -1,0 +1,163 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// zzh table install / uninstall and zzh info, run in-process as an installed program runs: its own
+// folder holds no data, the shipped tables lie in a system data folder, and the user's data folder
+// is a fresh one, all given through the run's environment.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/file_io.h"
+#include "data/guf_decode_file.h"
+#include "tests/support/temp_dir.h"
+#include "tools/cli/run_cli.h"
+
+namespace {
+
+constexpr const char* own_table =
+    "surname\treading\tsegment\tnumber\tsubtable\n"
+    "张\tzhang1\tA\t100\t0\n";
+
+struct run_output {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class table_install : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(m_dir.path().empty());
+    for (const char* folder : {"bin", "home", "system/zzh"}) std::filesystem::create_directories(m_dir / folder);
+    const auto lo_plain = zzh::read_utf8_file(ZZH_FIXTURES "/authors.txt");
+    ASSERT_TRUE(lo_plain);
+    m_dir.write("system/zzh/wincon.dll", zzh::build_container(*lo_plain, u"decoy"));
+    m_dir.write("system/zzh/chinaword.txt", zzh::read_file_bytes(ZZH_FIXTURES "/chinaword.txt").value_or(""));
+  }
+
+  run_output run(const std::vector<std::string>& args) {
+    std::istringstream in;
+    std::ostringstream out, err;
+    zzh::cli::context ctx{in, out, err, false, m_dir / "bin"};
+    ctx.env = {std::nullopt, (m_dir / "system").string(), (m_dir / "home").string()};
+    run_output lo;
+    lo.status = zzh::cli::run_cli(args, ctx);
+    lo.out = out.str();
+    lo.err = err.str();
+    return lo;
+  }
+
+  std::string number_of(const std::string& as_name) {
+    const auto lo = run({as_name});
+    EXPECT_EQ(lo.status, 0) << lo.err;
+    return lo.out;
+  }
+
+  std::filesystem::path user_folder() const { return m_dir / "home/.local/share/zzh"; }
+
+  std::set<std::string> user_files() const {
+    std::set<std::string> lo_names;
+    std::error_code ec;
+    for (const auto& lo_entry : std::filesystem::directory_iterator(user_folder(), ec))
+      lo_names.insert(lo_entry.path().filename().string());
+    return lo_names;
+  }
+
+  zzh::test::temp_dir m_dir;
+};
+
+TEST_F(table_install, own_table_changes_the_number_until_uninstalled) {
+  EXPECT_EQ(number_of("张三"), "张三\tZ730\n");
+  const auto lsource = m_dir.write("own.tsv", own_table);
+
+  const auto lo_install = run({"table", "install", lsource.string()});
+  ASSERT_EQ(lo_install.status, 0) << lo_install.err;
+  EXPECT_EQ(user_files(), std::set<std::string>{"wincon.dll"});
+  EXPECT_EQ(number_of("张三"), "张三\tZ100\n");
+
+  const auto lo_uninstall = run({"table", "uninstall"});
+  EXPECT_EQ(lo_uninstall.status, 0) << lo_uninstall.err;
+  EXPECT_FALSE(std::filesystem::exists(user_folder()));
+  EXPECT_EQ(number_of("张三"), "张三\tZ730\n");
+  // Nothing left to remove is no failure.
+  EXPECT_EQ(run({"table", "uninstall"}).status, 0);
+}
+
+TEST_F(table_install, a_container_is_installed_byte_for_byte) {
+  const auto lsource = m_dir.write("own.tsv", own_table);
+  ASSERT_EQ(run({"table", "build", lsource.string(), (m_dir / "own.dll").string()}).status, 0);
+  const auto lo = run({"table", "install", (m_dir / "own.dll").string()});
+  ASSERT_EQ(lo.status, 0) << lo.err;
+  EXPECT_EQ(m_dir.read("home/.local/share/zzh/wincon.dll"), m_dir.read("own.dll"));
+  EXPECT_EQ(number_of("张三"), "张三\tZ100\n");
+}
+
+TEST_F(table_install, a_bad_file_changes_nothing) {
+  ASSERT_EQ(run({"table", "install", m_dir.write("own.tsv", own_table).string()}).status, 0);
+  const std::string ls_installed = m_dir.read("home/.local/share/zzh/wincon.dll");
+  const struct {
+    const char* name;
+    std::string bytes;  // empty: the file does not exist
+    const char* err;
+  } cases[] = {
+      {"missing.tsv", "", "missing.tsv: cannot be read"},
+      {"short_row.tsv", "surname\treading\tsegment\tnumber\tsubtable\n张\tzhang1\tA\n", "short_row.tsv:2:"},
+      {"no_rows.tsv", "surname\treading\tsegment\tnumber\tsubtable\n", "no_rows.tsv:1:"},
+      {"notes.txt", "just some notes\n", "notes.txt:1:"},
+      {"bad.dll", zzh::build_container(u"张\tzhang1\tA\tlots\t0\n", u"decoy"),
+       "bad.dll: exported table line "},
+  };
+  for (const auto& c : cases) {
+    const auto lpath = c.bytes.empty() ? m_dir / c.name : m_dir.write(c.name, c.bytes);
+    const auto lo = run({"table", "install", lpath.string()});
+    EXPECT_EQ(lo.status, 1) << c.name;
+    EXPECT_NE(lo.err.find(c.err), std::string::npos) << c.name << "\n" << lo.err;
+    // Problems name the library's file, never the checker's scratch files.
+    EXPECT_EQ(lo.err.find("zzh-install-"), std::string::npos) << c.name << "\n" << lo.err;
+    EXPECT_EQ(user_files(), std::set<std::string>{"wincon.dll"}) << c.name;
+    EXPECT_EQ(m_dir.read("home/.local/share/zzh/wincon.dll"), ls_installed) << c.name;
+  }
+  EXPECT_EQ(number_of("张三"), "张三\tZ100\n");
+}
+
+TEST_F(table_install, a_bad_file_creates_no_user_folder) {
+  const auto lo = run({"table", "install", m_dir.write("notes.txt", "just some notes\n").string()});
+  EXPECT_EQ(lo.status, 1);
+  EXPECT_FALSE(std::filesystem::exists(m_dir / "home/.local"));
+}
+
+TEST_F(table_install, info_names_the_files_in_use) {
+  const auto lo_shipped = run({"info"});
+  EXPECT_EQ(lo_shipped.status, 0) << lo_shipped.err;
+  const auto lsystem = (m_dir / "system/zzh").string();
+  const auto lwincon_size = std::to_string(std::filesystem::file_size(m_dir / "system/zzh/wincon.dll"));
+  EXPECT_NE(lo_shipped.out.find("container:  " + lsystem + "/wincon.dll (" + lwincon_size + " bytes)"),
+            std::string::npos)
+      << lo_shipped.out;
+  EXPECT_NE(lo_shipped.out.find("dictionary: " + lsystem + "/chinaword.txt"), std::string::npos) << lo_shipped.out;
+
+  ASSERT_EQ(run({"table", "install", m_dir.write("own.tsv", own_table).string()}).status, 0);
+  const auto lo_own = run({"info"});
+  EXPECT_NE(lo_own.out.find("container:  " + (user_folder() / "wincon.dll").string()), std::string::npos)
+      << lo_own.out;
+  EXPECT_NE(lo_own.out.find("dictionary: " + lsystem + "/chinaword.txt"), std::string::npos) << lo_own.out;
+
+  std::filesystem::remove(m_dir / "system/zzh/chinaword.txt");
+  const auto lo_missing = run({"info"});
+  EXPECT_EQ(lo_missing.status, 1);
+  EXPECT_NE(lo_missing.out.find("dictionary: missing"), std::string::npos) << lo_missing.out;
+}
+
+TEST_F(table_install, version) {
+  const auto lo = run({"--version"});
+  EXPECT_EQ(lo.status, 0);
+  EXPECT_EQ(lo.out.rfind("zzh 1.", 0), 0u) << lo.out;
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// zzh info: the version, the two data files in use (full path and size, or missing), whether the
+// author number table is the shipped one, and the folders the files are looked up in.
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "engine/session.h"
+#include "tools/cli/commands.h"
+#include "tools/cli/tables.h"
+#include "util/text_utils.h"
+
+namespace zzh::cli {
+
+namespace {
+
+constexpr const char* usage = R"(
+Data files:
+  zzh info [--data DIR]          the version, the data files in use and where they are looked up
+  Without --data, each of wincon.dll and chinaword.txt (and the desktop program's guide) is taken
+  from the first of these folders that holds it: the folder of the program; the user's data folder
+  $XDG_DATA_HOME/zzh (default ~/.local/share/zzh), where "zzh table install" puts a library's own
+  table; each folder of $XDG_DATA_DIRS with /zzh (default /usr/local/share/zzh, /usr/share/zzh);
+  ../share/zzh beside the program. With --data DIR, only DIR is read.
+)";
+
+// One file's line: its full path and size, or that no folder holds it.
+bool describe(std::ostream& out, const char* as_label, const std::filesystem::path& as_file) {
+  std::error_code ec;
+  out << as_label;
+  if (!std::filesystem::is_regular_file(as_file, ec)) {
+    out << "missing (" << utf8_of_path(as_file.filename()) << " is in none of the folders below)\n";
+    return false;
+  }
+  const auto lfull = std::filesystem::absolute(as_file, ec).lexically_normal();
+  const auto ll_size = std::filesystem::file_size(as_file, ec);
+  out << utf8_of_path(lfull) << " (" << (ec ? 0 : ll_size) << " bytes)\n";
+  return true;
+}
+
+int run_info(const std::string& data_dir, const context& ctx) {
+  const auto lo_files = find_data_files(data_dir, ctx);
+  ctx.out << "zzh " << ZZH_VERSION << "\n";
+  bool lb_ok = describe(ctx.out, "container:  ", lo_files.container);
+  lb_ok = describe(ctx.out, "dictionary: ", lo_files.dictionary) && lb_ok;
+  if (lb_ok) {
+    // Loading tells whether the files can number names at all, and which table it is.
+    const auto lo_loaded = load_tables(lo_files, nullptr);
+    if (lo_loaded.usable()) {
+      const auto& lo_tables = *lo_loaded.tables;
+      ctx.out << "table:      "
+              << (lo_tables.source().shipped_table ? "the shipped open table" : "a table of its own (not the shipped one)")
+              << ", " << lo_tables.author_rows() << " rows; dictionary " << lo_tables.dictionary_rows() << " rows\n";
+    } else {
+      ctx.out << "table:      cannot be used (zzh names the problem when it numbers a name)\n";
+      lb_ok = false;
+    }
+  }
+  if (data_dir.empty()) {
+    ctx.out << "looked up in, in this order:\n";
+    for (const auto& lfolder : data_search_folders(ctx)) ctx.out << "  " << utf8_of_path(lfolder) << "\n";
+  } else {
+    ctx.out << "looked up in: " << data_dir << " (--data) only\n";
+  }
+  return lb_ok ? 0 : 1;
+}
+
+}  // namespace
+
+command add_info_command(CLI::App& root, const context& ctx) {
+  auto lo_data_dir = std::make_shared<std::string>();
+  auto* lo_app = root.add_subcommand("info", "the version and the data files in use");
+  add_data_option(*lo_app, *lo_data_dir);
+  return {lo_app, [lo_data_dir, &ctx] { return run_info(*lo_data_dir, ctx); }, usage};
+}
+
+}  // namespace zzh::cli

@@ -1,0 +1,50 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// zzh table uninstall: removes the table that "zzh table install" put into the user's data folder,
+// so that the shipped table is used again.
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "data/data_location.h"
+#include "tools/cli/commands.h"
+#include "util/text_utils.h"
+
+namespace zzh::cli {
+
+namespace {
+
+int run_uninstall(const context& ctx) {
+  const auto lfolder = user_data_folder(ctx.env);
+  if (lfolder.empty()) {
+    ctx.err << "zzh: no user data folder: neither XDG_DATA_HOME nor HOME names an absolute folder\n";
+    return 1;
+  }
+  const auto ltarget = lfolder / "wincon.dll";
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(ltarget, ec))) {
+    ctx.out << "zzh: no table is installed in " << utf8_of_path(lfolder) << "; nothing to remove\n";
+    return 0;
+  }
+  if (!std::filesystem::remove(ltarget, ec) || ec) {
+    ctx.err << "zzh: " << utf8_of_path(ltarget) << ": cannot be removed: " << ec.message() << "\n";
+    return 1;
+  }
+  // The folder goes too when the table was all it held.
+  std::filesystem::remove(lfolder, ec);
+  ctx.out << "zzh: removed " << utf8_of_path(ltarget) << "\n";
+  return 0;
+}
+
+}  // namespace
+
+command add_table_uninstall_command(CLI::App& table, const context& ctx) {
+  auto* lo_app = table.add_subcommand("uninstall", "remove the table installed for this user");
+  return {lo_app, [&ctx] { return run_uninstall(ctx); },
+          "  zzh table uninstall           remove it again: the shipped table is used\n"};
+}
+
+}  // namespace zzh::cli
