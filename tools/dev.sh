@@ -6,6 +6,7 @@
 #   tools/dev.sh start   build and start the desktop program (zzh-gui)
 #   tools/dev.sh test    build and run every test
 #   tools/dev.sh build   only build
+#   tools/dev.sh package build the Debian package and the portable .tar.gz into build/
 # Missing Debian packages are installed first (as root, or through sudo).
 set -euo pipefail
 
@@ -20,6 +21,7 @@ packages=(
   fonts-noto-cjk unicode-data
   clang-14 libclang-rt-14-dev
   xvfb xauth x11-utils imagemagick xdotool openbox time util-linux
+  dpkg-dev file lintian desktop-file-utils appstream
 )
 
 install_missing() {
@@ -36,7 +38,14 @@ install_missing() {
 }
 
 configure_and_build() {
-  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  # Debian's hardening flags, so that the package's binaries are built as Debian builds its own.
+  local flags=()
+  if command -v dpkg-buildflags >/dev/null; then
+    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    flags=("-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+           "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)")
+  fi
+  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${flags[@]}"
   cmake --build "$build" -j"$(nproc)"
 }
 
@@ -59,8 +68,14 @@ case "${1:-}" in
     install_missing
     configure_and_build
     ;;
+  package)
+    install_missing
+    configure_and_build
+    (cd "$build" && cpack)
+    ls "$build"/zzh_*.deb "$build"/zzh-*.tar.gz
+    ;;
   *)
-    echo "usage: tools/dev.sh start|test|build" >&2
+    echo "usage: tools/dev.sh start|test|build|package" >&2
     exit 2
     ;;
 esac
