@@ -11,17 +11,14 @@
 #include "data/check_author_table.h"
 #include "data/file_io.h"
 #include "data/guf_decode_file.h"
-#include "engine/guf_get_authornumber.h"
 #include "engine/guf_get_authornumber_sub.h"
+#include "tools/cli/author_table_forms.h"
 #include "tools/cli/commands.h"
 #include "util/text_utils.h"
 
 namespace zzh::cli {
 
 namespace {
-
-// The decoy placed in front of the marker of a container built from a library's own table.
-constexpr std::u16string_view table_decoy = u"Author number table packed by zzh table build.\n";
 
 struct build_files {
   std::string source;
@@ -48,13 +45,7 @@ int run_table_build(const build_files& files, const context& ctx) {
     return 1;
   }
 
-  std::u16string ls_plain;
-  for (const auto& lo_row : lo_table.rows) {
-    ls_plain += lo_row.word + u'\t' + lo_row.py + u'\t' + lo_row.segment + u'\t';
-    ls_plain += utf8_to_u16(std::to_string(encode_mainno(lo_row.mainno, lo_row.ff, lo_row.py)));
-    ls_plain += u'\t' + utf8_to_u16(std::to_string(lo_row.ff)) + u'\n';
-  }
-  if (!write_file_bytes(lwincon, build_container(ls_plain, table_decoy))) {
+  if (!write_file_bytes(lwincon, container_of(lo_table))) {
     ctx.err << "zzh: " << files.wincon << ": cannot be written\n";
     return 1;
   }

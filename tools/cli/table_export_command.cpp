@@ -8,11 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "data/check_author_table.h"
 #include "data/file_io.h"
 #include "data/guf_decode_file.h"
-#include "data/reference_table.h"
-#include "engine/guf_get_authornumber.h"
+#include "tools/cli/author_table_forms.h"
 #include "tools/cli/commands.h"
 #include "util/text_utils.h"
 
@@ -36,19 +34,7 @@ int run_table_export(const export_files& files, const context& ctx) {
     ctx.err << "zzh: " << files.wincon << ": not an author number table container\n";
     return 1;
   }
-  reference_table lo_table(dw_zzhmb_sele());
-  lo_table.import_text(*lo_plain);
-
-  std::u16string ls_out(author_table_header);
-  ls_out += u'\n';
-  for (long ll_row = 1; ll_row <= lo_table.rowcount(); ++ll_row) {
-    for (const char* column : {"s_word", "s_py", "s_sc"}) {
-      ls_out += lo_table.get_text(column, ll_row).value_or(u"");
-      ls_out += u'\t';
-    }
-    ls_out += utf8_to_u16(std::to_string(guf_decode_mainno(lo_table, static_cast<std::int32_t>(ll_row))));
-    ls_out += u'\t' + utf8_to_u16(std::to_string(lo_table.get_number("l_ff", ll_row).value_or(0))) + u'\n';
-  }
+  const std::u16string ls_out = human_form_of(*lo_plain);
   if (!write_file_bytes(path_from_utf8(files.source), u16_to_utf8(ls_out))) {
     ctx.err << "zzh: " << files.source << ": cannot be written\n";
     return 1;

@@ -7,7 +7,6 @@
 // its final name and renamed over it, so that a program starting meanwhile reads the old table or the
 // new one, never half of one; a bad FILE changes nothing.
 
-#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,57 +15,21 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <system_error>
 
+#include "data/check_author_table.h"
 #include "data/data_location.h"
 #include "data/file_io.h"
 #include "data/guf_decode_file.h"
+#include "engine/guf_get_authornumber_sub.h"
+#include "tools/cli/author_table_forms.h"
 #include "tools/cli/commands.h"
-#include "tools/cli/table_io.h"
 #include "util/text_utils.h"
 
 namespace zzh::cli {
 
 namespace {
-
-// A private folder (mode 0700) for the checks, removed with its contents at the end: the exported
-// form of a library's licensed table is nobody else's to read.
-class scratch_folder {
- public:
-  scratch_folder() {
-    std::error_code ec;
-    std::string ls_template = utf8_of_path(std::filesystem::temp_directory_path(ec) / "zzh-install-XXXXXX");
-    if (!ec && mkdtemp(ls_template.data()) != nullptr) m_path = path_from_utf8(ls_template);
-  }
-  ~scratch_folder() {
-    std::error_code ec;
-    if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
-  }
-  scratch_folder(const scratch_folder&) = delete;
-  scratch_folder& operator=(const scratch_folder&) = delete;
-  const std::filesystem::path& path() const { return m_path; }
-
- private:
-  std::filesystem::path m_path;
-};
-
-// The checker's messages with the scratch folder's paths turned into FILE: as_from (a path in the
-// scratch folder, followed by ':') becomes as_to; lines naming other scratch files are dropped.
-std::string readable_problems(const std::string& as_problems, const std::string& as_scratch,
-                              const std::string& as_from, const std::string& as_to) {
-  std::istringstream lo_lines(as_problems);
-  std::string ls_line, ls_out;
-  while (std::getline(lo_lines, ls_line)) {
-    if (!as_from.empty())
-      for (auto ll_at = ls_line.find(as_from + ":"); ll_at != std::string::npos; ll_at = ls_line.find(as_from + ":"))
-        ls_line.replace(ll_at, as_from.size() + 1, as_to);
-    if (ls_line.find(as_scratch) != std::string::npos) continue;
-    ls_out += ls_line + "\n";
-  }
-  return ls_out;
-}
 
 // Writes as_bytes to as_target through a new file beside it (created exclusively), then renames it
 // over as_target. False (with the reason on err) when any step fails; the temporary file is removed.
@@ -107,34 +70,18 @@ int run_install(const std::string& as_file, const context& ctx) {
     ctx.err << "zzh: no user data folder: neither XDG_DATA_HOME nor HOME names an absolute folder\n";
     return 1;
   }
-  const scratch_folder lo_scratch;
-  if (lo_scratch.path().empty()) {
-    ctx.err << "zzh: cannot create a private folder in the temporary folder\n";
+  // A container's table passes the same checks as a human-readable one, through its exported form;
+  // the library's own file is then installed as it is (its decoy, its bytes).
+  const auto lo_plain = open_container(*lo_bytes);
+  const std::u16string ls_human = lo_plain ? human_form_of(*lo_plain) : utf8_to_u16(*lo_bytes);
+  const std::string ls_source = lo_plain ? as_file + " (exported)" : as_file;
+  const auto lo_table = check_author_table(ls_human, ls_source, subdivision_ranges(), ctx.err);
+  if (lo_table.problems > 0) {
+    ctx.err << "zzh: " << as_file << ": " << lo_table.problems << (lo_table.problems == 1 ? " problem" : " problems")
+            << "; nothing was installed\n";
     return 1;
   }
-  const std::string ls_scratch = utf8_of_path(lo_scratch.path());
-  const auto lchecked = lo_scratch.path() / "wincon.dll";
-  std::ostringstream lo_problems;
-  std::string ls_container;
-  if (open_container(*lo_bytes)) {
-    // A container's table passes the same checks as a human-readable one: through its exported form.
-    const auto lhuman = lo_scratch.path() / "table.tsv";
-    if (!table_export(lsource, lhuman, lo_problems) || !table_build(lhuman, lchecked, lo_problems)) {
-      ctx.err << readable_problems(lo_problems.str(), ls_scratch, utf8_of_path(lhuman),
-                                   as_file + ": exported table line ")
-              << "zzh: " << as_file << ": the container's table does not pass the checks; nothing was installed\n";
-      return 1;
-    }
-    // The library's own file is installed as it is (its decoy, its bytes).
-    ls_container = *lo_bytes;
-  } else {
-    if (!table_build(lsource, lchecked, lo_problems)) {
-      ctx.err << readable_problems(lo_problems.str(), ls_scratch, "", "")
-              << "zzh: " << as_file << ": nothing was installed\n";
-      return 1;
-    }
-    ls_container = read_file_bytes(lchecked).value_or("");
-  }
+  const std::string ls_container = lo_plain ? *lo_bytes : container_of(lo_table);
 
   std::error_code ec;
   std::filesystem::create_directories(lfolder, ec);
