@@ -30,15 +30,15 @@ std::u16string quote_name(std::u16string_view as_name) {
 
 batch_report::batch_report(message_sink sink) : m_sink(std::move(sink)) {}
 
-void batch_report::say(std::u16string_view as_where, std::u16string_view as_text) {
+void batch_report::say(const batch_item& ao_item, std::u16string_view as_text) {
   if (!m_sink) return;
-  std::u16string ls_line(as_where);
-  ls_line += u": ";
+  std::u16string ls_line(ao_item.kind);
+  ls_line += u" " + utf8_to_u16(std::to_string(ao_item.number)) + u": ";
   ls_line += as_text;
   m_sink(ls_line);
 }
 
-void batch_report::bad_encoding(std::u16string_view as_where, std::u16string_view as_encoding,
+void batch_report::bad_encoding(const batch_item& ao_item, std::u16string_view as_encoding,
                                 bool lb_hint_gb18030) {
   ++m_counts.bad_encoding;
   std::u16string ls_text = u"not valid " + std::u16string(as_encoding) + u"; its bad bytes were read as U+FFFD";
@@ -48,10 +48,10 @@ void batch_report::bad_encoding(std::u16string_view as_where, std::u16string_vie
     m_hinted = true;
     ls_text += u" (a file saved by a Chinese Windows program is read with --encoding gb18030)";
   }
-  say(as_where, ls_text);
+  say(ao_item, ls_text);
 }
 
-void batch_report::add(std::u16string_view as_where, const std::u16string& as_name,
+void batch_report::add(const batch_item& ao_item, const std::u16string& as_name,
                        const number_result& ao_result) {
   ++m_counts.names;
   if (!ao_result.number.empty()) {
@@ -59,14 +59,14 @@ void batch_report::add(std::u16string_view as_where, const std::u16string& as_na
   } else {
     ++m_counts.empty;
     if (ao_result.over_limit)
-      say(as_where, u"more than " + utf8_to_u16(std::to_string(batch_length_limit)) +
+      say(ao_item, u"more than " + utf8_to_u16(std::to_string(batch_length_limit)) +
                         u" Chinese characters after preparation; not numbered");
     else if (trim_spaces(as_name).empty())
-      say(as_where, u"no number: the name is empty");
+      say(ao_item, u"no number: the name is empty");
     else if (ao_result.prepared.empty())
-      say(as_where, u"no number: " + quote_name(as_name) + u" has no Chinese character (U+4E00..U+9FA5) left after preparation");
+      say(ao_item, u"no number: " + quote_name(as_name) + u" has no Chinese character (U+4E00..U+9FA5) left after preparation");
     else
-      say(as_where, u"no number: no split of " + quote_name(ao_result.prepared) +
+      say(ao_item, u"no number: no split of " + quote_name(ao_result.prepared) +
                         u" hits a surname and segment in the author number table (see its process text)");
   }
   if (ao_result.reading_choice != number_result::choice::defaulted) return;
@@ -77,7 +77,7 @@ void batch_report::add(std::u16string_view as_where, const std::u16string& as_na
     if (!ls_readings.empty()) ls_readings += u", ";
     ls_readings += ls_reading;
   }
-  say(as_where, u"polyphonic surname “" + ao_result.surname + u"” (" + ls_readings + u") took its first reading " +
+  say(ao_item, u"polyphonic surname “" + ao_result.surname + u"” (" + ls_readings + u") took its first reading " +
                     ao_result.reading + u", here and in every later name with this surname");
 }
 

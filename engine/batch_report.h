@@ -25,6 +25,13 @@ struct batch_counts {
   long bad_encoding = 0;  // input lines that were not valid in their encoding
 };
 
+/// The item of a batch a message is about: its kind and number, said as "line 3", "name 2",
+/// "record 7".
+struct batch_item {
+  std::u16string_view kind;
+  long number = 0;
+};
+
 /// Collects one batch's messages and counts. Every message goes to the sink as one line of text,
 /// without a line end, beginning with the item it concerns ("line 3: ..."); the front end adds its
 /// prefix and line end. Not shared between threads: one report per batch.
@@ -35,15 +42,15 @@ class batch_report {
   /// sink may be empty: then only the counts are kept.
   explicit batch_report(message_sink sink);
 
-  /// The input item as_where (e.g. u"line 3") was not valid as_encoding (e.g. u"UTF-8"); its bad
+  /// The input item ao_item was not valid as_encoding (e.g. u"UTF-8"); its bad
   /// bytes were read as U+FFFD. With lb_hint_gb18030 the first such message also says that a file
   /// saved by a Chinese Windows program is read with --encoding gb18030.
-  void bad_encoding(std::u16string_view as_where, std::u16string_view as_encoding, bool lb_hint_gb18030);
+  void bad_encoding(const batch_item& ao_item, std::u16string_view as_encoding, bool lb_hint_gb18030);
 
-  /// Counts the result of numbering as_name (the name as read) at as_where, and says why it has no
+  /// Counts the result of numbering as_name (the name as read) at ao_item, and says why it has no
   /// number (refused as too long, no Chinese character left, no hit) or, the first time for its
   /// surname, that a polyphonic surname took its first reading and which readings it had.
-  void add(std::u16string_view as_where, const std::u16string& as_name, const number_result& ao_result);
+  void add(const batch_item& ao_item, const std::u16string& as_name, const number_result& ao_result);
 
   const batch_counts& counts() const { return m_counts; }
 
@@ -52,7 +59,7 @@ class batch_report {
   std::u16string summary() const;
 
  private:
-  void say(std::u16string_view as_where, std::u16string_view as_text);
+  void say(const batch_item& ao_item, std::u16string_view as_text);
 
   message_sink m_sink;
   batch_counts m_counts;

@@ -47,21 +47,23 @@ class numbering {
  public:
   numbering(std::shared_ptr<const loaded_tables> tables, const number_options& options, const context& ctx)
       : m_session(std::move(tables)),
+        m_jsonl(options.format == output_format::jsonl),
         m_writer(ctx.out, options.format),
         m_report([&err = ctx.err](const std::u16string& as_message) {
           err << "zzh: " << u16_to_utf8(as_message) << '\n';
         }) {}
 
-  /// Numbers the name read at as_where; lb_valid false: its bytes were not valid in as_encoding.
-  void number(const std::u16string& ls_name, const std::u16string& as_where, bool lb_valid,
+  /// Numbers the name read as ao_item; lb_valid false: its bytes were not valid in as_encoding.
+  void number(const std::u16string& ls_name, const batch_item& ao_item, bool lb_valid,
               std::u16string_view as_encoding, bool lb_hint) {
-    if (!lb_valid) m_report.bad_encoding(as_where, as_encoding, lb_hint);
+    if (!lb_valid) m_report.bad_encoding(ao_item, as_encoding, lb_hint);
     const number_result lo_result = m_session.number_in_batch(ls_name);
-    m_report.add(as_where, ls_name, lo_result);
+    m_report.add(ao_item, ls_name, lo_result);
     // The name is echoed as read (invalid bytes shown as U+FFFD), so every line is valid UTF-8.
     const std::string ls_shown = u16_to_utf8(ls_name);
     const std::string ls_number = u16_to_utf8(lo_result.number);
-    const std::string ls_process = u16_to_utf8(lo_result.process);
+    // Only the JSON form shows the process text; tsv rows skip its conversion.
+    const std::string ls_process = m_jsonl ? u16_to_utf8(lo_result.process) : std::string();
     m_writer.write({{"name", ls_shown}, {"number", ls_number}, {"process", ls_process, false}});
   }
 
@@ -70,13 +72,10 @@ class numbering {
 
  private:
   session m_session;
+  bool m_jsonl;
   row_writer m_writer;
   batch_report m_report;
 };
-
-std::u16string where(std::u16string_view as_kind, long ll_number) {
-  return std::u16string(as_kind) + u" " + utf8_to_u16(std::to_string(ll_number));
-}
 
 int run_numbering(const number_options& options, const context& ctx) {
   auto lo_tables = open_tables(options.data_dir, ctx);
@@ -88,14 +87,14 @@ int run_numbering(const number_options& options, const context& ctx) {
     // Arguments come from the shell in its own (UTF-8) encoding; --encoding is for files.
     for (const auto& ls_name : options.names) {
       const std::u16string ls_text = utf8_line(ls_name, lb_valid);
-      lo_run.number(ls_text, where(u"name", ++ll_count), lb_valid, u"UTF-8", false);
+      lo_run.number(ls_text, batch_item{u"name", ++ll_count}, lb_valid, u"UTF-8", false);
     }
   } else {
     line_reader lo_reader(ctx.in, options.encoding);
     std::u16string ls_line;
     const bool lb_hint = options.encoding == input_encoding::utf8;
     while (lo_reader.next(ls_line, lb_valid))
-      lo_run.number(ls_line, where(u"line", ++ll_count), lb_valid, encoding_name(options.encoding), lb_hint);
+      lo_run.number(ls_line, batch_item{u"line", ++ll_count}, lb_valid, encoding_name(options.encoding), lb_hint);
   }
   const bool lb_written = lo_run.finish();
   if (options.summary || ctx.err_is_terminal) ctx.err << "zzh: " << u16_to_utf8(lo_run.report().summary()) << '\n';
