@@ -1,21 +1,22 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-// zzh-gui: the desktop program. It makes its own folder the current directory, where
-// "wincon.dll" and "chinaword.txt" are installed, and opens the main window.
+// zzh-gui: the desktop program. It finds "wincon.dll" and "chinaword.txt" in the data folders, in
+// the order zzh uses too (its own folder first), and opens the main window.
 
 #include <QApplication>
-#include <QDir>
 
 #include "app/svg_icon.h"
 #include "app/w_authornumber_get.h"
+#include "data/data_location.h"
+#include "engine/session.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setWindowIcon(svg_icon(app_icon_resource));
-  QDir::setCurrent(QCoreApplication::applicationDirPath());
+  const auto lfolders = zzh::data_folders(zzh::program_folder(), zzh::data_environment::current());
 
   w_authornumber_get window;
-  if (!window.start()) return 1;
+  if (!window.start(zzh::data_files::found_in(lfolders))) return 1;
   return QApplication::exec();
 }

@@ -7,13 +7,10 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
 #include <QTextBlockFormat>
@@ -26,23 +23,11 @@
 #include "app/qt_text.h"
 #include "app/svg_icon.h"
 #include "app/w_authorpinyin_sele.h"
-#include "data/guf_decode_file.h"
-#include "engine/guf_get_zzh.h"
+#include "data/data_location.h"
 #include "ui_w_authornumber_get.h"
 #include "util/text_utils.h"
 
 namespace {
-
-// The introduction in mle_2: four paragraphs, each indented by two ideographic spaces, joined by
-// CR LF with nothing after the last.
-constexpr char16_t introduction[] =
-    u"　　在图书编目工作中，通用汉语著者号一直深受广大图书管理人员及读者的欢迎，这主要是因为该编制方法在书次号中相对科学，具有较强的规律性，便于检索使用。"
-    u"\r\n"
-    u"　　目前市场上获取著者号的规则主要有著者号查号法（以《通用汉语著者号码表》为基础）、四角号码法和拼音法等，但是最通用和最标准的还是通过查《通用汉语著者号码表》而得到的著者号，因为毕竟《通用汉语著者号码表》规则是专门为完善图书书次号的编制方法而定制的。"
-    u"\r\n"
-    u"　　但由于延续至今的著者号查号法有严格的编制规则，故使用上相对繁琐，编制效率不高。"
-    u"\r\n"
-    u"　　为此，我们特编制此系统，方便广大图书管理人员免费使用，以便节约时间做更重要的事情！";
 
 // What mle_1 shows before the first request: who made the program, and that the shipped table is
 // an open one whose numbers are not those of the printed table.
@@ -51,18 +36,6 @@ constexpr char16_t first_notice[] =
     u"这里会逐行说明著者号是怎样得出的。\r\n"
     u"　　本系统自带的著者号码表是依据公开数据（Unicode Unihan 拼音）生成、沿用《通用汉语著者号码表》结构的开放表，"
     u"并不是印刷版的号码表，得出的号码与印刷版不同。";
-
-constexpr char16_t container_file[] = u"wincon.dll";
-constexpr char16_t decoded_file[] = u"temprundata.dll";
-constexpr char16_t dictionary_file[] = u"chinaword.txt";
-
-// Display form of the process text: every line indented by two ideographic spaces and ended by
-// CR LF. Line feeds go through the placeholder U+001D first, because the line break that replaces
-// them contains a line feed itself.
-std::u16string display_process_text(const std::u16string& ls_msg) {
-  const std::u16string ls_marked = zzh::uf_replace_str(ls_msg, u"\n", u"\u001D");
-  return u"\u3000\u3000" + zzh::uf_replace_str(ls_marked, u"\u001D", u"\r\n\u3000\u3000");
-}
 
 // A modal box with one OK button; returns when the user has dismissed it. The boxes of the
 // start-up have no parent: the window is not shown yet, and they centre on the screen.
@@ -151,35 +124,34 @@ w_authornumber_get::w_authornumber_get(QWidget* parent)
 
 w_authornumber_get::~w_authornumber_get() = default;
 
-bool w_authornumber_get::start() {
-  if (!QFileInfo::exists(to_qstring(container_file))) {
-    show_box(QMessageBox::Critical,
-             QFileInfo(QCoreApplication::applicationFilePath()).fileName() + QStringLiteral(" - 无法找到组件"),
-             QStringLiteral("没有找到wincon.dll，因此这个应用程序未能启动。重新安装程序可能会修复此问题。"));
+bool w_authornumber_get::start(const zzh::data_files& files) {
+  // The start-up's boxes, modal, in the order the loading reports them.
+  const zzh::startup_sink show_message = [](const zzh::startup_message& message) {
+    switch (message.what) {
+      case zzh::startup_message::kind::missing_container:
+        show_box(QMessageBox::Critical,
+                 QFileInfo(QCoreApplication::applicationFilePath()).fileName() + to_qstring(message.title),
+                 to_qstring(message.text));
+        break;
+      case zzh::startup_message::kind::warning:
+        show_box(QMessageBox::Warning, to_qstring(message.title), to_qstring(message.text));
+        break;
+      case zzh::startup_message::kind::empty_table:
+        show_box(QMessageBox::Information, QString(), to_qstring(message.text));
+        break;
+    }
+  };
+  // The container is decoded into a private temporary file, removed before this returns; nothing
+  // is written beside the program or the data files.
+  zzh::load_result loaded = zzh::load_tables(files, show_message);
+  if (loaded.container_missing) {
     close();
     return false;
   }
-  // From here on the decoded plain table must not outlive the start-up, whatever happens.
-  const auto remove_decoded = qScopeGuard([] { QFile::remove(to_qstring(decoded_file)); });
+  m_session = std::make_unique<zzh::session>(std::move(loaded.tables));
 
-  const zzh::warning_sink warn = [](const std::u16string& title, const std::u16string& text) {
-    show_box(QMessageBox::Warning, to_qstring(title), to_qstring(text));
-  };
-  if (!zzh::guf_decode_file(container_file, decoded_file, false, warn))
-    show_box(QMessageBox::Warning, QStringLiteral("警告"), QStringLiteral("本系统获取的著者号可能会不正常！"));
-
-  // A missing or faulty file leaves its table empty; the row counts below tell the user.
-  mlds_pyk = std::make_unique<zzh::reference_table>(zzh::d_chinaword());
-  mlds_pyk->importfile(zzh::path_from_u16(dictionary_file));
-  mlds_zzhmk = std::make_unique<zzh::reference_table>(zzh::dw_zzhmb_sele());
-  mlds_zzhmk->importfile(zzh::path_from_u16(decoded_file));
-
-  ui->mle_2->setPlainText(to_qstring(introduction));
+  ui->mle_2->setPlainText(to_qstring(zzh::texts::introduction));
   fit_without_scrolling(ui->mle_2);
-
-  if (mlds_pyk->rowcount() < 1 || mlds_zzhmk->rowcount() < 1)
-    show_box(QMessageBox::Information, QString(),
-             QStringLiteral("汉字库遭到破坏，请重新安装本软件，否则产生著者号可能发生错误！"));
 
   centre_on_screen(this);
   show();
@@ -188,8 +160,7 @@ bool w_authornumber_get::start() {
 }
 
 void w_authornumber_get::closeEvent(QCloseEvent* event) {
-  mlds_pyk.reset();
-  mlds_zzhmk.reset();
+  m_session.reset();
   event->accept();
 }
 
@@ -203,16 +174,14 @@ bool w_authornumber_get::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void w_authornumber_get::compute() {
-  if (!mlds_pyk || !mlds_zzhmk) return;
-  std::u16string ls_msg;
+  if (!m_session) return;
   const zzh::pinyin_chooser chooser = [this](const std::u16string& as_readings) {
     return w_authorpinyin_sele::choose(as_readings, this);
   };
   // The name goes to the engine exactly as typed: trimming and the empty name are its business.
-  const std::u16string ls_zzh =
-      zzh::guf_get_zzh(to_u16(ui->sle_1->text()), true, ls_msg, *mlds_zzhmk, *mlds_pyk, chooser);
-  ui->sle_2->setText(to_qstring(ls_zzh));
-  ui->mle_1->setPlainText(to_qstring(display_process_text(ls_msg)));
+  const zzh::number_result result = m_session->number(to_u16(ui->sle_1->text()), chooser);
+  ui->sle_2->setText(to_qstring(result.number));
+  ui->mle_1->setPlainText(to_qstring(zzh::display_process_text(result.process)));
   // Ready for the next name: typing replaces the previous one.
   ui->sle_1->setFocus(Qt::OtherFocusReason);
   ui->sle_1->selectAll();
@@ -221,6 +190,8 @@ void w_authornumber_get::compute() {
 void w_authornumber_get::copy_number() { QGuiApplication::clipboard()->setText(ui->sle_2->text()); }
 
 void w_authornumber_get::open_guide(const QString& as_link) {
-  // The guide ships beside the program; the program has no web site of its own.
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(as_link)));
+  // The guide ships with the data files and is found the same way; the program has no web site.
+  const auto lguide = zzh::find_data_file(zzh::data_folders(zzh::program_folder(), zzh::data_environment::current()),
+                                          zzh::path_from_u16(to_u16(as_link)));
+  if (!lguide.empty()) QDesktopServices::openUrl(QUrl::fromLocalFile(to_qstring(zzh::u16_of_path(lguide))));
 }

@@ -1,17 +1,18 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-// w_authornumber_get, the program's main window. Its start-up decodes the scrambled author number
-// table "wincon.dll" and loads the two reference tables from the current directory (the program's
-// own folder); each request hands the typed name to zzh::guf_get_zzh and shows the author number
-// and the process text, indented line by line; the copy button puts the number on the clipboard.
-// The window owns both tables until it closes and never writes a file of its own.
+// w_authornumber_get, the program's main window. Its start-up loads the two reference tables through
+// the core's zzh::load_tables (the scrambled author number table "wincon.dll" is decoded into a
+// private temporary file, never beside the program); each request numbers the typed name through a
+// zzh::session and shows the author number and the process text, indented line by line; the copy
+// button puts the number on the clipboard. The window holds the tables until it closes and never
+// writes a file of its own.
 #pragma once
 
 #include <QWidget>
 #include <memory>
 
-#include "data/reference_table.h"
+#include "engine/session.h"
 
 class QCloseEvent;
 
@@ -26,11 +27,11 @@ class w_authornumber_get : public QWidget {
   explicit w_authornumber_get(QWidget* parent = nullptr);
   ~w_authornumber_get() override;
 
-  /// Runs the start-up sequence in the current directory, showing its modal message boxes one after
-  /// the other, and then shows the window centred, with the focus in the name entry. Returns false
-  /// when "wincon.dll" is missing: the window is closed after its box and no table is created.
-  /// Otherwise the window is ready, also with empty tables, and "temprundata.dll" has been deleted.
-  bool start();
+  /// Runs the start-up sequence on files (the container and the dictionary), showing its modal
+  /// message boxes one after the other, and then shows the window centred, with the focus in the
+  /// name entry. Returns false when the container is missing: the window is closed after its box and
+  /// no table is loaded. Otherwise the window is ready, also with empty tables, and no file was left.
+  bool start(const zzh::data_files& files);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -42,8 +43,7 @@ class w_authornumber_get : public QWidget {
   void open_guide(const QString& as_link);
 
   std::unique_ptr<Ui::w_authornumber_get> ui;
-  // The pronunciation dictionary (d_chinaword) and the author number table (dw_zzhmb_sele); both
-  // exist from start-up to close.
-  std::unique_ptr<zzh::reference_table> mlds_pyk;
-  std::unique_ptr<zzh::reference_table> mlds_zzhmk;
+  // The pronunciation dictionary and the author number table, loaded at start-up and held until
+  // close, with the numbering state of this window's requests.
+  std::unique_ptr<zzh::session> m_session;
 };

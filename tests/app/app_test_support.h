@@ -15,11 +15,13 @@
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
 
 #include "data/guf_decode_file.h"
+#include "engine/session.h"
 
 namespace zzh::test {
 
@@ -44,6 +46,9 @@ class current_temp_folder {
   QString m_previous;
   bool m_ok = false;
 };
+
+/// The data files of the current folder, as the window's tests lay them out.
+inline zzh::data_files current_data_files() { return zzh::data_files::in(std::filesystem::current_path()); }
 
 /// Answers each modal message box as it appears: records "icon|title|text" and presses its OK
 /// button (noting a box that offers anything else).

@@ -4,8 +4,8 @@
 // The start-up fault matrix: the main window started in a fresh folder whose data files are missing,
 // empty, damaged, of the wrong kind or left over from an earlier run, with real message boxes
 // answered through OK as a user would. Each row checks the boxes in their order, whether the window
-// stays, that no "temprundata.dll" is left behind (a directory of that name that was there before
-// stays), that "wincon.dll" and "chinaword.txt" are byte for byte as before, and what the window
+// stays, that the folder is byte for byte as before (start-up decodes into a private temporary file
+// elsewhere, and a "temprundata.dll" left there is neither read nor removed), and what the window
 // then answers for 张三. The tests run as root, so a file is made unreadable by being a directory.
 
 #include <QApplication>
@@ -93,14 +93,26 @@ class startup_matrix_test : public QObject {
 
  private:
   std::unique_ptr<zzh::test::current_temp_folder> m_folder;
+  // The user's temporary folder for one row, where the decoded table may live during start-up only.
+  std::unique_ptr<QTemporaryDir> m_tmp;
+  QByteArray m_previous_tmpdir;
 };
 
 void startup_matrix_test::init() {
   m_folder = std::make_unique<zzh::test::current_temp_folder>();
   QVERIFY(m_folder->ok());
+  m_tmp = std::make_unique<QTemporaryDir>();
+  QVERIFY(m_tmp->isValid());
+  m_previous_tmpdir = qgetenv("TMPDIR");
+  qputenv("TMPDIR", m_tmp->path().toLocal8Bit());
 }
 
-void startup_matrix_test::cleanup() { m_folder.reset(); }
+void startup_matrix_test::cleanup() {
+  if (m_previous_tmpdir.isNull()) qunsetenv("TMPDIR");
+  else qputenv("TMPDIR", m_previous_tmpdir);
+  m_tmp.reset();
+  m_folder.reset();
+}
 
 void startup_matrix_test::startup_data() {
   QTest::addColumn<file_setup>("wincon");
@@ -147,13 +159,13 @@ void startup_matrix_test::startup_data() {
       << holding(good + '\0') << holding(dict) << none() << undecodable << true << "Z000";
   QTest::newRow("wincon.dll a directory")
       << folder() << holding(dict) << none() << undecodable << true << "Z000";
-  QTest::newRow("temprundata.dll a directory: nothing can be written")
-      << holding(good) << holding(dict) << folder() << QStringList{abnormal, empty_table} << true << "Z000";
-  QTest::newRow("stale temprundata.dll is replaced by the decoded table")
+  QTest::newRow("temprundata.dll a directory does not matter")
+      << holding(good) << holding(dict) << folder() << QStringList{} << true << "Z156";
+  QTest::newRow("stale temprundata.dll is left alone")
       << holding(good) << holding(dict) << holding(stale_table) << QStringList{} << true << "Z156";
-  QTest::newRow("stale temprundata.dll after a failed decoding is loaded and removed")
-      << holding({}) << holding(dict) << holding(stale_table) << QStringList{damaged, abnormal} << true
-      << "Z169";
+  // Regression: a failed decoding used to number with whatever "temprundata.dll" was planted there.
+  QTest::newRow("stale temprundata.dll after a failed decoding is neither loaded nor removed")
+      << holding({}) << holding(dict) << holding(stale_table) << undecodable << true << "Z000";
   QTest::newRow("chinaword.txt with invalid UTF-8 and a line with missing fields")
       << holding(good) << holding("\xFF\xFE\t\xC3\n2\t张\n\n1\t三\tsan1\n\x80") << none() << QStringList{}
       << true << "Z156";
@@ -172,15 +184,12 @@ void startup_matrix_test::startup() {
   lay_out("wincon.dll", wincon);
   lay_out("chinaword.txt", chinaword);
   lay_out("temprundata.dll", decoded);
-  std::map<QString, QByteArray> expected = folder_snapshot();
-  // A decoded table file never outlives a start-up that got as far as decoding; a directory of that
-  // name cannot be removed as a file and stays.
-  if (ready && decoded.how != file_setup::directory) expected.erase("temprundata.dll");
+  const std::map<QString, QByteArray> expected = folder_snapshot();
 
   {
     w_authornumber_get window;
     box_answerer answerer;
-    QCOMPARE(window.start(), ready);
+    QCOMPARE(window.start(zzh::test::current_data_files()), ready);
     QCOMPARE(answerer.seen, boxes);
     QCOMPARE(window.isVisible(), ready);
     QVERIFY(folder_snapshot() == expected);
@@ -192,8 +201,10 @@ void startup_matrix_test::startup() {
       QVERIFY(window.close());
     }
   }
-  // Neither a request nor closing writes a file.
+  // Neither a request nor closing writes a file, and the decoded table is gone from the temporary
+  // folder too.
   QVERIFY(folder_snapshot() == expected);
+  QCOMPARE(QDir(m_tmp->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
 }
 
 QTEST_MAIN(startup_matrix_test)

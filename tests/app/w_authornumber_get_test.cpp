@@ -119,7 +119,7 @@ std::unique_ptr<w_authornumber_get> w_authornumber_get_test::ready_window() {
   write_file("chinaword.txt", dictionary);
   auto window = std::make_unique<w_authornumber_get>();
   box_answerer boxes;
-  if (!window->start() || !boxes.seen.isEmpty()) return nullptr;
+  if (!window->start(zzh::test::current_data_files()) || !boxes.seen.isEmpty()) return nullptr;
   window->activateWindow();
   if (!QTest::qWaitForWindowActive(window.get())) return nullptr;
   return window;
@@ -155,9 +155,11 @@ void w_authornumber_get_test::startup_data() {
       << container(u"") << QByteArray(dictionary) << absent << QStringList{empty_table} << true;
   QTest::newRow("both tables empty: one box")
       << container(u"") << QByteArray() << absent << QStringList{empty_table} << true;
-  QTest::newRow("failed decoding loads a stale decoded file")
+  // Regression: start-up read and deleted a "temprundata.dll" it found beside the data; a stale or
+  // planted one is now neither loaded nor touched.
+  QTest::newRow("failed decoding leaves a stale decoded file alone")
       << no_marker << QByteArray(dictionary) << QByteArray("张\tzhang1\tA\t387\t0\n")
-      << QStringList{damaged, abnormal} << true;
+      << QStringList{damaged, abnormal, empty_table} << true;
 }
 
 void w_authornumber_get_test::startup() {
@@ -171,13 +173,12 @@ void w_authornumber_get_test::startup() {
   if (!chinaword.isNull()) write_file("chinaword.txt", chinaword);
   if (!stale_decoded.isNull()) write_file("temprundata.dll", stale_decoded);
   std::map<QString, QByteArray> expected_files = folder_snapshot();
-  // The decoded table never outlives a start-up that got as far as decoding.
-  if (ready) expected_files.erase("temprundata.dll");
+  // Start-up decodes into a private temporary file elsewhere: this folder stays as it was.
 
   {
     w_authornumber_get window;
     box_answerer answerer;
-    QCOMPARE(window.start(), ready);
+    QCOMPARE(window.start(zzh::test::current_data_files()), ready);
     QCOMPARE(answerer.seen, boxes);
     QCOMPARE(window.isVisible(), ready);
     QVERIFY(folder_snapshot() == expected_files);
