@@ -167,11 +167,13 @@ TEST_F(run_cli, gb18030_input_gives_the_rows_of_the_same_text_in_utf8) {
   ASSERT_NE(gb18030, text);
 
   const auto lo_utf8 = run({"--format", "jsonl"}, text);
-  const auto lo_gb = run({"--format", "jsonl", "--encoding", "gb18030"}, gb18030);
-  EXPECT_EQ(lo_gb.status, 0);
-  EXPECT_EQ(lo_gb.out, lo_utf8.out);
-  EXPECT_EQ(lo_gb.err, lo_utf8.err);
-  EXPECT_EQ(lo_gb.err.find("not valid"), std::string::npos) << lo_gb.err;
+  for (const char* encoding : {"gb18030", "GB18030"}) {
+    const auto lo_gb = run({"--format", "JSONL", "--encoding", encoding}, gb18030);
+    EXPECT_EQ(lo_gb.status, 0) << encoding;
+    EXPECT_EQ(lo_gb.out, lo_utf8.out) << encoding;
+    EXPECT_EQ(lo_gb.err, lo_utf8.err) << encoding;
+    EXPECT_EQ(lo_gb.err.find("not valid"), std::string::npos) << encoding << "\n" << lo_gb.err;
+  }
 
   // The same bytes read as UTF-8: every line with a Chinese character is reported, the hint once.
   const auto lo_wrong = run({}, gb18030);

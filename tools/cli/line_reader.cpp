@@ -5,7 +5,6 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
-#include <map>
 #include <utf8.h>
 
 #include "util/text_utils.h"
@@ -20,12 +19,15 @@ constexpr std::string_view replacement_utf8 = "\xEF\xBF\xBD";
 }  // namespace
 
 void add_encoding_option(CLI::App& app, input_encoding& encoding) {
-  const std::map<std::string, input_encoding> lo_names{{"utf-8", input_encoding::utf8},
-                                                       {"utf8", input_encoding::utf8},
-                                                       {"gb18030", input_encoding::gb18030}};
-  app.add_option("--encoding", encoding,
-                 "encoding of standard input: utf-8, or gb18030 for text saved by Chinese Windows programs")
-      ->transform(CLI::CheckedTransformer(lo_names, CLI::ignore_case));
+  app.add_option_function<std::string>(
+         "--encoding",
+         [&encoding](const std::string& as_name) {
+           encoding = as_name == "gb18030" ? input_encoding::gb18030 : input_encoding::utf8;
+         },
+                 "encoding of standard input: utf-8 (default), or gb18030 for text saved by Chinese "
+                 "Windows programs")
+      ->type_name("utf-8|gb18030")
+      ->transform(CLI::IsMember({"utf-8", "utf8", "gb18030"}, CLI::ignore_case).description(""));
 }
 
 std::u16string_view encoding_name(input_encoding encoding) {

@@ -4,7 +4,6 @@
 #include "tools/cli/writers.h"
 
 #include <CLI/CLI.hpp>
-#include <map>
 #include <nlohmann/json.hpp>
 
 namespace zzh::cli {
@@ -17,10 +16,14 @@ constexpr std::size_t buffer_size = 1u << 16;
 }  // namespace
 
 void add_format_option(CLI::App& app, output_format& format) {
-  const std::map<std::string, output_format> lo_names{{"tsv", output_format::tsv},
-                                                      {"jsonl", output_format::jsonl}};
-  app.add_option("--format", format, "output format: tsv or jsonl")
-      ->transform(CLI::CheckedTransformer(lo_names, CLI::ignore_case));
+  app.add_option_function<std::string>(
+         "--format",
+         [&format](const std::string& as_name) {
+           format = as_name == "jsonl" ? output_format::jsonl : output_format::tsv;
+         },
+         "output format: tsv (default) or jsonl")
+      ->type_name("tsv|jsonl")
+      ->transform(CLI::IsMember({"tsv", "jsonl"}, CLI::ignore_case).description(""));
 }
 
 row_writer::row_writer(std::ostream& out, output_format format) : m_out(out), m_format(format) {}
