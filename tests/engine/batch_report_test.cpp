@@ -1,0 +1,71 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// The batch report on results of a real session over tables loaded from bytes: which messages a
+// batch of records gets, once per polyphonic surname, and the counts behind the summary.
+
+#include "engine/batch_report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/guf_decode_file.h"
+#include "util/text_utils.h"
+
+namespace {
+
+constexpr const char16_t* authors =
+    u"白\tbai2\tB\t257\t0\n曾\tceng2\tA\t307\t0\n乐\tle4\tA\t400\t0\n乐\tyue4\tA\t500\t0\n"
+    u"曾\tzeng1\tA\t833\t3\n张\tzhang1\tA\t941\t10\n";
+constexpr const char* dictionary = "U+5F20\t张\tzhang1\nU+4E09\t三\tsan1\nU+56FD\t国\tguo2\n";
+
+TEST(batch_report, messages_name_their_item_and_each_defaulted_surname_once) {
+  const auto lo_loaded = zzh::load_tables_from_bytes(zzh::build_container(authors, u"decoy"), dictionary, {});
+  ASSERT_TRUE(lo_loaded.usable());
+  zzh::session lo_session(lo_loaded.tables);
+  std::vector<std::string> lo_messages;
+  zzh::batch_report lo_report([&](const std::u16string& as_message) {
+    lo_messages.push_back(zzh::u16_to_utf8(as_message));
+  });
+
+  const std::u16string long_latin(100, u'x');
+  const std::u16string names[] = {u"曾国", u"乐三", u"曾三", u"张三", long_latin, u"乐国"};
+  long ll_record = 0;
+  for (const auto& ls_name : names)
+    lo_report.add({u"record", ++ll_record}, ls_name, lo_session.number_in_batch(ls_name));
+  lo_report.bad_encoding({u"record", 7}, u"UTF-8", true);
+  lo_report.bad_encoding({u"record", 8}, u"UTF-8", true);
+
+  const std::vector<std::string> want = {
+      "record 1: polyphonic surname “曾” (ceng2, zeng1) took its first reading ceng2, here and in every "
+      "later name with this surname",
+      "record 2: polyphonic surname “乐” (le4, yue4) took its first reading le4, here and in every later "
+      "name with this surname",
+      "record 5: no number: “" + std::string(40, 'x') + "…” has no Chinese character (U+4E00..U+9FA5) left "
+      "after preparation",
+      "record 7: not valid UTF-8; its bad bytes were read as U+FFFD (a file saved by a Chinese Windows "
+      "program is read with --encoding gb18030)",
+      "record 8: not valid UTF-8; its bad bytes were read as U+FFFD",
+  };
+  EXPECT_EQ(lo_messages, want);
+  const auto& lo_counts = lo_report.counts();
+  EXPECT_EQ(lo_counts.names, 6);
+  EXPECT_EQ(lo_counts.numbered, 5);
+  EXPECT_EQ(lo_counts.empty, 1);
+  EXPECT_EQ(lo_counts.defaulted, 4);
+  EXPECT_EQ(lo_report.summary(), u"6 names, 5 numbered, 1 empty, 4 defaulted readings, 2 lines not valid in their encoding");
+}
+
+TEST(batch_report, a_quoted_name_is_never_cut_inside_a_supplementary_character) {
+  zzh::batch_report lo_report([&](const std::u16string& as_message) {
+    // 39 letters, then 𠀀 (two code units): the cut falls after the letters.
+    EXPECT_NE(as_message.find(std::u16string(39, u'a') + u"…”"), std::u16string::npos) << zzh::u16_to_utf8(as_message);
+  });
+  zzh::number_result lo_empty;
+  lo_report.add({u"line", 1}, std::u16string(39, u'a') + u"𠀀bbb", lo_empty);
+  EXPECT_EQ(lo_report.summary(), u"1 name, 0 numbered, 1 empty, 0 defaulted readings");
+}
+
+}  // namespace
