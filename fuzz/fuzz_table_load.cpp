@@ -3,19 +3,22 @@
 
 // Fuzzes the table loader with arbitrary bytes as "chinaword.txt" and as "temprundata.dll": loading
 // must not crash, and the table must hold exactly the non-blank lines of the file, each row with a
-// value in every column of its definition, text fields as they stand between the tabs. Filters and
-// finds on values taken from the rows (equal, at most, both) must show exactly the rows of the
-// model, in file order, through the indexes and by a plain pass alike.
+// value in every column of its definition, text fields as they stand between the tabs. The bytes
+// reach the reader in two pieces cut at a place the input chooses (also inside a character), or as
+// UTF-16 text; the model reads the whole text at once. Filters and finds on values taken from the
+// rows (equal, at most, both) must show exactly the rows of the model, in file order, through the
+// indexes and by a plain pass alike.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "data/reference_table.h"
+#include "data/tsv_reader.h"
 #include "util/text_utils.h"
 
 namespace {
@@ -104,12 +107,19 @@ void check_condition(zzh::reference_table& lds, zzh::reference_table& lds_plain,
   }
 }
 
-void load(const zzh::table_definition& def, std::string_view as_bytes, bool lb_stream) {
+void load(const zzh::table_definition& def, std::string_view as_bytes, bool lb_pieces) {
   zzh::reference_table lds(def);
   long ll_loaded = 0;
-  if (lb_stream) {
-    std::istringstream lo_in{std::string(as_bytes)};
-    ll_loaded = lds.importfile(lo_in);
+  if (lb_pieces) {
+    const std::size_t li_cut = as_bytes.empty() ? 0 : static_cast<unsigned char>(as_bytes[0]) % (as_bytes.size() + 1);
+    auto lo_rows = std::make_shared<zzh::table_rows>(def);
+    zzh::tsv_reader lo_reader(*lo_rows);
+    lo_reader.read_utf8(as_bytes.substr(0, li_cut));
+    lo_reader.read_utf8(as_bytes.substr(li_cut));
+    lo_reader.finish();
+    lo_rows->build_indexes();
+    lds = zzh::reference_table(std::shared_ptr<const zzh::table_rows>(std::move(lo_rows)));
+    ll_loaded = lds.total_rows();
   } else {
     ll_loaded = lds.import_text(zzh::utf8_to_u16(as_bytes));
   }

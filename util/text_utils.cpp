@@ -3,9 +3,7 @@
 
 #include "util/text_utils.h"
 
-#include <utf8.h>
-
-#include <iterator>
+#include "util/utf8_decoder.h"
 
 namespace zzh {
 
@@ -62,47 +60,17 @@ std::u16string uf_replace(std::u16string str_source, const std::u16string& str_r
 }
 
 std::u16string utf8_to_u16(std::string_view as_utf8) {
-  if (as_utf8.size() >= 3 && static_cast<unsigned char>(as_utf8[0]) == 0xEF &&
-      static_cast<unsigned char>(as_utf8[1]) == 0xBB && static_cast<unsigned char>(as_utf8[2]) == 0xBF) {
-    as_utf8.remove_prefix(3);
-  }
-  // Well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF) is decoded in one
-  // pass; anything else takes the replacing conversion below.
+  // A byte never makes more than one code unit (four bytes make two), and a cut character at the end
+  // makes one U+FFFD of at least one byte.
   std::u16string ls_out(as_utf8.size(), u'\0');
-  char16_t* lp_out = ls_out.data();
-  const auto* p = reinterpret_cast<const unsigned char*>(as_utf8.data());
-  const auto* const lp_end = p + as_utf8.size();
-  while (p < lp_end) {
-    const unsigned char c = *p;
-    if (c < 0x80) {
-      *lp_out++ = c;
-      ++p;
-      continue;
-    }
-    const auto lf_trail = [&](std::size_t i) { return (p[i] & 0xC0) == 0x80; };
-    if (c >= 0xC2 && c <= 0xDF && lp_end - p >= 2 && lf_trail(1)) {
-      *lp_out++ = static_cast<char16_t>(((c & 0x1F) << 6) | (p[1] & 0x3F));
-      p += 2;
-    } else if (c >= 0xE0 && c <= 0xEF && lp_end - p >= 3 && lf_trail(1) && lf_trail(2) &&
-               (c != 0xE0 || p[1] >= 0xA0) && (c != 0xED || p[1] <= 0x9F)) {
-      *lp_out++ = static_cast<char16_t>(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
-      p += 3;
-    } else if (c >= 0xF0 && c <= 0xF4 && lp_end - p >= 4 && lf_trail(1) && lf_trail(2) && lf_trail(3) &&
-               (c != 0xF0 || p[1] >= 0x90) && (c != 0xF4 || p[1] <= 0x8F)) {
-      const char32_t lc = ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
-      *lp_out++ = static_cast<char16_t>(0xD800 + ((lc - 0x10000) >> 10));
-      *lp_out++ = static_cast<char16_t>(0xDC00 + ((lc - 0x10000) & 0x3FF));
-      p += 4;
-    } else {
-      std::string ls_clean;
-      ls_clean.reserve(as_utf8.size() + 8);
-      utf8::replace_invalid(as_utf8.begin(), as_utf8.end(), std::back_inserter(ls_clean), 0xFFFD);
-      ls_out.clear();
-      utf8::unchecked::utf8to16(ls_clean.begin(), ls_clean.end(), std::back_inserter(ls_out));
-      return ls_out;
-    }
-  }
-  ls_out.resize(static_cast<std::size_t>(lp_out - ls_out.data()));
+  struct unit_writer {
+    char16_t* m_out;
+    void put(char16_t c) { *m_out++ = c; }
+  } lo_writer{ls_out.data()};
+  utf8_decoder lo_decoder;
+  lo_decoder.decode(as_utf8, lo_writer);
+  lo_decoder.finish(lo_writer);
+  ls_out.resize(static_cast<std::size_t>(lo_writer.m_out - ls_out.data()));
   return ls_out;
 }
 

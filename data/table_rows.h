@@ -1,0 +1,92 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// The loaded rows of one reference table with the indexes of its key columns. A loader (tsv_reader)
+// fills them once; from then on they are immutable and shared, through std::shared_ptr<const
+// table_rows>, by every view (reference_table) that filters and reads them: no view copies a row,
+// and nothing in here changes after loading, so views on many threads need no lock.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "data/key_index.h"
+#include "data/table_definition.h"
+
+namespace zzh {
+
+class table_rows {
+ public:
+  /// No rows yet.
+  explicit table_rows(const table_definition& definition);
+
+  const table_definition& definition() const { return m_definition; }
+  std::size_t row_count() const { return m_row_count; }
+  std::size_t column_count() const { return m_column_count; }
+
+  /// Index of a column in the definition, or -1.
+  int column_index(std::string_view column) const;
+  bool is_number_column(int column) const { return m_number_slot[static_cast<std::size_t>(column)] >= 0; }
+  bool is_key_column(int column) const { return m_definition.columns[static_cast<std::size_t>(column)].key; }
+
+  /// The text of a cell as it stood in the file (row 0-based, column valid; unchecked).
+  std::u16string_view text_cell(std::size_t row, int column) const {
+    const std::size_t li_cell = row * m_column_count + static_cast<std::size_t>(column);
+    const std::uint32_t li_begin = m_offsets[li_cell];
+    return std::u16string_view(m_pool.data() + li_begin, m_offsets[li_cell + 1] - li_begin);
+  }
+  /// The value of a number column's cell (unchecked).
+  std::int32_t number_cell(std::size_t row, int column) const {
+    return m_numbers[row * m_number_columns +
+                     static_cast<std::size_t>(m_number_slot[static_cast<std::size_t>(column)])];
+  }
+
+  /// The index of a key column (built by build_indexes).
+  const key_index& index(int column) const { return m_keys[static_cast<std::size_t>(column)]; }
+
+  /// Orders the key columns once all rows are in; a loader calls it last.
+  void build_indexes();
+
+ private:
+  friend class tsv_reader;
+
+  // The text of all cells. Room that is reserved but never written costs no memory, so a loader may
+  // reserve an upper bound at once and write through a plain pointer.
+  class text_pool {
+   public:
+    text_pool() = default;
+    text_pool(const text_pool& other) { *this = other; }
+    text_pool& operator=(const text_pool& other);
+    text_pool(text_pool&&) noexcept = default;
+    text_pool& operator=(text_pool&&) noexcept = default;
+    /// Room for li_more units after size(); returns where they go.
+    char16_t* reserve_more(std::size_t li_more);
+    void set_size(std::size_t li_size) { m_size = li_size; }
+    char16_t* data() { return m_data.get(); }
+    const char16_t* data() const { return m_data.get(); }
+    std::size_t size() const { return m_size; }
+
+   private:
+    std::unique_ptr<char16_t[]> m_data;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+  };
+
+  table_definition m_definition;
+  std::size_t m_column_count = 0;
+  std::size_t m_row_count = 0;
+  // Every cell, text or number, is a slice of one pool of UTF-16 text (the field as it stood), so a
+  // table of tens of thousands of rows costs a few allocations instead of one per cell. Cell i
+  // (row-major) spans m_offsets[i] .. m_offsets[i + 1].
+  text_pool m_pool;
+  std::vector<std::uint32_t> m_offsets{0};
+  std::vector<int> m_number_slot;  // per column: its place among the number columns, or -1
+  std::size_t m_number_columns = 0;
+  std::vector<std::int32_t> m_numbers;  // the values of the number columns, row-major
+  std::vector<key_index> m_keys;        // per column; built for key columns only
+};
+
+}  // namespace zzh

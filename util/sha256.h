@@ -1,0 +1,18 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// SHA-256 (FIPS 180-4) of bytes in memory, as lower-case hex. The core uses it to recognise the
+// shipped author number table by its digest, which the build computes from refdata/zzhmk.txt; it is
+// small and standard C++ so that every build of the core, the browser page's too, has it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zzh {
+
+/// The SHA-256 digest of as_bytes as 64 lower-case hex digits (the empty input gives
+/// e3b0c442...b855, the digest of no bytes).
+std::string sha256_hex(std::string_view as_bytes);
+
+}  // namespace zzh
