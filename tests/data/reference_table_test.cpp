@@ -152,3 +152,26 @@ TEST(reference_table, importfile_from_files_and_streams) {
   EXPECT_EQ(streamed.importfile(in), 2);
   EXPECT_EQ(text(streamed, "c_spell", 2), u"san1");
 }
+
+// Copies are the light per-request views: they share the loaded rows but each keeps its own
+// condition, and a load into one leaves the rows of the others as they were.
+TEST(reference_table, copies_share_rows_but_not_conditions) {
+  auto t = author_table(three_surnames);
+  zzh::reference_table view = t;
+  EXPECT_EQ(view.rows(), t.rows());
+  t.setfilter(zzh::equals("s_word", u"王"));
+  t.filter();
+  view.setfilter(zzh::equals("s_word", u"张"));
+  view.filter();
+  ASSERT_EQ(t.rowcount(), 2);
+  ASSERT_EQ(view.rowcount(), 2);
+  EXPECT_EQ(t.get_number("l_no", 2), 3);
+  EXPECT_EQ(view.get_number("l_no", 2), 4);
+
+  const zzh::reference_table over_rows(t.rows());  // a fresh view over the same rows: all visible
+  EXPECT_EQ(over_rows.rowcount(), 5);
+  t.import_text(u"王\twang2\tP\t6\t0\n");
+  EXPECT_EQ(t.rowcount(), 3);
+  EXPECT_EQ(view.total_rows(), 5);
+  EXPECT_EQ(over_rows.total_rows(), 5);
+}
