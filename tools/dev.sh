@@ -21,7 +21,7 @@ packages=(
   fonts-noto-cjk unicode-data
   clang-14 libclang-rt-14-dev
   xvfb xauth x11-utils imagemagick xdotool openbox time util-linux
-  dpkg-dev file lintian desktop-file-utils appstream
+  dpkg-dev file lintian desktop-file-utils appstream xclip
 )
 
 install_missing() {

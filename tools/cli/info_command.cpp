@@ -29,6 +29,8 @@ Data files:
   ../share/zzh beside the program. With --data DIR, only DIR is read.
 )";
 
+std::string rows(long ll_count) { return std::to_string(ll_count) + (ll_count == 1 ? " row" : " rows"); }
+
 // One file's line: its full path and size, or that no folder holds it.
 bool describe(std::ostream& out, const char* as_label, const std::filesystem::path& as_file) {
   std::error_code ec;
@@ -55,7 +57,8 @@ int run_info(const std::string& data_dir, const context& ctx) {
       const auto& lo_tables = *lo_loaded.tables;
       ctx.out << "table:      "
               << (lo_tables.source().shipped_table ? "the shipped open table" : "a table of its own (not the shipped one)")
-              << ", " << lo_tables.author_rows() << " rows; dictionary " << lo_tables.dictionary_rows() << " rows\n";
+              << ", " << rows(lo_tables.author_rows()) << "; dictionary " << rows(lo_tables.dictionary_rows())
+              << "\n";
     } else {
       ctx.out << "table:      cannot be used (zzh names the problem when it numbers a name)\n";
       lb_ok = false;
