@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -87,10 +88,12 @@ void centre_on_screen(QWidget* window) {
 w_authornumber_get::w_authornumber_get(QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::w_authornumber_get>()) {
   ui->setupUi(this);
-  // Title bar with system menu and minimise box, no maximise box; the size never changes.
+  // Title bar with system menu and minimise box, no maximise box; the size never changes. Until the
+  // window manager has framed the window, the client area takes the whole outer size.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-  setFixedSize(size());
+  m_outer_size = size();
+  setFixedSize(m_outer_size);
 
   QPalette number_palette = ui->sle_2->palette();
   number_palette.setColor(QPalette::Base, QColor(192, 192, 192));
@@ -173,6 +176,29 @@ bool w_authornumber_get::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+void w_authornumber_get::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  fit_outer_size();
+}
+
+void w_authornumber_get::moveEvent(QMoveEvent* event) {
+  // A window manager that frames the window after it has been shown moves the client area into the
+  // frame: only then is the frame's size known.
+  QWidget::moveEvent(event);
+  fit_outer_size();
+}
+
+void w_authornumber_get::fit_outer_size() {
+  // The layout's size is the outer one, so the client area is what the frame leaves inside it.
+  const QSize frame = frameGeometry().size() - geometry().size();
+  const QSize client = m_outer_size - frame;
+  if (client == size() || client.isEmpty()) return;
+  setFixedSize(client);
+  // The whole frame opens centred, as it would have with the right client size from the start.
+  if (const QScreen* screen = this->screen())
+    move(screen->availableGeometry().center() - QPoint(m_outer_size.width() / 2, m_outer_size.height() / 2));
+}
+
 void w_authornumber_get::compute() {
   if (!m_session) return;
   const zzh::pinyin_chooser chooser = [this](const std::u16string& as_readings) {
@@ -191,7 +217,22 @@ void w_authornumber_get::copy_number() { QGuiApplication::clipboard()->setText(u
 
 void w_authornumber_get::open_guide(const QString& as_link) {
   // The guide ships with the data files and is found the same way; the program has no web site.
-  const auto lguide = zzh::find_data_file(zzh::data_folders(zzh::program_folder(), zzh::data_environment::current()),
-                                          zzh::path_from_u16(to_u16(as_link)));
-  if (!lguide.empty()) QDesktopServices::openUrl(QUrl::fromLocalFile(to_qstring(zzh::u16_of_path(lguide))));
+  const auto lfolders = zzh::data_folders(zzh::program_folder(), zzh::data_environment::current());
+  const auto lguide = zzh::find_data_file(lfolders, zzh::path_from_u16(to_u16(as_link)));
+  const auto native = [](const std::filesystem::path& as_path) {
+    return QDir::toNativeSeparators(to_qstring(zzh::u16_of_path(as_path)));
+  };
+  if (!lguide.empty() && QDesktopServices::openUrl(QUrl::fromLocalFile(to_qstring(zzh::u16_of_path(lguide))))) return;
+  // Without a browser (or without the file) the user still learns where the guide is, in a text
+  // that can be selected and copied.
+  QString ls_text;
+  if (!lguide.empty()) {
+    ls_text = QStringLiteral("无法打开使用说明，请用浏览器打开这个文件：\n") + native(lguide);
+  } else {
+    ls_text = QStringLiteral("没有找到使用说明 %1，它应在以下文件夹之一：").arg(as_link);
+    for (const auto& lfolder : lfolders) ls_text += '\n' + native(lfolder);
+  }
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("警告"), ls_text, QMessageBox::Ok, this);
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+  box.exec();
 }

@@ -15,6 +15,8 @@
 #include "engine/session.h"
 
 class QCloseEvent;
+class QMoveEvent;
+class QShowEvent;
 
 namespace Ui {
 class w_authornumber_get;
@@ -36,13 +38,18 @@ class w_authornumber_get : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   void compute();
   void copy_number();
   void open_guide(const QString& as_link);
+  void fit_outer_size();
 
   std::unique_ptr<Ui::w_authornumber_get> ui;
+  // The window's outer size, frame and title bar included, as the layout gives it.
+  QSize m_outer_size;
   // The pronunciation dictionary and the author number table, loaded at start-up and held until
   // close, with the numbering state of this window's requests.
   std::unique_ptr<zzh::session> m_session;

@@ -3,9 +3,13 @@
 
 #include "app/w_authorpinyin_sele.h"
 
+#include <QEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 #include "app/qt_text.h"
 #include "engine/pinyin_chooser.h"
@@ -15,9 +19,19 @@
 w_authorpinyin_sele::w_authorpinyin_sele(const std::u16string& as_readings, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::w_authorpinyin_sele>()) {
   ui->setupUi(this);
-  // A title bar without system menu or close box: the button is the only way out.
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  // No frame from the window manager: the dialog's own title bar shows the title and nothing else,
+  // so the button is the only way out.
+  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setFixedSize(size());
+  QPalette title_palette = ui->st_title->palette();
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    title_palette.setColor(group, QPalette::Window, palette().color(QPalette::Active, QPalette::Highlight));
+    title_palette.setColor(group, QPalette::WindowText, palette().color(QPalette::Active, QPalette::HighlightedText));
+  }
+  ui->st_title->setPalette(title_palette);
+  ui->st_title->setText(windowTitle());
+  connect(this, &QWidget::windowTitleChanged, ui->st_title, &QLabel::setText);
+  ui->st_title->installEventFilter(this);
   connect(ui->cb_1, &QPushButton::clicked, this, &w_authorpinyin_sele::select_reading);
   // The double-click has already made the item current; the press of the button is posted, so the
   // dialog closes from the event loop exactly as for a click.
@@ -66,6 +80,42 @@ void w_authorpinyin_sele::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QDialog::keyPressEvent(event);
+}
+
+void w_authorpinyin_sele::changeEvent(QEvent* event) {
+  // There is no minimise box, but a window manager may still minimise the dialog (openbox offers it
+  // in its keyboard window menu) and would hide the main window with it, leaving a modal dialog
+  // that cannot be seen: both come back at once.
+  if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr)
+            owner->setWindowState(owner->windowState() & ~Qt::WindowMinimized);
+          setWindowState(windowState() & ~Qt::WindowMinimized);
+          activateWindow();
+        },
+        Qt::QueuedConnection);
+  }
+  QDialog::changeEvent(event);
+}
+
+bool w_authorpinyin_sele::eventFilter(QObject* watched, QEvent* event) {
+  // Dragging the title bar moves the dialog, as the window manager's own title bar would.
+  if (watched == ui->st_title && event->type() == QEvent::MouseButtonPress &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && windowHandle()) {
+    windowHandle()->startSystemMove();
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void w_authorpinyin_sele::paintEvent(QPaintEvent* event) {
+  // The border that the window manager's frame would have drawn.
+  QDialog::paintEvent(event);
+  QPainter painter(this);
+  painter.setPen(palette().color(QPalette::Shadow));
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void w_authorpinyin_sele::select_reading() {

@@ -5,13 +5,18 @@
 // the reading of a polyphonic surname (多音字). The engine opens it through its chooser seam with a
 // reading list (reading 1, RS, ..., reading n, RS, surname, RS; RS = U+001E) and goes on with the
 // reading handed back. Enter and Esc both press the one button, so the dialog always answers.
+// The dialog draws its own title bar, with the title alone: window managers such as openbox put a
+// window menu, minimise, maximise and close buttons on every title bar they draw, whatever the
+// window asks for, and those buttons squeeze the title so that the surname is cut off.
 #pragma once
 
 #include <QDialog>
 #include <memory>
 #include <string>
 
+class QEvent;
 class QKeyEvent;
+class QPaintEvent;
 
 namespace Ui {
 class w_authorpinyin_sele;
@@ -40,6 +45,9 @@ class w_authorpinyin_sele : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void select_reading();

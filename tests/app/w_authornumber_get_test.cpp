@@ -3,34 +3,41 @@
 
 // The main window driven through its real widgets: the start-up sequence with its message boxes
 // (answered as a user would, through OK), requests, focus and selection, the name limit, the copy
-// button and a polyphonic surname answered in the chooser. Every case runs in a fresh temp folder
+// button, a polyphonic surname answered in the chooser, the outer size within a frame and the guide
+// link when no browser opens it. Every case runs in a fresh temp folder
 // holding tiny tables written here.
 
 #include "app/w_authornumber_get.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QtTest>
 #include <map>
 #include <memory>
 
 #include "app/qt_text.h"
 #include "app/w_authorpinyin_sele.h"
+#include "data/data_location.h"
 #include "data/guf_decode_file.h"
 #include "tests/app/app_test_support.h"
+#include "util/text_utils.h"
 
 namespace {
 
@@ -79,6 +86,17 @@ const QString prep_line =
 // ends a line is one paragraph break in the text widget, so the text reads back with "\n".
 QString shown(const QStringList& lines) { return "\u3000\u3000" + lines.join("\n\u3000\u3000"); }
 
+// Records the addresses handed to the system's browser.
+class url_recorder : public QObject {
+  Q_OBJECT
+
+ public slots:
+  void open(const QUrl& url) { urls << url; }
+
+ public:
+  QList<QUrl> urls;
+};
+
 }  // namespace
 
 class w_authornumber_get_test : public QObject {
@@ -99,6 +117,9 @@ class w_authornumber_get_test : public QObject {
   void copy_button();
   void polyphonic_surname_data();
   void polyphonic_surname();
+  void outer_size();
+  void guide_link_data();
+  void guide_link();
 
  private:
   // A ready window on the fixture tables, active, with no box expected.
@@ -393,6 +414,10 @@ void w_authornumber_get_test::polyphonic_surname_data() {
       << "close"
       << "C080"
       << "判断指定的\"曾\"是否为多音字或词，结果发现是多音字或词,并选择默认读音！";
+  QTest::newRow("minimised with the main window, then Enter")
+      << "minimise"
+      << "C080"
+      << "判断指定的\"曾\"是否为多音字或词，结果发现是多音字或词,并选择读音！";
 }
 
 void w_authornumber_get_test::polyphonic_surname() {
@@ -407,6 +432,7 @@ void w_authornumber_get_test::polyphonic_surname() {
 
   QString title;
   QStringList items;
+  bool restored = true;
   QTimer poll;
   connect(&poll, &QTimer::timeout, this, [&] {
     auto* dialog = qobject_cast<w_authorpinyin_sele*>(QApplication::activeModalWidget());
@@ -418,6 +444,17 @@ void w_authornumber_get_test::polyphonic_surname() {
       QTest::keyClick(list, Qt::Key_Return);
     } else if (answer == "double-click") {
       double_click(list->viewport(), list->visualItemRect(list->item(1)).center());
+    } else if (answer == "minimise") {
+      // As openbox minimises a modal dialog: together with the window it belongs to. Neither may
+      // stay hidden, or the modal dialog could not be answered.
+      window->setWindowState(Qt::WindowMinimized);
+      dialog->setWindowState(Qt::WindowMinimized);
+      restored = QTest::qWaitFor([&] { return !dialog->isMinimized() && !window->isMinimized(); });
+      if (!restored) {
+        dialog->close();
+        return;
+      }
+      QTest::keyClick(list, Qt::Key_Return);
     } else {
       dialog->close();
     }
@@ -425,12 +462,59 @@ void w_authornumber_get_test::polyphonic_surname() {
   poll.start(10);
   QTest::keyClick(sle_1, Qt::Key_Return);
   poll.stop();
+  QVERIFY2(restored, "the minimised chooser or main window stayed hidden");
 
   QCOMPARE(title, "为多音字“曾”选择读音");
   QCOMPARE(items, (QStringList{"ceng2", "zeng1"}));
   QCOMPARE(window->findChild<QLineEdit*>("sle_2")->text(), number);
   QVERIFY2(window->findChild<QPlainTextEdit*>("mle_1")->toPlainText().contains(choice_line),
            qPrintable(window->findChild<QPlainTextEdit*>("mle_1")->toPlainText()));
+}
+
+void w_authornumber_get_test::outer_size() {
+  const auto window = ready_window();
+  QVERIFY(window);
+  // The offscreen platform frames a window as a window manager does, a few pixels on each side.
+  QTRY_COMPARE(window->frameGeometry().size(), QSize(650, 455));
+  QVERIFY2(window->size() != QSize(650, 455), "the offscreen platform drew no frame");
+  // The client area shrank by the frame alone: every control still lies inside it.
+  for (const QWidget* control : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    QVERIFY2(window->rect().contains(control->geometry()), qPrintable(control->objectName()));
+}
+
+void w_authornumber_get_test::guide_link_data() {
+  QTest::addColumn<QString>("link");
+  QTest::addColumn<bool>("browser");
+  QTest::addColumn<QString>("box");  // empty: no box
+
+  const QString folder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + QDir::separator();
+  QTest::newRow("opened in the browser") << "zzh-guide.html" << true << "";
+  QTest::newRow("no browser") << "zzh-guide.html" << false
+                              << "exclamation|警告|无法打开使用说明，请用浏览器打开这个文件：\n" + folder + "zzh-guide.html";
+  // A missing guide: the box names every folder where it was looked for, one a line.
+  QString missing = "exclamation|警告|没有找到使用说明 missing-guide.html，它应在以下文件夹之一：";
+  for (const auto& lfolder : zzh::data_folders(zzh::program_folder(), zzh::data_environment::current()))
+    missing += '\n' + QDir::toNativeSeparators(to_qstring(zzh::u16_of_path(lfolder)));
+  QTest::newRow("guide missing") << "missing-guide.html" << true << missing;
+}
+
+void w_authornumber_get_test::guide_link() {
+  QFETCH(QString, link);
+  QFETCH(bool, browser);
+  QFETCH(QString, box);
+
+  const auto window = ready_window();
+  QVERIFY(window);
+  // The offscreen platform opens no document; a handler for file addresses stands in for a browser.
+  url_recorder browser_stand_in;
+  if (browser) QDesktopServices::setUrlHandler("file", &browser_stand_in, "open");
+  const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler("file"); });
+
+  box_answerer boxes;
+  emit window->findChild<QLabel*>("shl_1")->linkActivated(link);
+  QCOMPARE(boxes.seen, box.isEmpty() ? QStringList{} : QStringList{box});
+  const QList<QUrl> opened{QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(link))};
+  QCOMPARE(browser_stand_in.urls, box.isEmpty() ? opened : QList<QUrl>{});
 }
 
 QTEST_MAIN(w_authornumber_get_test)

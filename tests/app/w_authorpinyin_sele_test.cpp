@@ -2,11 +2,12 @@
 // SPDX-License-Identifier: MIT
 
 // The pronunciation chooser, opened modally as the engine opens it and answered through its real
-// widgets: keys, mouse and a close by the window system.
+// widgets: keys, mouse and a close by the window system; its own title bar shows the whole title.
 
 #include "app/w_authorpinyin_sele.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -59,6 +60,8 @@ void w_authorpinyin_sele_test::listing_data() {
       << QStringLiteral("zeng1\u001E曾") << zeng_title << QStringList{"zeng1"} << 0;
   QTest::newRow("RS alone names an empty surname")
       << QStringLiteral("\u001E") << QStringLiteral("为多音字“”选择读音") << QStringList{} << -1;
+  QTest::newRow("compound surname") << QStringLiteral("mo4qi2\u001Ewan4si4\u001E万俟\u001E")
+                                    << QStringLiteral("为多音字“万俟”选择读音") << QStringList{"mo4qi2", "wan4si4"} << 0;
 }
 
 void w_authorpinyin_sele_test::listing() {
@@ -71,6 +74,11 @@ void w_authorpinyin_sele_test::listing() {
   const auto* list = dialog.findChild<QListWidget*>("lb_1");
   QVERIFY(list);
   QCOMPARE(dialog.windowTitle(), title);
+  // The title bar is the dialog's own and must show the whole title, surname included.
+  const auto* title_bar = dialog.findChild<QLabel*>("st_title");
+  QVERIFY(title_bar);
+  QCOMPARE(title_bar->text(), title);
+  QVERIFY(title_bar->fontMetrics().horizontalAdvance(title) <= title_bar->contentsRect().width());
   QCOMPARE(items_of(list), items);
   const QList<QListWidgetItem*> selected = list->selectedItems();
   QCOMPARE(selected.isEmpty() ? -1 : list->row(selected.front()), selected_row);
