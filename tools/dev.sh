@@ -51,6 +51,12 @@ configure_and_build() {
 
 case "${1:-}" in
   start)
+    # Without a display the window cannot open (Qt would abort); say so before a long build.
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+      echo "dev.sh: no display (DISPLAY and WAYLAND_DISPLAY are unset), so the window zzh-gui cannot open." >&2
+      echo "dev.sh: use the command-line tool instead: tools/dev.sh build && build/bin/zzh 张三" >&2
+      exit 1
+    fi
     install_missing
     configure_and_build
     if [ -x "$build/bin/zzh-gui" ]; then
