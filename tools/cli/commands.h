@@ -62,6 +62,9 @@ command add_number_command(CLI::App& root, const context& ctx);
 command add_pack_command(CLI::App& root, const context& ctx);
 /// zzh unpack CONTAINER PLAIN
 command add_unpack_command(CLI::App& root, const context& ctx);
+/// zzh serve [--listen HOST:PORT] [--data DIR] [--threads N] [--allow-origin ORIGIN] ... (built
+/// with the service, ZZH_BUILD_SERVE)
+command add_serve_command(CLI::App& root, const context& ctx);
 /// zzh table build SOURCE WINCON (parent: the "table" group)
 command add_table_build_command(CLI::App& table, const context& ctx);
 /// zzh table export WINCON SOURCE (parent: the "table" group)

@@ -36,6 +36,9 @@ int run_cli(const std::vector<std::string>& args, const context& ctx) {
       add_number_command(app, ctx),
       add_pack_command(app, ctx),
       add_unpack_command(app, ctx),
+#ifdef ZZH_WITH_SERVE
+      add_serve_command(app, ctx),
+#endif
       add_table_build_command(*table, ctx),
       add_table_export_command(*table, ctx),
       add_table_install_command(*table, ctx),

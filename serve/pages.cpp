@@ -1,0 +1,191 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+#include "serve/pages.h"
+
+#include <system_error>
+
+#include "data/file_io.h"
+#include "util/text_utils.h"
+
+namespace zzh::serve {
+
+namespace {
+
+constexpr std::string_view openapi = R"json({
+  "openapi": "3.0.3",
+  "info": {
+    "title": "zzh author numbers",
+    "description": "Author numbers (著者号) of Chinese author names after the General Chinese Author Number Table, with the process text that explains each step. A polyphonic surname is numbered under its first reading unless a reading is given; the answer lists the surname's readings so that a client can ask again with one.",
+    "version": "1"
+  },
+  "paths": {
+    "/api/v1/number": {
+      "get": {
+        "summary": "Number one name",
+        "parameters": [
+          {"name": "name", "in": "query", "required": true, "schema": {"type": "string"}, "description": "the author name as written (UTF-8)"},
+          {"name": "reading", "in": "query", "required": false, "schema": {"type": "string"}, "description": "the reading of a polyphonic surname, one of the readings an earlier answer listed"}
+        ],
+        "responses": {
+          "200": {"description": "the answer", "content": {"application/json": {"schema": {"$ref": "#/components/schemas/answer"}}}},
+          "400": {"$ref": "#/components/responses/error"}
+        }
+      }
+    },
+    "/api/v1/numbers": {
+      "post": {
+        "summary": "Number many names; the answers come in the order of the names",
+        "requestBody": {
+          "required": true,
+          "content": {"application/json": {"schema": {"type": "array", "maxItems": 1000, "items": {
+            "oneOf": [{"type": "string"}, {"$ref": "#/components/schemas/request"}]}}}}
+        },
+        "responses": {
+          "200": {"description": "one answer per name, in order", "content": {"application/json": {"schema": {"type": "array", "items": {"$ref": "#/components/schemas/answer"}}}}},
+          "400": {"$ref": "#/components/responses/error"},
+          "413": {"$ref": "#/components/responses/error"}
+        }
+      }
+    },
+    "/api/v1/health": {
+      "get": {"summary": "Whether the service answers", "responses": {"200": {"description": "serving", "content": {"application/json": {"schema": {"type": "object", "properties": {"status": {"type": "string", "enum": ["ok"]}}}}}}}}
+    },
+    "/api/v1/info": {
+      "get": {"summary": "The version and the tables served", "responses": {"200": {"description": "the version and the tables", "content": {"application/json": {"schema": {"$ref": "#/components/schemas/info"}}}}}}
+    },
+    "/api/v1/reload": {
+      "post": {
+        "summary": "Load the tables again and swap them in (only from this machine, not through a proxy)",
+        "responses": {
+          "200": {"description": "the new tables serve", "content": {"application/json": {"schema": {"$ref": "#/components/schemas/info"}}}},
+          "403": {"$ref": "#/components/responses/error"},
+          "500": {"$ref": "#/components/responses/error"}
+        }
+      }
+    }
+  },
+  "components": {
+    "schemas": {
+      "request": {"type": "object", "required": ["name"], "properties": {"name": {"type": "string"}, "reading": {"type": "string"}}},
+      "answer": {
+        "type": "object",
+        "properties": {
+          "name": {"type": "string", "description": "the name as sent"},
+          "number": {"type": "string", "description": "the author number, empty when none was found"},
+          "process": {"type": "string", "description": "the process text, one line per step, each ended by a line feed"},
+          "readings": {"type": "array", "items": {"type": "string"}, "description": "the readings of the polyphonic surname, empty when the surname has one"}
+        }
+      },
+      "info": {
+        "type": "object",
+        "properties": {
+          "version": {"type": "string"},
+          "table": {"type": "object", "properties": {"file": {"type": "string"}, "bytes": {"type": "integer"}, "rows": {"type": "integer"}, "shipped": {"type": "boolean", "description": "the open table shipped with the program"}}},
+          "dictionary": {"type": "object", "properties": {"file": {"type": "string"}, "bytes": {"type": "integer"}, "rows": {"type": "integer"}}},
+          "loaded_at": {"type": "string", "description": "when these tables were loaded (UTC)"}
+        }
+      },
+      "error": {"type": "object", "properties": {"error": {"type": "string"}, "surname": {"type": "string"}, "readings": {"type": "array", "items": {"type": "string"}}}}
+    },
+    "responses": {
+      "error": {"description": "the request cannot be answered; error says why", "content": {"application/json": {"schema": {"$ref": "#/components/schemas/error"}}}}
+    }
+  }
+}
+)json";
+
+constexpr std::string_view form_page = R"html(<!DOCTYPE html>
+<html lang="zh-CN">
+<head>
+<meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<title>著者号</title>
+<style>
+body { font-family: sans-serif; max-width: 48em; margin: 2em auto; padding: 0 1em; }
+input { font-size: 1.2em; width: 16em; }
+#number { font-size: 2em; font-weight: bold; margin: .5em 0; }
+pre { white-space: pre-wrap; background: #f4f4f4; padding: .5em; }
+</style>
+</head>
+<body>
+<h1>著者号</h1>
+<form id="ask">
+<label>著者姓名 <input id="name" autofocus maxlength="100"></label>
+<button type="submit">获取著者号</button>
+</form>
+<p id="choose" hidden>多音字，请选择读音： <span id="readings"></span></p>
+<div id="number"></div>
+<pre id="process"></pre>
+<p><a href="api/v1/openapi.json">API</a></p>
+<script>
+"use strict";
+const $ = (id) => document.getElementById(id);
+async function ask(reading) {
+  const query = new URLSearchParams({ name: $("name").value });
+  if (reading) query.set("reading", reading);
+  const response = await fetch("api/v1/number?" + query);
+  const answer = await response.json();
+  if (!response.ok) {
+    $("number").textContent = "";
+    $("process").textContent = answer.error;
+    return;
+  }
+  $("number").textContent = answer.number || "（无）";
+  $("process").textContent = answer.process;
+  $("readings").replaceChildren(...answer.readings.map((r) => {
+    const button = document.createElement("button");
+    button.textContent = r;
+    button.onclick = () => ask(r);
+    return button;
+  }));
+  $("choose").hidden = answer.readings.length === 0;
+}
+$("ask").onsubmit = (event) => { event.preventDefault(); ask(""); };
+</script>
+</body>
+</html>
+)html";
+
+std::string content_type_of(const std::filesystem::path& as_file) {
+  const std::string ls_ext = as_file.extension().string();
+  if (ls_ext == ".html" || ls_ext == ".htm") return "text/html; charset=utf-8";
+  if (ls_ext == ".js" || ls_ext == ".mjs") return "text/javascript; charset=utf-8";
+  if (ls_ext == ".wasm") return "application/wasm";
+  if (ls_ext == ".css") return "text/css; charset=utf-8";
+  if (ls_ext == ".json") return "application/json";
+  if (ls_ext == ".svg") return "image/svg+xml";
+  if (ls_ext == ".png") return "image/png";
+  if (ls_ext == ".txt") return "text/plain; charset=utf-8";
+  return "application/octet-stream";
+}
+
+}  // namespace
+
+std::string_view openapi_json() { return openapi; }
+
+std::string_view form_page_html() { return form_page; }
+
+std::map<std::string, page_file> load_page(const std::filesystem::path& as_dir, std::size_t ll_max_bytes) {
+  std::map<std::string, page_file> lo_files;
+  std::error_code ec;
+  if (as_dir.empty() || !std::filesystem::is_regular_file(as_dir / "index.html", ec)) return lo_files;
+  std::size_t ll_total = 0;
+  std::filesystem::recursive_directory_iterator lo_walk(as_dir, ec);
+  for (const std::filesystem::recursive_directory_iterator lo_end; !ec && lo_walk != lo_end;
+       lo_walk.increment(ec)) {
+    if (!lo_walk->is_regular_file(ec) || lo_walk->is_symlink(ec)) continue;
+    auto lo_bytes = read_file_bytes(lo_walk->path());
+    if (!lo_bytes || ll_total + lo_bytes->size() > ll_max_bytes) continue;
+    ll_total += lo_bytes->size();
+    const std::string ls_url = "/" + std::filesystem::relative(lo_walk->path(), as_dir, ec).generic_string();
+    lo_files[ls_url] = page_file{content_type_of(lo_walk->path()), std::move(*lo_bytes)};
+  }
+  if (const auto lo_index = lo_files.find("/index.html"); lo_index != lo_files.end())
+    lo_files["/"] = lo_index->second;
+  else
+    lo_files.clear();
+  return lo_files;
+}
+
+}  // namespace zzh::serve

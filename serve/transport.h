@@ -1,0 +1,59 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// How the service's HTTP server treats connections: its options, and the transport settings that
+// the service and the benchmark's fixed-body server share (threads, timeouts, keep-alive, limits,
+// the queue of pending connections), so that the benchmark compares the numbering and nothing else.
+#pragma once
+
+#include <httplib.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zzh::serve {
+
+struct serve_options {
+  std::string host = "127.0.0.1";
+  int port = 8080;  // 0: a free port that the system picks
+  /// Connections served at once, each on its own thread; more wait for a free one.
+  std::size_t threads = 1024;
+  /// Origins whose pages may call the API from a browser ("*": any); empty: none.
+  std::vector<std::string> allowed_origins;
+  std::size_t max_body = 1u << 20;  // bytes in one request body
+  std::size_t max_names = 1000;     // names in one batch request
+  /// Seconds a client may take for each read or write, and an idle kept-alive connection may wait
+  /// for its next request, before the connection is closed.
+  int timeout_seconds = 5;
+  /// The folder of the browser page (index.html and the files it loads); when it holds no
+  /// index.html, "/" serves the built-in form.
+  std::filesystem::path page_dir;
+};
+
+/// Requests one kept-alive connection may carry before it is closed (so that load spreads again
+/// across the instances behind a proxy).
+inline constexpr std::size_t keep_alive_requests = 1000;
+
+/// Applies the transport settings of ao_options to ao_server: a connection_pool of ao_options.threads
+/// threads (after_task runs on a worker after each connection), the timeouts, keep-alive, the body
+/// limit, and no delay on small answers.
+void configure_transport(httplib::Server& ao_server, const serve_options& ao_options,
+                         std::function<void()> after_task);
+
+/// The library's server with a queue of pending connections long enough for a burst of clients: the
+/// library listens with a queue of 5, so that the sixth of many clients connecting at once waits
+/// a second for its connection to be retried.
+class listening_server : public httplib::Server {
+ public:
+  /// Lengthens the queue of the bound socket (call after binding); false when not bound.
+  bool widen_backlog();
+};
+
+/// Reads "HOST:PORT" or "[IPV6]:PORT" (PORT 0 to 65535) into host and port; false when malformed.
+bool parse_listen(std::string_view as_listen, std::string& host, int& port);
+
+}  // namespace zzh::serve
