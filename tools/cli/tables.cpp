@@ -20,7 +20,7 @@ data_files find_data_files(const std::string& data_dir, const context& ctx) {
 }
 
 void add_data_option(CLI::App& app, std::string& data_dir) {
-  app.add_option("--data", data_dir, "folder holding wincon.dll and chinaword.txt (and nothing else is searched)");
+  app.add_option("--data", data_dir, "read wincon.dll and chinaword.txt from this folder only");
 }
 
 std::shared_ptr<const loaded_tables> open_tables(const std::string& data_dir, const context& ctx) {
