@@ -46,8 +46,12 @@ Licence: this script is MIT. The Unihan data is (c) Unicode, Inc., used under th
 
 import argparse
 import bz2
+import gettext
+import json
+import math
 import os
 import re
+import subprocess
 import sys
 import unicodedata
 from fractions import Fraction
@@ -59,14 +63,25 @@ LEVEL1_LAST_SERIAL = 3500
 LETTER_TOP = 999  # main numbers stay within three digits
 SUB_TABLES = (10, 5, 3, 2)
 
-# Weights of entries that have no rank among the modern surnames.
+# Weights of entries that have no rank among the modern surnames: the order in which they get
+# numbers beyond their first when a letter has numbers left.
 WEIGHT_PLAIN = Fraction(1)
 WEIGHT_SURNAME = Fraction(8)
 WEIGHT_COMPOUND = Fraction(12)
 WEIGHT_CORPORATE = Fraction(20)
 RANK_WEIGHT = 10000
 SEGMENTED_RANKS = 300
-SPLIT_RANKS = 100  # these always get at least two segments
+SPLIT_RANKS = 100  # these always get at least SPLIT_FLOOR segments of ten numbers
+SPLIT_FLOOR = 2
+MOST_SEGMENTS = 40
+# A ranked surname gets scale / sqrt(rank) segments, with the largest scale up to this that fits.
+SEGMENT_SCALE_LIMIT = 1000
+SEGMENT_NUMBERS = 10  # a segment with sub-division table 10 reaches all of its ten numbers
+# The province-level regions: ISO 3166-2 codes CN-.., their Chinese names from the zh_CN translation.
+ISO_REGIONS = os.path.join("iso-codes", "json", "iso_3166-2.json")
+ISO_CHINESE = os.path.join("locale", "zh_CN", "LC_MESSAGES", "iso_3166-2.mo")
+REGION_SUFFIXES = ("特别行政区", "壮族自治区", "回族自治区", "维吾尔自治区", "自治区", "省", "市")
+ROMANISATION_SUFFIXES = (" SAR", " Zizhiqu", " Sheng", " Shi", " Zhuangzu", " Huizi", " Uygur")
 
 TONE_MARKS = {"\u0304": "1", "\u0301": "2", "\u030c": "3", "\u0300": "4"}
 SYLLABLE = re.compile(r"[a-z]+[1-4]?")
@@ -75,14 +90,6 @@ TONED_SYLLABLE = re.compile(r"[a-z]+[1-4]")
 
 class InputError(Exception):
     """A malformed input line, reported as file:line: reason."""
-
-
-def segments_target(rank):
-    """How many segments a surname of this modern frequency rank is split into, at most."""
-    for top, count in ((3, 40), (10, 30), (20, 20), (50, 12), (100, 6), (200, 3), (300, 2)):
-        if rank <= top:
-            return count
-    return 1
 
 
 def open_text(path):
@@ -230,7 +237,8 @@ def segment_label(previous, syllable):
 
 
 class Segmenter:
-    """Cuts the given-name syllables into segments of about equal weight."""
+    """Cuts the given-name syllables into segments: the heaviest segment is split in two, as evenly
+    as a syllable boundary allows, until there are as many as wanted."""
 
     def __init__(self, syllable_weights):
         self.syllables = sorted(syllable_weights)
@@ -240,25 +248,30 @@ class Segmenter:
         self.labels = ["A"] + [
             segment_label(self.syllables[j - 1], self.syllables[j]) for j in range(1, len(self.syllables))
         ]
-        self.coarse = [j for j in range(1, len(self.syllables))
-                       if len(self.labels[j]) == 1 or self.labels[j] in ("CH", "SH", "ZH")]
-        self.fine = list(range(1, len(self.syllables)))
+        self.cache = {1: [0, len(self.syllables)]}
+
+    def weight(self, low, high):
+        return self.cumulative[high] - self.cumulative[low]
+
+    def bounds(self, count):
+        count = max(1, min(count, len(self.syllables)))
+        if count not in self.cache:
+            bounds = list(self.bounds(count - 1))
+            parts = [(self.weight(bounds[i], bounds[i + 1]), -i) for i in range(len(bounds) - 1)
+                     if bounds[i + 1] - bounds[i] > 1]
+            _, minus_i = max(parts)
+            low, high = bounds[-minus_i], bounds[-minus_i + 1]
+            cut = min(range(low + 1, high),
+                      key=lambda j: (abs(2 * self.cumulative[j] - self.cumulative[low] - self.cumulative[high]), j))
+            bounds.insert(-minus_i + 1, cut)
+            self.cache[count] = bounds
+        return self.cache[count]
 
     def split(self, count):
-        """[(label, weight)] for `count` segments, the first labelled "A"."""
-        count = max(1, min(count, len(self.syllables)))
-        candidates = self.coarse if count - 1 <= len(self.coarse) else self.fine
-        total = self.cumulative[-1]
-        cuts, low = [], 0
-        for k in range(1, count):
-            target = Fraction(total * k, count)
-            high = len(candidates) - (count - 1 - k)
-            best = min(range(low, high), key=lambda i: (abs(self.cumulative[candidates[i]] - target), i))
-            cuts.append(candidates[best])
-            low = best + 1
-        bounds = [0] + cuts + [len(self.syllables)]
-        return [("A" if i == 0 else self.labels[bounds[i]],
-                 self.cumulative[bounds[i + 1]] - self.cumulative[bounds[i]]) for i in range(count)]
+        """[(label, weight)] for `count` segments (at most one per syllable), the first labelled "A"."""
+        bounds = self.bounds(count)
+        return [("A" if i == 0 else self.labels[bounds[i]], self.weight(bounds[i], bounds[i + 1]))
+                for i in range(len(bounds) - 1)]
 
 
 def encode_mainno(mainno, ff, py):
@@ -274,32 +287,136 @@ def encode_mainno(mainno, ff, py):
 
 
 class Entry:
-    def __init__(self, word, py, weight, strokes, rank=None):
+    def __init__(self, word, py, weight, strokes, rank=None, segments=1):
         self.word, self.py, self.weight, self.strokes, self.rank = word, py, weight, strokes, rank
+        self.segments = segments  # wanted by a corporate head; ranked surnames get theirs by rank
+        self.surname = False
+        self.copies = []  # traditional forms that share this entry's rows
+        self.readings, self.reading_index = 1, 0  # a surname read two ways: which of its readings
 
     def key(self):
         return (utf16_key(self.py), self.strokes, [ord(c) for c in self.word])
 
 
-def build_entries(lists_dir, first_reading, strokes, level1):
-    """The table's entries: {(word, py): Entry}."""
+def read_variants(path):
+    """(traditional, simplified): Unihan's kTraditionalVariant and kSimplifiedVariant, {char: [chars]}."""
+    fields = read_unihan(path, {"kTraditionalVariant", "kSimplifiedVariant"})
+    out = ({}, {})
+    for cp, values in fields.items():
+        for i, field in enumerate(("kTraditionalVariant", "kSimplifiedVariant")):
+            if field in values:
+                value, where = values[field]
+                if not re.fullmatch(r"U\+[0-9A-F]{4,6}( U\+[0-9A-F]{4,6})*", value):
+                    raise InputError(f"{where}: bad {field} '{value}'")
+                out[i][chr(cp)] = [chr(int(v[2:], 16)) for v in value.split()]
+    return out
+
+
+def traditional_forms(char, variants):
+    """The traditional forms of a simplified character other than itself, in code point order."""
+    traditional, simplified = variants
+    forms = {t for t in traditional.get(char, []) if t != char}
+    forms.update(t for t, ss in simplified.items() if char in ss and t != char)
+    return sorted(f for f in forms if FIRST_CJK <= ord(f) <= LAST_CJK)
+
+
+def opencc_traditional(words, opencc):
+    """The traditional spelling of each word by OpenCC's simplified-to-traditional conversion
+    (phrases first, so 谷梁 becomes 穀梁 while 淳于 stays)."""
+    if not words:
+        return []
+    try:
+        run = subprocess.run([opencc, "-c", "s2t.json"], input="".join(w + "\n" for w in words),
+                             capture_output=True, text=True, encoding="utf-8", check=False)
+    except OSError as e:
+        raise InputError(f"{opencc}: cannot run ({e.strerror}; Debian package opencc)")
+    out = run.stdout.split("\n")[:len(words)]
+    if run.returncode != 0 or len(out) != len(words) or any(len(a) != len(b) for a, b in zip(out, words)):
+        raise InputError(f"{opencc}: unexpected output ({run.stderr.strip() or 'length differs'})")
+    return out
+
+
+def read_regions(iso_dir):
+    """[(Chinese name without its suffix, ISO romanisation without its suffix)] of the 34
+    province-level regions of ISO 3166-2:CN."""
+    path, mo = os.path.join(iso_dir, ISO_REGIONS), os.path.join(iso_dir, ISO_CHINESE)
+    try:
+        with open(path, encoding="utf-8") as f:
+            regions = json.load(f)["3166-2"]
+        with open(mo, "rb") as f:
+            chinese = gettext.GNUTranslations(f)
+    except (OSError, ValueError, KeyError) as e:
+        raise InputError(f"{path} or {mo}: cannot be read ({e}; Debian package iso-codes)")
+    out = []
+    for region in regions:
+        if not region.get("code", "").startswith("CN-"):
+            continue
+        name, roman = chinese.gettext(region["name"]), region["name"]
+        if name == roman:
+            raise InputError(f"{mo}: no Chinese name for '{roman}'")
+        for suffix in REGION_SUFFIXES:
+            if name.endswith(suffix) and len(name) > len(suffix):
+                name = name[:-len(suffix)]
+                break
+        while any(roman.endswith(x) for x in ROMANISATION_SUFFIXES):
+            roman = next(roman[:-len(x)] for x in ROMANISATION_SUFFIXES if roman.endswith(x))
+        out.append((name, roman, f"{path}: {region['code']}"))
+    return out
+
+
+def toned(word, romanisation, readings, where):
+    """The toned reading of word whose syllables spell romanisation ('Chongqing' or 'chong qing'):
+    each character takes the first of its dictionary readings whose letters fit; a syllable with a
+    tone digit ('meng3') must be one of its readings as written."""
+    parts = romanisation.lower().split()
+    if len(parts) == len(word) and any(p[-1].isdigit() for p in parts):
+        out = ""
+        for ch, p in zip(word, parts):
+            found = [r for r in readings.get(ord(ch), []) if r == p or (not p[-1].isdigit() and r.rstrip("1234") == p)]
+            if not found:
+                raise InputError(f"{where}: '{p}' is not a reading of '{ch}'")
+            out += found[0]
+        return out
+    letters = romanisation.replace(" ", "").replace("'", "").lower()
+
+    def fit(i, rest):
+        if i == len(word):
+            return "" if not rest else None
+        for r in readings.get(ord(word[i]), []):
+            bare = r.rstrip("1234")
+            if rest.startswith(bare) and r[-1:].isdigit():
+                tail = fit(i + 1, rest[len(bare):])
+                if tail is not None:
+                    return r + tail
+        return None
+
+    out = fit(0, letters)
+    if out is None:
+        raise InputError(f"{where}: the readings of '{word}' do not spell '{romanisation}'")
+    return out
+
+
+def build_entries(lists_dir, first_reading, readings, strokes, level1, variants, regions, opencc):
+    """The table's entries: {(word, py): Entry}, traditional forms attached as copies."""
     known = first_reading  # the characters that have a reading
     entries = {}
 
-    def add(word, py, weight, rank=None):
+    def add(word, py, weight, rank=None, segments=1):
         entry = entries.get((word, py))
         total = sum(strokes[ord(c)] for c in word)
         if entry is None:
-            entries[(word, py)] = Entry(word, py, weight, total, rank)
+            entry = entries[(word, py)] = Entry(word, py, weight, total, rank, segments)
         else:
             entry.weight = max(entry.weight, weight)
+            entry.segments = max(entry.segments, segments)
             if rank is not None and (entry.rank is None or rank < entry.rank):
                 entry.rank = rank
+        return entry
 
     special = {}
-    for (word, readings), where in read_list(os.path.join(lists_dir, "surname_readings.txt"), 2):
+    for (word, pys), where in read_list(os.path.join(lists_dir, "surname_readings.txt"), 2):
         check_word(word, None, where, known)
-        pys = readings.split()
+        pys = pys.split()
         if not 1 <= len(pys) <= 2 or len(word) != 1:
             raise InputError(f"{where}: expected one character and one or two readings")
         for py in pys:
@@ -334,48 +451,208 @@ def build_entries(lists_dir, first_reading, strokes, level1):
     for word in singles:
         rank = ranks.get(word)
         weight = Fraction(RANK_WEIGHT, rank) if rank else WEIGHT_SURNAME
-        for py in special.get(word, [first_reading[ord(word)]]):
-            add(word, py, weight, rank)
+        pys = special.get(word, [first_reading[ord(word)]])
+        for i, py in enumerate(pys):
+            entry = add(word, py, weight, rank)
+            entry.surname, entry.readings, entry.reading_index = True, len(pys), i
     for word, py in compounds.items():
-        add(word, py, WEIGHT_COMPOUND)
-    for (word, py), where in read_list(os.path.join(lists_dir, "corporate_heads.txt"), 2):
+        add(word, py, WEIGHT_COMPOUND).surname = True
+    for (word, py, segments), where in read_list(os.path.join(lists_dir, "corporate_heads.txt"), 3):
         check_word(word, py, where, known)
-        add(word, py, WEIGHT_CORPORATE)
+        if not re.fullmatch(r"[1-9][0-9]?", segments) or int(segments) > MOST_SEGMENTS:
+            raise InputError(f"{where}: the number of segments must be 1 to {MOST_SEGMENTS}")
+        add(word, py, WEIGHT_CORPORATE, segments=int(segments))
+
+    # Places: the regions under their ISO romanisation, unless the list spells them (内蒙古, not
+    # 'Nei Mongol'), and the list's capitals; the tones come from the dictionary.
+    spelt = {}
+    for (word, roman), where in read_list(os.path.join(lists_dir, "places.txt"), 2):
+        check_word(word, None, where, known)
+        if not re.fullmatch(r"[a-z]+[1-4]?( [a-z]+[1-4]?)*", roman) or len(roman.split()) != len(word):
+            raise InputError(f"{where}: expected one syllable per character of '{word}'")
+        spelt[word] = (roman, where)
+    places = [(w, r, where) for w, r, where in regions if w not in spelt]
+    places += [(w, r, where) for w, (r, where) in spelt.items()]
+    for word, roman, where in places:
+        check_word(word, None, where, known)
+        add(word, toned(word, roman, readings, where), WEIGHT_CORPORATE)
 
     surnames = {w for w, _ in entries}
     for cp in level1:
         ch = chr(cp)
         if ch not in surnames:
             add(ch, first_reading[cp], WEIGHT_PLAIN)
+
+    # Traditional forms share their simplified form's rows, unless they are entries of their own
+    # (於 is a surname of its own); a form claimed by two entries goes to the more frequent.
+    words = {w for w, _ in entries}
+    singles = [e for e in entries.values() if e.surname and len(e.word) == 1]
+    longer = sorted({e.word for e in entries.values() if len(e.word) > 1})
+    forms = {w: traditional_forms(w, variants) for w in sorted({e.word for e in singles})}
+    forms.update((w, [t]) for w, t in zip(longer, opencc_traditional(longer, opencc)) if t != w)
+    owner = {}
+    for e in sorted(entries.values(), key=lambda e: (-e.weight, e.key())):
+        for t in forms.get(e.word, []):
+            if t not in words and owner.setdefault(t, e.word) == e.word:
+                e.copies.append(t)
     return entries
 
 
+def entry_segments(e, counts):
+    """The segments of an entry: a ranked surname's share of its word's count (a surname read two
+    ways splits it between its readings, so that it holds no more than its rank gives), else the
+    entry's own."""
+    if e.word not in counts:
+        return e.segments
+    k = counts[e.word]
+    return max(1, k // e.readings + (1 if e.reading_index < k % e.readings else 0))
+
+
+def entry_base(e, counts):
+    """The numbers of one segment before the letter's rest is shared out: ten for the segments of a
+    ranked surname or of a head with segments, else one."""
+    return SEGMENT_NUMBERS if e.word in counts or e.segments > 1 else 1
+
+
+def segment_counts(groups):
+    """{ranked surname: segments}: a surname of rank r gets scale / sqrt(r) segments (at least two for
+    the first hundred, at most MOST_SEGMENTS, none beyond SEGMENTED_RANKS or below one), with the largest
+    scale at which every letter's entries fit in its numbers. One scale for all letters keeps the
+    numbers a surname holds from growing as its frequency falls, across letters too."""
+    ranked = sorted({(e.rank, e.word) for g in groups.values() for e in g if e.rank is not None})
+
+    def counts_at(scale):
+        out = {}
+        for rank, word in ranked:
+            wanted = min(MOST_SEGMENTS, math.isqrt(scale * scale // rank))  # scale / sqrt(rank), exactly
+            if rank <= SPLIT_RANKS:
+                wanted = max(wanted, SPLIT_FLOOR)
+            if wanted > 0 and rank <= SEGMENTED_RANKS:
+                out[word] = wanted
+        return out
+
+    def fits(counts):
+        return all(sum(entry_base(e, counts) * entry_segments(e, counts) for e in group) <= LETTER_TOP
+                   for group in groups.values())
+
+    low, high = 0, SEGMENT_SCALE_LIMIT
+    if not fits(counts_at(low)):
+        raise InputError(f"the entries of a letter do not fit in {LETTER_TOP} numbers")
+    while low < high:
+        middle = (low + high + 1) // 2
+        if fits(counts_at(middle)):
+            low = middle
+        else:
+            high = middle - 1
+    counts = counts_at(low)
+    # Letters with numbers left raise their surnames, most frequent first, up to the segments of
+    # the surname ranked just above (in any letter).
+    letter_of = {}
+    for letter, group in groups.items():
+        for e in group:
+            letter_of.setdefault(e.word, set()).add(letter)
+    room = {letter: LETTER_TOP - sum(entry_base(e, counts) * entry_segments(e, counts) for e in group)
+            for letter, group in groups.items()}
+    previous = MOST_SEGMENTS
+    for _, word in ranked:
+        if word not in counts:
+            break
+        if len(letter_of[word]) == 1:
+            letter = next(iter(letter_of[word]))
+            readings = max(e.readings for e in groups[letter] if e.word == word)
+            while readings == 1 and counts[word] < previous and room[letter] >= SEGMENT_NUMBERS:
+                counts[word] += 1
+                room[letter] -= SEGMENT_NUMBERS
+        previous = counts[word]
+    return counts
+
+
 def table_rows(entries, segmenter):
-    """The author number table rows (s_word, s_py, s_sc, l_no, l_ff) in file order."""
+    """The author number table rows (s_word, s_py, s_sc, l_no, l_ff) in file order.
+
+    Every number allotted to a row is reachable: a segment of a ranked surname or of a head with
+    segments gets ten numbers and table 10; an entry without segments gets 1, 2, 3, 5 or 10
+    numbers and the table of that size. The numbers a letter has left after those go, a step at a
+    time (to 2, 3, 5, then 10), to the entries of the highest weight first; what is still left
+    stays unallotted at the letter's end. A traditional form's rows repeat its simplified form's
+    rows right after them."""
     ordered = sorted(entries.values(), key=Entry.key)
-    by_letter = {}
+    groups = {}
     for e in ordered:
-        by_letter.setdefault(e.py[0], []).append(e)
+        groups.setdefault(e.py[0], []).append(e)
+    counts = segment_counts(groups)
     rows = []
-    for letter in sorted(by_letter):
-        group = by_letter[letter]
-        minimums = [2 if e.rank is not None and e.rank <= SPLIT_RANKS else 1 for e in group]
-        entry_shares = shares(max(LETTER_TOP, sum(minimums)), [e.weight for e in group], minimums)
+    for letter in sorted(groups):
+        group = groups[letter]
+        size = {e: entry_base(e, counts) for e in group}
+        left = LETTER_TOP - sum(size[e] * entry_segments(e, counts) for e in group)
+        by_weight = sorted((e for e in group if size[e] == 1), key=lambda e: (-e.weight, e.key()))
+        for step in sorted(SUB_TABLES):
+            for e in by_weight:
+                if left >= step - size[e]:
+                    left -= step - size[e]
+                    size[e] = step
         position = 1
-        for e, share in zip(group, entry_shares):
-            count = 1
-            if e.rank is not None and e.rank <= SEGMENTED_RANKS:
-                count = min(segments_target(e.rank), max(1, share // 10))
-                if e.rank <= SPLIT_RANKS:
-                    count = max(count, 2)
-            segs = segmenter.split(count)
-            base = min(10, share // len(segs))
-            seg_shares = shares(share, [w for _, w in segs], [base] * len(segs))
-            for (label, _), seg_share in zip(segs, seg_shares):
-                ff = sub_table(seg_share)
-                rows.append((e.word, e.py, label, encode_mainno(position, ff, e.py), ff))
-                position += seg_share
+        for e in group:
+            ff = sub_table(size[e])
+            mine = []
+            for label, _ in segmenter.split(entry_segments(e, counts)):
+                mine.append((label, encode_mainno(position, ff, e.py), ff))
+                position += size[e]
+            for word in [e.word] + e.copies:
+                rows.extend((word, e.py) + m for m in mine)
     return rows
+
+
+def curate_dictionary(dictionary, lists_dir, variants, level1):
+    """The dictionary with the usual given-name readings first: each listed character's reading
+    moves to the front of its rows, and a traditional form (a character outside level 1 whose only
+    simplified form is a level-1 character) puts its simplified form's first reading first, so
+    that 張長發 reads as 张长发 does."""
+    rows = dict(dictionary)
+    for (word, py), where in read_list(os.path.join(lists_dir, "given_name_readings.txt"), 2):
+        check_word(word, py, where, rows)
+        if len(word) != 1 or py not in rows[ord(word)]:
+            raise InputError(f"{where}: '{py}' is not a reading of '{word}' in the dictionary")
+        rows[ord(word)] = [py] + [r for r in rows[ord(word)] if r != py]
+    level1 = set(level1)
+    _, simplified = variants
+    for t, ss in sorted(simplified.items()):
+        cp = ord(t)
+        if len(ss) == 1 and cp in rows and cp not in level1 and ord(ss[0]) in level1 and ss[0] != t:
+            first = rows[ord(ss[0])][0]
+            if first in rows[cp]:
+                rows[cp] = [first] + [r for r in rows[cp] if r != first]
+    return [(cp, rows[cp]) for cp, _ in dictionary]
+
+
+def given_name_weights(chars):
+    """The weight of each character of the given-name list (most frequent first) in realistic
+    names: 1000 / (position + 10), the same weights the spread report draws its names with."""
+    return [Fraction(1000, i + 10) for i in range(len(chars))]
+
+
+def syllable_weights(level1, first_reading, given_names):
+    """Given-name syllables (upper case, no tone): one for each level-1 character read so, plus the
+    weights of the listed given-name characters read so; the segments split this weight evenly."""
+    weights = {}
+    for cp in level1:
+        s = toneless_upper(first_reading[cp])
+        weights[s] = weights.get(s, 0) + 1
+    for ch, w in zip(given_names, given_name_weights(given_names)):
+        s = toneless_upper(first_reading[ord(ch)])
+        weights[s] = weights.get(s, 0) + w
+    return weights
+
+
+def read_given_names(lists_dir, known):
+    out = []
+    for (word,), where in read_list(os.path.join(lists_dir, "given_names.txt"), 1):
+        check_word(word, None, where, known)
+        if len(word) != 1 or word in out:
+            raise InputError(f"{where}: expected one new character")
+        out.append(word)
+    return out
 
 
 def write_lines(path, lines):
@@ -384,12 +661,14 @@ def write_lines(path, lines):
             f.write(line + "\n")
 
 
-def generate(unihan_dir, lists_dir, out_dir):
+def generate(unihan_dir, lists_dir, out_dir, iso_dir="/usr/share", opencc="opencc"):
     readings = read_unihan(os.path.join(unihan_dir, "Unihan_Readings.txt"), set(READING_FIELDS))
     irg = read_unihan(os.path.join(unihan_dir, "Unihan_IRGSources.txt"), {"kTotalStrokes"})
     other = read_unihan(os.path.join(unihan_dir, "Unihan_OtherMappings.txt"), {"kTGH"})
+    variants = read_variants(os.path.join(unihan_dir, "Unihan_Variants.txt"))
 
     dictionary = dictionary_rows(readings)
+    all_readings = dict(dictionary)
     first_reading = {cp: rs[0] for cp, rs in dictionary}
     strokes = {}
     for cp, fields in irg.items():
@@ -408,23 +687,18 @@ def generate(unihan_dir, lists_dir, out_dir):
                 raise InputError(f"{where}: level-1 character U+{cp:04X} has no reading in range")
             level1.append(cp)
 
-    entries = build_entries(lists_dir, first_reading, strokes, level1)
-    rows = table_rows(entries, Segmenter(syllable_weights(level1, first_reading)))
+    dictionary = curate_dictionary(dictionary, lists_dir, variants, level1)
+    given_reading = {cp: rs[0] for cp, rs in dictionary}
+    given_names = read_given_names(lists_dir, first_reading)
+    entries = build_entries(lists_dir, first_reading, all_readings, strokes, level1, variants,
+                            read_regions(iso_dir), opencc)
+    rows = table_rows(entries, Segmenter(syllable_weights(level1, given_reading, given_names)))
 
     os.makedirs(out_dir, exist_ok=True)
     write_lines(os.path.join(out_dir, "chinaword.txt"),
                 (f"U+{cp:04X}\t{chr(cp)}\t{r}" for cp, rs in dictionary for r in rs))
     write_lines(os.path.join(out_dir, "zzhmk.txt"), ("\t".join(map(str, row)) for row in rows))
     return len(dictionary), rows
-
-
-def syllable_weights(level1, first_reading):
-    """Given-name syllables (upper case, no tone) weighted by their number of level-1 characters."""
-    weights = {}
-    for cp in level1:
-        s = toneless_upper(first_reading[cp])
-        weights[s] = weights.get(s, 0) + 1
-    return weights
 
 
 def main(argv):
@@ -435,9 +709,14 @@ def main(argv):
     parser.add_argument("lists_dir", nargs="?", default=os.path.join(here, "..", "..", "refdata"),
                         help="folder of the curated lists (default: the project's refdata/)")
     parser.add_argument("out_dir", nargs="?", help="folder to write to (default: LISTS_DIR)")
+    parser.add_argument("--iso-codes", default="/usr/share",
+                        help="folder holding iso-codes/json/iso_3166-2.json and "
+                             "locale/zh_CN/LC_MESSAGES/iso_3166-2.mo (default: %(default)s)")
+    parser.add_argument("--opencc", default="opencc", help="OpenCC's command-line tool (default: %(default)s)")
     args = parser.parse_args(argv[1:])
     try:
-        chars, rows = generate(args.unihan_dir, args.lists_dir, args.out_dir or args.lists_dir)
+        chars, rows = generate(args.unihan_dir, args.lists_dir, args.out_dir or args.lists_dir,
+                               args.iso_codes, args.opencc)
     except InputError as e:
         print(f"gen_refdata: {e}", file=sys.stderr)
         return 1
