@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "data/reference_table.h"
@@ -179,19 +180,28 @@ class table_checker {
 
   // Rows are ordered by reading, each letter's main numbers leave room for the sub-numbers of the
   // row before, and a surname reading's segments start at A and ascend, so that every given name
-  // finds a segment.
+  // finds a segment. A row that repeats an earlier row's reading, segment, main number and table
+  // (a traditional form, 張 after 张, shares its simplified form's numbers) takes no numbers of its
+  // own: it is not checked for overlap, and the next row is checked against the last row before it.
   void check_against_previous(const author_table_row& ao_row) {
     const auto& lo_rows = m_result.rows;
+    auto lo_numbers = std::make_tuple(ao_row.py, ao_row.segment, ao_row.mainno, ao_row.ff);
+    const bool lb_shared = m_numbers.count(lo_numbers) > 0;
     if (!lo_rows.empty()) {
       const author_table_row& lo_prev = lo_rows.back();
-      const std::int32_t ll_prev_end = lo_prev.mainno + largest_sub(lo_prev.ff);
+      const author_table_row& lo_numbered = lo_rows[m_last_numbered];
+      const std::int32_t ll_prev_end = lo_numbered.mainno + largest_sub(lo_numbered.ff);
       if (text_less(ao_row.py, lo_prev.py))
         report(ao_row.line, "reading \"" + utf8(ao_row.py) + "\" sorts before \"" + utf8(lo_prev.py) +
                                 "\" of line " + std::to_string(lo_prev.line));
-      else if (ao_row.py.front() == lo_prev.py.front() && ao_row.mainno <= ll_prev_end)
+      else if (!lb_shared && ao_row.py.front() == lo_numbered.py.front() && ao_row.mainno <= ll_prev_end)
         report(ao_row.line, "main number " + std::to_string(ao_row.mainno) + " overlaps " +
-                                std::to_string(lo_prev.mainno) + ".." + std::to_string(ll_prev_end) +
-                                " of line " + std::to_string(lo_prev.line));
+                                std::to_string(lo_numbered.mainno) + ".." + std::to_string(ll_prev_end) +
+                                " of line " + std::to_string(lo_numbered.line));
+    }
+    if (!lb_shared) {
+      m_last_numbered = lo_rows.size();
+      m_numbers.insert(std::move(lo_numbers));
     }
     const auto lo_key = std::make_pair(ao_row.word, ao_row.py);
     const auto lo_seen = m_last_segment.find(lo_key);
@@ -220,6 +230,8 @@ class table_checker {
   std::ostream& m_err;
   checked_author_table m_result;
   std::set<std::u16string> m_surnames;
+  std::set<std::tuple<std::u16string, std::u16string, std::int32_t, std::int32_t>> m_numbers;
+  std::size_t m_last_numbered = 0;  // the last row that took numbers of its own
   std::map<std::pair<std::u16string, std::u16string>, std::pair<std::u16string, long>> m_last_segment;
 };
 

@@ -45,7 +45,9 @@ struct checked_author_table {
 /// err as "source:line: reason" (a missing header, a wrong column count, a character outside
 /// U+4E00..U+9FA5, a reading that is no lower-case pinyin, a segment that is not upper case or does
 /// not ascend from A, a sub-division table not in tables, a main number that overlaps the previous
-/// row's or passes 32767 with its sub-numbers, rows out of reading order, no rows at all); a
+/// row's or passes 32767 with its sub-numbers, rows out of reading order, no rows at all). A row
+/// that repeats an earlier row's reading, segment, main number and table (a traditional form that
+/// shares its simplified form's numbers) is no overlap. A
 /// reading with another number of syllables than its surname has characters is a warning,
 /// "source:line: warning: ...". Blank lines are skipped; CR LF and a byte order mark are accepted.
 checked_author_table check_author_table(std::u16string_view as_text, const std::string& as_source,

@@ -87,6 +87,19 @@ TEST(check_author_table, the_room_for_sub_numbers_comes_from_the_previous_row_s_
   EXPECT_EQ(check(std::string(header) + "张\tzhang1\tA\t100\t10\n张\tzhang1\tB\t110\t0\n", err).problems, 0);
 }
 
+TEST(check_author_table, a_traditional_form_may_repeat_its_simplified_form_s_rows) {
+  const std::string ls_rows = std::string(header) + "张\tzhang1\tA\t100\t10\n张\tzhang1\tH\t110\t10\n" +
+                              "張\tzhang1\tA\t100\t10\n張\tzhang1\tH\t110\t10\n";
+  std::ostringstream err;
+  EXPECT_EQ(check(ls_rows + "章\tzhang1\tA\t120\t0\n", err).problems, 0) << err.str();
+  // The row after the repeated ones must still clear the sub-numbers of 张 H (110..119).
+  EXPECT_EQ(check(ls_rows + "章\tzhang1\tA\t119\t0\n", err).problems, 1);
+  EXPECT_NE(err.str().find("main number 119 overlaps 110..119 of line 3"), std::string::npos) << err.str();
+  // Repeating the numbers under another segment is an overlap, not a shared row.
+  EXPECT_EQ(check(std::string(header) + "张\tzhang1\tA\t100\t10\n张\tzhang1\tH\t110\t10\n" +
+                      "張\tzhang1\tA\t110\t10\n", err).problems, 1);
+}
+
 TEST(check_author_table, a_missing_header_or_an_empty_table_is_refused) {
   const struct {
     const char* text;

@@ -74,8 +74,8 @@ SEGMENTED_RANKS = 300
 SPLIT_RANKS = 100  # these always get at least SPLIT_FLOOR segments of ten numbers
 SPLIT_FLOOR = 2
 MOST_SEGMENTS = 40
-# A ranked surname gets scale / sqrt(rank) segments, with the largest scale up to this that fits.
-SEGMENT_SCALE_LIMIT = 1000
+RANK_OFFSET = 3  # a surname of rank r has a share of names in proportion to 1 / (r + 3)
+AMPLE = 350  # segments x (rank + 3): about three numbers for each name of a list of 5,000
 SEGMENT_NUMBERS = 10  # a segment with sub-division table 10 reaches all of its ten numbers
 # The province-level regions: ISO 3166-2 codes CN-.., their Chinese names from the zh_CN translation.
 ISO_REGIONS = os.path.join("iso-codes", "json", "iso_3166-2.json")
@@ -291,6 +291,8 @@ class Entry:
         self.word, self.py, self.weight, self.strokes, self.rank = word, py, weight, strokes, rank
         self.segments = segments  # wanted by a corporate head; ranked surnames get theirs by rank
         self.surname = False
+        self.head = False  # a corporate head of the curated list
+        self.labels = None  # the head's segments as the list names them (else the given-name split)
         self.copies = []  # traditional forms that share this entry's rows
         self.readings, self.reading_index = 1, 0  # a surname read two ways: which of its readings
 
@@ -459,9 +461,17 @@ def build_entries(lists_dir, first_reading, readings, strokes, level1, variants,
         add(word, py, WEIGHT_COMPOUND).surname = True
     for (word, py, segments), where in read_list(os.path.join(lists_dir, "corporate_heads.txt"), 3):
         check_word(word, py, where, known)
-        if not re.fullmatch(r"[1-9][0-9]?", segments) or int(segments) > MOST_SEGMENTS:
-            raise InputError(f"{where}: the number of segments must be 1 to {MOST_SEGMENTS}")
-        add(word, py, WEIGHT_CORPORATE, segments=int(segments))
+        labels = segments.split()
+        if re.fullmatch(r"[1-9][0-9]?", segments) and int(segments) <= MOST_SEGMENTS:
+            entry = add(word, py, WEIGHT_CORPORATE, segments=int(segments))
+        elif labels[:1] == ["A"] and all(re.fullmatch(r"[A-Z]+", x) for x in labels) \
+                and labels == sorted(set(labels)) and len(labels) <= MOST_SEGMENTS:
+            entry = add(word, py, WEIGHT_CORPORATE, segments=len(labels))
+            entry.labels = labels
+        else:
+            raise InputError(f"{where}: expected 1 to {MOST_SEGMENTS} segments, or their names "
+                             "in ascending order from A")
+        entry.head = True
 
     # Places: the regions under their ISO romanisation, unless the list spells them (内蒙古, not
     # 'Nei Mongol'), and the list's capitals; the tones come from the dictionary.
@@ -510,68 +520,62 @@ def entry_segments(e, counts):
 
 def entry_base(e, counts):
     """The numbers of one segment before the letter's rest is shared out: ten for the segments of a
-    ranked surname or of a head with segments, else one."""
-    return SEGMENT_NUMBERS if e.word in counts or e.segments > 1 else 1
+    ranked surname or of a corporate head (whose bodies then spread by the rest of their name),
+    else one."""
+    return SEGMENT_NUMBERS if e.word in counts or e.head else 1
 
 
 def segment_counts(groups):
-    """{ranked surname: segments}: a surname of rank r gets scale / sqrt(r) segments (at least two for
-    the first hundred, at most MOST_SEGMENTS, none beyond SEGMENTED_RANKS or below one), with the largest
-    scale at which every letter's entries fit in its numbers. One scale for all letters keeps the
-    numbers a surname holds from growing as its frequency falls, across letters too."""
-    ranked = sorted({(e.rank, e.word) for g in groups.values() for e in g if e.rank is not None})
-
-    def counts_at(scale):
-        out = {}
-        for rank, word in ranked:
-            wanted = min(MOST_SEGMENTS, math.isqrt(scale * scale // rank))  # scale / sqrt(rank), exactly
-            if rank <= SPLIT_RANKS:
-                wanted = max(wanted, SPLIT_FLOOR)
-            if wanted > 0 and rank <= SEGMENTED_RANKS:
-                out[word] = wanted
-        return out
-
-    def fits(counts):
-        return all(sum(entry_base(e, counts) * entry_segments(e, counts) for e in group) <= LETTER_TOP
-                   for group in groups.values())
-
-    low, high = 0, SEGMENT_SCALE_LIMIT
-    if not fits(counts_at(low)):
-        raise InputError(f"the entries of a letter do not fit in {LETTER_TOP} numbers")
-    while low < high:
-        middle = (low + high + 1) // 2
-        if fits(counts_at(middle)):
-            low = middle
-        else:
-            high = middle - 1
-    counts = counts_at(low)
-    # Letters with numbers left raise their surnames, most frequent first, up to the segments of
-    # the surname ranked just above (in any letter).
-    letter_of = {}
-    for letter, group in groups.items():
-        for e in group:
-            letter_of.setdefault(e.word, set()).add(letter)
+    """{ranked surname: segments}. A surname of rank r is taken to have a share of names in
+    proportion to 1 / (r + RANK_OFFSET), as census rankings have them. Every ranked surname up to
+    SEGMENTED_RANKS starts with one segment (the first hundred with SPLIT_FLOOR); then, one at a
+    time, the surname with the most names per segment gets one more segment (ten numbers), as long
+    as its letter has room, it does not pass the next more frequent surname of its letter (so that
+    within a letter the numbers a surname holds never grow as its frequency falls) and its numbers
+    are not yet ample (segments x (rank + RANK_OFFSET) below AMPLE; the rest of a roomy letter
+    then goes to its other entries instead of making a rare surname hold more numbers than a
+    frequent one of a crowded letter)."""
+    ranked = sorted({(e.rank, e.word) for g in groups.values() for e in g
+                     if e.rank is not None and e.rank <= SEGMENTED_RANKS})
+    counts = {word: SPLIT_FLOOR if rank <= SPLIT_RANKS else 1 for rank, word in ranked}
     room = {letter: LETTER_TOP - sum(entry_base(e, counts) * entry_segments(e, counts) for e in group)
             for letter, group in groups.items()}
-    previous = MOST_SEGMENTS
+    if any(r < 0 for r in room.values()):
+        raise InputError(f"the entries of a letter do not fit in {LETTER_TOP} numbers")
+    letters = {}
+    for letter, group in groups.items():
+        for e in group:
+            if e.word in counts:
+                letters.setdefault(e.word, []).append(letter)
+    above, last = {}, {}
     for _, word in ranked:
-        if word not in counts:
-            break
-        if len(letter_of[word]) == 1:
-            letter = next(iter(letter_of[word]))
-            readings = max(e.readings for e in groups[letter] if e.word == word)
-            while readings == 1 and counts[word] < previous and room[letter] >= SEGMENT_NUMBERS:
-                counts[word] += 1
-                room[letter] -= SEGMENT_NUMBERS
-        previous = counts[word]
-    return counts
+        for letter in letters[word]:
+            above.setdefault(word, last.get(letter))
+            last[letter] = word
+    # Surnames read two ways keep their first segments: one more would have to go to both readings.
+    growing = [(rank, word) for rank, word in ranked if len(letters[word]) == 1]
+    while True:
+        best = None
+        for rank, word in growing:
+            letter, k = letters[word][0], counts[word]
+            if k >= MOST_SEGMENTS or room[letter] < SEGMENT_NUMBERS or (rank + RANK_OFFSET) * k >= AMPLE:
+                continue
+            if above[word] is not None and k >= counts[above[word]]:
+                continue
+            need = Fraction(1, (rank + RANK_OFFSET) * k)
+            if best is None or need > best[0]:
+                best = (need, word, letter)
+        if best is None:
+            return counts
+        counts[best[1]] += 1
+        room[best[2]] -= SEGMENT_NUMBERS
 
 
 def table_rows(entries, segmenter):
     """The author number table rows (s_word, s_py, s_sc, l_no, l_ff) in file order.
 
-    Every number allotted to a row is reachable: a segment of a ranked surname or of a head with
-    segments gets ten numbers and table 10; an entry without segments gets 1, 2, 3, 5 or 10
+    Every number allotted to a row is reachable: a segment of a ranked surname or of a corporate
+    head gets ten numbers and table 10; an entry without segments gets 1, 2, 3, 5 or 10
     numbers and the table of that size. The numbers a letter has left after those go, a step at a
     time (to 2, 3, 5, then 10), to the entries of the highest weight first; what is still left
     stays unallotted at the letter's end. A traditional form's rows repeat its simplified form's
@@ -596,7 +600,8 @@ def table_rows(entries, segmenter):
         for e in group:
             ff = sub_table(size[e])
             mine = []
-            for label, _ in segmenter.split(entry_segments(e, counts)):
+            labels = e.labels or [label for label, _ in segmenter.split(entry_segments(e, counts))]
+            for label in labels:
                 mine.append((label, encode_mainno(position, ff, e.py), ff))
                 position += size[e]
             for word in [e.word] + e.copies:

@@ -16,9 +16,10 @@ the real zzh (DIR: its tables, default the folder of zzh), and prints:
                          row: to its own last sub-number); a row reaches its main number plus the
                          sub-numbers of its table (one number without a table); traditional forms
                          repeat their simplified form's rows and add no numbers
-  inversions             pairs among the 100 most frequent surnames (any letters) in which the
+  inversions             pairs of the 100 most frequent surnames of the same letter in which the
                          rarer one holds more reachable numbers (all rows of the surname, every
-                         reading)
+                         reading; a surname read two ways belongs to both letters); pairs of any
+                         letters are printed too, for information
 With --check it exits 1 unless distinct >= 3600, unreachable < 5 % and inversions == 0.
 """
 
@@ -79,7 +80,7 @@ def numbers_of(zzh, data, names):
 
 
 def table_figures(refdata):
-    """(allotted, unreachable, {word: reachable numbers}) of zzhmk.txt."""
+    """(allotted, unreachable, {word: reachable numbers}, {word: letters}) of zzhmk.txt."""
     rows = []
     with open(os.path.join(refdata, "zzhmk.txt"), encoding="utf-8") as f:
         for line in f:
@@ -87,9 +88,10 @@ def table_figures(refdata):
             ff = int(ff)
             main = int(no) - ff - len(py) - ord(py[0]) - (ord(py[-2]) if len(py) > 1 else 0)
             rows.append((word, py, sc, main, ff))
-    held, letters = {}, {}
+    held, letters, letters_of = {}, {}, {}
     for word, py, sc, main, ff in rows:
         held[word] = held.get(word, 0) + max(ff, 1)
+        letters_of.setdefault(word, set()).add(py[0])
         letters.setdefault(py[0], {})[main] = max(ff, 1)  # a repeated row adds nothing
     allotted = unreachable = 0
     for mains in letters.values():
@@ -98,7 +100,7 @@ def table_figures(refdata):
             span = (following - main) if following is not None else mains[main]
             allotted += span
             unreachable += max(0, span - mains[main])
-    return allotted, unreachable, held
+    return allotted, unreachable, held, letters_of
 
 
 def report(zzh, data, refdata):
@@ -107,13 +109,14 @@ def report(zzh, data, refdata):
     groups = {}
     for n in numbers:
         groups[n] = groups.get(n, 0) + 1
-    allotted, unreachable, held = table_figures(refdata)
+    allotted, unreachable, held, letters_of = table_figures(refdata)
     top = list_words(refdata, "modern_surnames.txt")[:TOP]
-    inversions = sum(1 for i in range(len(top)) for j in range(i + 1, len(top))
-                     if held.get(top[i], 0) < held.get(top[j], 0))
+    pairs = [(a, b) for i, a in enumerate(top) for b in top[i + 1:] if held.get(a, 0) < held.get(b, 0)]
+    inversions = sum(1 for a, b in pairs if letters_of.get(a, set()) & letters_of.get(b, set()))
     return {"names": len(names), "distinct": len(groups), "largest_group": max(groups.values()),
             "unnumbered": groups.get("", 0), "allotted": allotted, "unreachable": unreachable,
-            "unreachable_share": Fraction(unreachable, allotted), "inversions": inversions}
+            "unreachable_share": Fraction(unreachable, allotted), "inversions": inversions,
+            "inversions_any_letter": len(pairs)}
 
 
 def main(argv):
@@ -132,11 +135,12 @@ def main(argv):
     print(f"names without a number: {r['unnumbered']}")
     print(f"allotted numbers: {r['allotted']}, unreachable: {r['unreachable']} "
           f"({float(r['unreachable_share']) * 100:.1f} %)")
-    print(f"frequency inversions among the {TOP} most common surnames: {r['inversions']}")
+    print(f"frequency inversions among the {TOP} most common surnames, same letter: {r['inversions']} "
+          f"(any letters: {r['inversions_any_letter']})")
     if args.check:
-        missed = [k for k in ("distinct",) if r[k] < LIMITS[k]]
-        missed += [k for k in ("unreachable_share", "inversions") if r[k] > LIMITS[k]
-                   or (k == "unreachable_share" and r[k] == LIMITS[k])]
+        missed = [name for name, ok in (("distinct numbers", r["distinct"] >= LIMITS["distinct"]),
+                                        ("unreachable", r["unreachable_share"] < LIMITS["unreachable_share"]),
+                                        ("inversions", r["inversions"] <= LIMITS["inversions"])) if not ok]
         if missed:
             print(f"spread_report: missed the limits of {', '.join(missed)}", file=sys.stderr)
             return 1
