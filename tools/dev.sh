@@ -18,7 +18,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libutfcpp-dev libcli11-dev nlohmann-json3-dev libcpp-httplib-dev wrk
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libgl-dev
-  fonts-noto-cjk unicode-data
+  fonts-noto-cjk unicode-data iso-codes opencc libopencc-data
   clang-14 libclang-rt-14-dev
   xvfb xauth x11-utils imagemagick xdotool openbox time util-linux
   dpkg-dev file lintian desktop-file-utils appstream xclip

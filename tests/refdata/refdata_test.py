@@ -10,6 +10,7 @@ Usage: refdata_test.py --refdata DIR --zzh PATH --wincon PATH [--regenerate GENE
 import argparse
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -35,9 +36,24 @@ def list_entries(name):
     return [line.split("\t") for line in lines_of(name)[1:] if line and not line.startswith("#")]
 
 
+# The province-level regions as the table heads them (ISO 3166-2:CN without 省, 市, 自治区 ...).
+REGIONS = ("北京 天津 河北 山西 内蒙古 辽宁 吉林 黑龙江 上海 江苏 浙江 安徽 福建 江西 山东 河南 湖北 湖南 广东 "
+           "广西 海南 重庆 四川 贵州 云南 西藏 陕西 甘肃 青海 宁夏 新疆 台湾 香港 澳门").split()
+
+
 def decoded(py, no, ff):
     value = no - ff - len(py) - ord(py[0]) - (ord(py[-2]) if len(py) > 1 else 0)
     return (value + 32768) % 65536 - 32768  # the engine's 16-bit integer
+
+
+def runs_of(rows):
+    """[(word, py, [(sc, no, ff), ...])]: the rows of each surname reading, in table order."""
+    runs = []
+    for _, word, py, sc, no, ff in rows:
+        if not runs or runs[-1][:2] != (word, py):
+            runs.append((word, py, []))
+        runs[-1][2].append((sc, no, ff))
+    return runs
 
 
 class DictionaryTest(unittest.TestCase):
@@ -67,6 +83,13 @@ class TableTest(unittest.TestCase):
             assert len(fields) == 5, f"zzhmk.txt:{n}: expected 5 columns, got {len(fields)}"
             word, py, sc, no, ff = fields
             cls.rows.append((n, word, py, sc, int(no), int(ff)))
+        # A traditional form repeats, right after them, the rows of the reading before it.
+        cls.copy_of, source = {}, None
+        for word, py, numbers in runs_of(cls.rows):
+            if source and source[1:] == (py, numbers) and source[0] != word:
+                cls.copy_of[word] = source[0]
+            else:
+                source = (word, py, numbers)
 
     def test_columns(self):
         for n, word, py, sc, no, ff in self.rows:
@@ -96,6 +119,8 @@ class TableTest(unittest.TestCase):
         end = {}
         for n, word, py, sc, no, ff in self.rows:
             where = f"zzhmk.txt:{n}"
+            if word in self.copy_of:
+                continue
             number = decoded(py, no, ff)
             self.assertGreaterEqual(number, 0, where)
             self.assertLessEqual(number + 9, INT16_MAX, where)
@@ -107,7 +132,8 @@ class TableTest(unittest.TestCase):
     def test_curated_entries_are_present(self):
         words = {word for _, word, *_ in self.rows}
         expected = [w for (w,) in list_entries("hundred_surnames.txt") + list_entries("modern_surnames.txt")]
-        expected += [w for w, _ in list_entries("compound_surnames.txt") + list_entries("corporate_heads.txt")]
+        expected += [w for w, *_ in list_entries("compound_surnames.txt") + list_entries("corporate_heads.txt")]
+        expected += [w for w, _ in list_entries("places.txt")] + list(REGIONS)
         self.assertEqual([w for w in expected if w not in words], [])
 
     def test_chooser_opens_exactly_for_the_surnames_read_two_ways(self):
@@ -117,14 +143,50 @@ class TableTest(unittest.TestCase):
             if not changes or changes[-1] != py:
                 changes.append(py)
         listed = {w: r.split() for w, r in list_entries("surname_readings.txt")}
+        listed.update((t, listed[w]) for t, w in self.copy_of.items() if w in listed)
         for word, pys in listed.items():
             self.assertEqual(readings.get(word), sorted(pys, key=lambda p: p.encode("utf-16-be")), word)
         self.assertEqual([w for w, r in readings.items() if len(r) > 1 and len(listed.get(w, [])) < 2], [])
-        for word, py in list_entries("compound_surnames.txt") + list_entries("corporate_heads.txt"):
+        for word, py, *_ in list_entries("compound_surnames.txt") + list_entries("corporate_heads.txt"):
             self.assertEqual(readings[word], [py], word)
+
+    def test_traditional_forms_share_their_simplified_forms_rows(self):
+        cases = [("張", "张"), ("劉", "刘"), ("陳", "陈"), ("魯", "鲁"), ("葉", "叶"), ("樂", "乐"),
+                 ("歐陽", "欧阳"), ("司馬", "司马"), ("諸葛", "诸葛"), ("長孫", "长孙"), ("中國", "中国"),
+                 ("廣東", "广东"), ("瀋陽", "沈阳")]
+        for traditional, simplified in cases:
+            self.assertEqual(self.copy_of.get(traditional), simplified, traditional)
+        # A traditional form that is a surname of its own keeps its own rows.
+        for own in ("於", "沈", "范"):
+            self.assertNotIn(own, self.copy_of, own)
+        runs = {(w, py): numbers for w, py, numbers in runs_of(self.rows)}
+        for traditional, simplified in self.copy_of.items():
+            mine = sorted((py, numbers) for (w, py), numbers in runs.items() if w == traditional)
+            theirs = sorted((py, numbers) for (w, py), numbers in runs.items() if w == simplified)
+            self.assertEqual(mine, theirs, traditional)
+
+    def test_places_read_as_their_names_are_said(self):
+        readings = {word: py for _, word, py, *_ in self.rows}
+        cases = [("重庆", "chong2qing4"), ("长春", "chang2chun1"), ("长沙", "chang2sha1"),
+                 ("厦门", "xia4men2"), ("西藏", "xi1zang4"), ("内蒙古", "nei4meng3gu3"),
+                 ("陕西", "shan3xi1"), ("香港", "xiang1gang3"), ("广西", "guang3xi1")]
+        for word, py in cases:
+            self.assertEqual(readings.get(word), py, word)
 
     def test_decoy_holds_no_marker(self):
         self.assertNotIn(MARKER, "\n".join(lines_of("dbctrs7.txt")))
+
+
+class GivenNameReadingTest(unittest.TestCase):
+    def test_the_usual_reading_in_names_comes_first(self):
+        first = {}
+        for line in lines_of("chinaword.txt"):
+            _, word, spell = line.split("\t")
+            first.setdefault(word, spell)
+        cases = [(w, py) for w, py in list_entries("given_name_readings.txt")]
+        cases += [("長", "chang2"), ("曾", "zeng1"), ("陽", "yang2")]  # traditional forms read as theirs
+        for word, py in cases:
+            self.assertEqual(first.get(word), py, word)
 
 
 class ContainerTest(unittest.TestCase):
@@ -144,6 +206,34 @@ class ContainerTest(unittest.TestCase):
         plain = os.path.join(self.tmp.name, "plain.txt")
         self.zzh("unpack", ARGS.wincon, plain)
         self.assertEqual(self.read(plain), self.read(os.path.join(ARGS.refdata, "zzhmk.txt")))
+
+    def numbers(self, names):
+        run = subprocess.run([ARGS.zzh, "--data", os.path.dirname(ARGS.wincon), "--format", "tsv"],
+                             input="".join(n + "\n" for n in names), capture_output=True, text=True)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        return dict(line.split("\t") for line in run.stdout.split("\n") if line)
+
+    def test_traditional_spellings_and_annotations_keep_the_number(self):
+        pairs = [("張三", "张三"), ("魯迅", "鲁迅"), ("歐陽修", "欧阳修"), ("司馬遷", "司马迁"),
+                 ("錢鍾書", "钱钟书"), ("中國社會科學院", "中国社会科学院"), ("（清）曹雪芹", "曹雪芹"),
+                 ("[清]曹雪芹著", "曹雪芹"), ("〔美〕马克·吐温著", "马克·吐温")]
+        got = self.numbers([n for pair in pairs for n in pair])
+        for a, b in pairs:
+            self.assertTrue(got[a], a)
+            self.assertEqual(got[a], got[b], a)
+
+    def test_common_bodies_spread(self):
+        pairs = [("中国社会科学院", "中国社会科学出版社"), ("北京大学", "北京大学出版社")]
+        got = self.numbers([n for pair in pairs for n in pair])
+        for a, b in pairs:
+            self.assertNotEqual(got[a], got[b], a)
+
+    def test_surnames_and_bodies_take_the_surname_reading(self):
+        cases = [("重庆出版社", "C"), ("长沙市图书馆", "C"), ("长江日报社", "C"), ("尉缭", "W"), ("尉迟恭", "Y"),
+                 ("洗星海", "X"), ("厦门大学", "X")]
+        got = self.numbers([n for n, _ in cases])
+        for name, letter in cases:
+            self.assertEqual(got[name][:1], letter, name)
 
     def test_export_and_build_give_back_the_same_table(self):
         source, wincon, plain = (os.path.join(self.tmp.name, n) for n in ("table.tsv", "wincon.dll", "plain.txt"))
@@ -178,10 +268,18 @@ def main():
         if not (os.path.exists(unihan) or os.path.exists(unihan + ".bz2")):
             print(f"skipped: {unihan}.bz2 is not installed (Debian package unicode-data)")
             return SKIPPED
+        for path, package in (("/usr/share/iso-codes/json/iso_3166-2.json", "iso-codes"),
+                              ("/usr/share/opencc/s2t.json", "libopencc-data")):
+            if not os.path.exists(path):
+                print(f"skipped: {path} is not installed (Debian package {package})")
+                return SKIPPED
+        if not shutil.which("opencc"):
+            print("skipped: opencc is not installed (Debian package opencc)")
+            return SKIPPED
         suite = loader.loadTestsFromTestCase(RegenerationTest)
     else:
         suite = unittest.TestSuite(loader.loadTestsFromTestCase(c)
-                                   for c in (DictionaryTest, TableTest, ContainerTest))
+                                   for c in (DictionaryTest, GivenNameReadingTest, TableTest, ContainerTest))
     result = unittest.TextTestRunner(verbosity=1).run(suite)
     return 0 if result.wasSuccessful() else 1
 

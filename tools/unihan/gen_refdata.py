@@ -4,44 +4,53 @@
 """Generates the two shipped reference files: the pronunciation dictionary chinaword.txt and the
 plain author number table zzhmk.txt (which the build packs into wincon.dll).
 
-Usage: gen_refdata.py [UNIHAN_DIR [LISTS_DIR [OUT_DIR]]]
-  (defaults: /usr/share/unicode, the project's refdata/, and LISTS_DIR)
+Usage: gen_refdata.py [--iso-codes DIR] [--opencc PATH] [UNIHAN_DIR [LISTS_DIR [OUT_DIR]]]
+  (defaults: /usr/share, opencc, /usr/share/unicode, the project's refdata/, and LISTS_DIR)
 
 Inputs
   UNIHAN_DIR  Unicode's Unihan database (Debian package unicode-data: /usr/share/unicode), the files
-              Unihan_Readings.txt, Unihan_IRGSources.txt and Unihan_OtherMappings.txt, each plain or
-              bz2-compressed (.txt.bz2). Fields used: kMandarin, kTGHZ2013, kHanyuPinlu, kXHC1983,
-              kHanyuPinyin (readings), kTotalStrokes (stroke counts), kTGH (the 2013 general-standard
-              list; serial numbers 1..3500 are its level 1).
+              Unihan_Readings.txt, Unihan_IRGSources.txt, Unihan_OtherMappings.txt and
+              Unihan_Variants.txt, each plain or bz2-compressed (.txt.bz2). Fields used: kMandarin,
+              kTGHZ2013, kHanyuPinlu, kXHC1983, kHanyuPinyin (readings), kTotalStrokes (stroke
+              counts), kTGH (the 2013 general-standard list; serial numbers 1..3500 are its level 1),
+              kTraditionalVariant and kSimplifiedVariant (traditional forms).
+  --iso-codes the folder holding iso-codes/json/iso_3166-2.json and
+              locale/zh_CN/LC_MESSAGES/iso_3166-2.mo (Debian package iso-codes): the province-level
+              regions CN-.. and their Chinese names.
+  --opencc    OpenCC's command-line tool (Debian packages opencc, libopencc-data), run with s2t.json
+              for the traditional spelling of compound surnames, heads and places.
   LISTS_DIR   the curated lists (first line of each says where its facts come from; lines starting
               with # are comments): hundred_surnames.txt, modern_surnames.txt (most frequent first),
-              compound_surnames.txt and corporate_heads.txt (word TAB reading), surname_readings.txt
-              (character TAB one or two readings).
+              compound_surnames.txt (word TAB reading), corporate_heads.txt (word TAB reading TAB
+              segments: a count, or their names from A), surname_readings.txt (character TAB one or
+              two readings), given_name_readings.txt (character TAB reading), given_names.txt (most
+              frequent first), places.txt (word TAB its syllables, space-separated, tone optional).
 
 Method
   chinaword.txt: every character U+4E00..U+9FA5 with a Mandarin reading, one row per reading:
   kMandarin first, then kTGHZ2013, kHanyuPinlu, kXHC1983, kHanyuPinyin, without repeats. Tone marks
   become a trailing digit 1-4 (neutral tone: none), u with diaeresis becomes v, e with circumflex e.
+  Then the reading of given_name_readings.txt moves first, and a traditional character outside
+  level 1 whose only simplified form is in level 1 puts that form's first reading first.
 
   zzhmk.txt: the entries are the level-1 characters of the 2013 list (everyday reading), the single
-  and compound surnames (surname reading; a set of rows under each reading for surnames read two ways) and the
-  corporate heads. Rows are in ascending order of s_py (UTF-16 code units), then stroke count, then
-  code point. Each initial letter owns the main numbers 1..999: every entry gets one number, and the
-  rest of the letter's numbers go to the entries in proportion to a weight (10000/rank for the ranked
-  modern surnames, small fixed weights otherwise), by largest remainder. Surnames among the 300 most
-  frequent are split into segments by the given name's pinyin: the cut points divide the given-name
-  syllables (weighted by their number of level-1 characters) into parts of about equal weight, at
-  initial letters (and CH, SH, ZH) when few segments are needed, at any syllable otherwise; a
-  segment is named after its first syllable: its initial letter (or CH, SH, ZH) where that is
-  enough, else the whole syllable; the first segment is always "A". A segment's sub-division
-  table (l_ff) is the largest of 10, 5, 3, 2 that fits its share of numbers, else 0, so the
-  sub-numbers never reach the next row's main number. l_no stores the main number encoded as the
-  engine decodes it: main + l_ff + len(s_py) + code(first letter) + code(second-to-last letter).
-  All arithmetic is exact (integers and fractions), so the same inputs always give byte-identical
-  files.
+  and compound surnames (surname reading; a set of rows under each reading for surnames read two
+  ways), the corporate heads and the places (regions and the list's capitals, read as their
+  romanisation spells them). Rows are in ascending order of s_py (UTF-16 code units), then stroke
+  count, then code point; each traditional form's rows repeat its simplified form's right after
+  them (see build_entries). Each initial letter owns the main numbers 1..999 and every number
+  allotted to a row is reachable (see segment_counts and table_rows). Segments split the
+  given-name syllables, weighted by level-1 characters and the given-name list, heaviest segment
+  first (see Segmenter); a segment is named after its first syllable: its initial letter (or CH,
+  SH, ZH) where that is enough, else the whole syllable; the first segment is always "A". l_no
+  stores the main number encoded as the engine decodes it: main + l_ff + len(s_py) + code(first
+  letter) + code(second-to-last letter). All arithmetic is exact (integers and fractions), so the
+  same inputs always give byte-identical files.
 
 Licence: this script is MIT. The Unihan data is (c) Unicode, Inc., used under the Unicode License
-(https://www.unicode.org/license.txt); the generated files carry that data and its licence.
+(https://www.unicode.org/license.txt); the generated files carry that data and its licence. OpenCC's
+data is under the Apache License 2.0, iso-codes under LGPL-2.1-or-later; the table keeps only the
+words they give.
 """
 
 import argparse
@@ -199,24 +208,6 @@ def utf16_key(text):
 
 def toneless_upper(reading):
     return reading.rstrip("1234").upper()
-
-
-def shares(total, weights, minimums):
-    """Integer shares: each its minimum, the rest of total by weight, largest remainder first."""
-    rest = total - sum(minimums)
-    out = list(minimums)
-    if rest <= 0:
-        return out
-    weight_sum = sum(weights)
-    if weight_sum == 0:
-        return out
-    exact = [Fraction(rest) * w / weight_sum for w in weights]
-    floors = [int(e) for e in exact]
-    left = rest - sum(floors)
-    order = sorted(range(len(weights)), key=lambda i: (-(exact[i] - floors[i]), i))
-    for i in order[:left]:
-        floors[i] += 1
-    return [m + f for m, f in zip(out, floors)]
 
 
 def sub_table(share):
