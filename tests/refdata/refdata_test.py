@@ -169,7 +169,8 @@ class TableTest(unittest.TestCase):
         readings = {word: py for _, word, py, *_ in self.rows}
         cases = [("重庆", "chong2qing4"), ("长春", "chang2chun1"), ("长沙", "chang2sha1"),
                  ("厦门", "xia4men2"), ("西藏", "xi1zang4"), ("内蒙古", "nei4meng3gu3"),
-                 ("陕西", "shan3xi1"), ("香港", "xiang1gang3"), ("广西", "guang3xi1")]
+                 ("陕西", "shan3xi1"), ("香港", "xiang1gang3"), ("广西", "guang3xi1"),
+                 ("济南", "ji3nan2"), ("哈尔滨", "ha1er3bin1")]
         for word, py in cases:
             self.assertEqual(readings.get(word), py, word)
 
