@@ -248,13 +248,14 @@ class Segmenter:
         count = max(1, min(count, len(self.syllables)))
         if count not in self.cache:
             bounds = list(self.bounds(count - 1))
-            parts = [(self.weight(bounds[i], bounds[i + 1]), -i) for i in range(len(bounds) - 1)
-                     if bounds[i + 1] - bounds[i] > 1]
-            _, minus_i = max(parts)
-            low, high = bounds[-minus_i], bounds[-minus_i + 1]
+            # The heaviest segment of more than one syllable (the first of equal ones), cut where
+            # its two halves weigh most nearly the same.
+            i = max((i for i in range(len(bounds) - 1) if bounds[i + 1] - bounds[i] > 1),
+                    key=lambda i: (self.weight(bounds[i], bounds[i + 1]), -i))
+            low, high = bounds[i], bounds[i + 1]
             cut = min(range(low + 1, high),
                       key=lambda j: (abs(2 * self.cumulative[j] - self.cumulative[low] - self.cumulative[high]), j))
-            bounds.insert(-minus_i + 1, cut)
+            bounds.insert(i + 1, cut)
             self.cache[count] = bounds
         return self.cache[count]
 
