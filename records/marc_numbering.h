@@ -1,0 +1,94 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// Numbering a file of bibliographic records: for each record the first name of a list of
+// field/subfield pairs that holds one (with its pinyin as a reading hint), the number through the
+// core session, and the number put into the target subfield; or, in checking, the records whose
+// existing number differs from the table's. Every record read is written, in order; a record that
+// is damaged, has no usable name or gets no number is copied unchanged and reported.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/session.h"
+#include "records/marc_record.h"
+#include "records/reading_hints.h"
+
+namespace zzh {
+
+/// What one run does. The defaults are those of CNMARC; marc21() gives MARC21's.
+struct marc_options {
+  /// Where the name is looked for, in order: person, body, statement of responsibility.
+  std::vector<marc_spec> names{{"701", "a"}, {"711", "a"}, {"200", "f"}};
+  /// Where the number goes (the holdings' 书次号).
+  marc_spec into{"905", "e"};
+  /// Where the name's pinyin is: this subfield of the name's own field (pinyin_tag empty), or the
+  /// first field with pinyin_tag that holds it. An empty code: no pinyin.
+  std::string pinyin_tag;
+  std::string pinyin_code = "9";
+  bool overwrite = false;
+  /// The input's format (nullopt: detected) and the output's (nullopt: the input's).
+  std::optional<marc_format> from;
+  std::optional<marc_format> to;
+  /// The records' character set and the output's (empty: the input's).
+  std::string encoding = "utf-8";
+  std::string to_encoding;
+
+  /// 100a,110a,245c into 090b, no pinyin subfield.
+  static marc_options marc21();
+};
+
+/// The counts of a run; every record read is in exactly one of the last five.
+struct marc_counts {
+  long read = 0;
+  long numbered = 0;
+  long kept = 0;            // the target already held a number (no --overwrite)
+  long without_name = 0;
+  long without_number = 0;
+  long damaged = 0;
+  long defaulted = 0;       // numbered with a polyphonic surname's first reading, no hint chose one
+  long hint_unmatched = 0;  // a hint named none of the surname's readings
+};
+
+/// One record of a check whose existing number differs from the computed one.
+struct marc_difference {
+  std::size_t position = 0;
+  std::string control_number;  // 001
+  std::string name;
+  std::string existing;
+  std::string computed;  // empty: the name gets no number
+  bool defaulted = false;
+};
+
+struct marc_run {
+  marc_counts counts;
+  std::vector<marc_difference> differences;  // check only
+  long checked = 0;                          // check only: records with a name and an existing number
+  /// The input could not be read on (YAZ cannot read a record, the XML is not well-formed, a
+  /// character set is unknown): error says where; nothing should be written.
+  bool failed = false;
+  std::string error;
+};
+
+/// Called with the bytes done and the total as the run goes on.
+using marc_progress = std::function<void(std::size_t, std::size_t)>;
+
+/// Numbers the records of as_input and appends the output file's bytes to ls_out. Reports (one
+/// line per record that is copied unchanged, or whose hint named no reading) go to report, each
+/// starting with "zzh: ".
+marc_run number_marc(std::string_view as_input, const marc_options& options, session& numbering,
+                     const reading_hints* hints, std::string& ls_out, std::ostream& report,
+                     const marc_progress& progress = {});
+
+/// Checks the records of as_input: every record with a name whose target subfield holds a number
+/// different from the computed one is listed in differences; nothing is written.
+marc_run check_marc(std::string_view as_input, const marc_options& options, session& numbering,
+                    const reading_hints* hints, std::ostream& report, const marc_progress& progress = {});
+
+}  // namespace zzh

@@ -1,0 +1,50 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// Reading a file of bibliographic records with YAZ, one record at a time: ISO 2709 through
+// yaz_marc_read_iso2709, MARCXML through libxml2 and yaz_marc_read_xml. The text of every field
+// comes out of YAZ's own line writer, converted by yaz_iconv from the records' character set to
+// UTF-8. A record that YAZ reads with remarks is marked damaged; one it cannot read at all stops the
+// reading (failed()), because nothing after it can be found for sure.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "records/marc_record.h"
+
+namespace zzh {
+
+/// MARCXML when the first byte that is not white space or a byte-order mark is '<', else ISO 2709.
+marc_format detect_marc_format(std::string_view as_input);
+
+/// The name YAZ and iconv use for an encoding given on the command line ("utf-8", "gbk",
+/// "gb18030"; case and "utf8"/"UTF-8" spellings folded), or "" when it is not one of those.
+std::string marc_encoding_name(std::string_view as_name);
+
+class marc_reader {
+ public:
+  /// as_input must outlive the reader. as_encoding is the records' character set ("utf-8", "gbk",
+  /// "gb18030"); for MARCXML it is used only when the document does not declare its own.
+  marc_reader(std::string_view as_input, marc_format format, const std::string& as_encoding);
+  ~marc_reader();
+  marc_reader(const marc_reader&) = delete;
+  marc_reader& operator=(const marc_reader&) = delete;
+
+  /// The next record into record; false at the end of the input or when the reading failed.
+  bool next(marc_record& record);
+  /// The reading stopped at a record YAZ cannot read, or the XML document is not well-formed;
+  /// error() says where and why.
+  bool failed() const { return !m_error.empty(); }
+  const std::string& error() const { return m_error; }
+  /// ISO 2709: the white space after the last record, copied by writers.
+  std::string_view trailer() const;
+
+ private:
+  struct impl;
+  std::unique_ptr<impl> m_impl;
+  std::string m_error;
+};
+
+}  // namespace zzh

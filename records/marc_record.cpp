@@ -1,0 +1,40 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+#include "records/marc_record.h"
+
+namespace zzh {
+
+const marc_subfield* marc_field::subfield(std::string_view as_code) const {
+  for (const auto& lo_sub : subfields)
+    if (lo_sub.code == as_code) return &lo_sub;
+  return nullptr;
+}
+
+std::string_view marc_record::control(std::string_view as_tag) const {
+  for (const auto& lo_field : fields)
+    if (lo_field.control && lo_field.tag == as_tag) return lo_field.data;
+  return {};
+}
+
+std::optional<marc_spec> parse_marc_spec(std::string_view as_text) {
+  if (as_text.size() != 4) return std::nullopt;
+  for (const char c : as_text)
+    if (static_cast<unsigned char>(c) <= ' ' || static_cast<unsigned char>(c) >= 0x7F || c == ',')
+      return std::nullopt;
+  return marc_spec{std::string(as_text.substr(0, 3)), std::string(as_text.substr(3))};
+}
+
+std::optional<std::vector<marc_spec>> parse_marc_spec_list(std::string_view as_text) {
+  std::vector<marc_spec> lo_specs;
+  while (true) {
+    const auto li_comma = as_text.find(',');
+    const auto lo_spec = parse_marc_spec(as_text.substr(0, li_comma));
+    if (!lo_spec) return std::nullopt;
+    lo_specs.push_back(*lo_spec);
+    if (li_comma == std::string_view::npos) return lo_specs;
+    as_text.remove_prefix(li_comma + 1);
+  }
+}
+
+}  // namespace zzh

@@ -1,0 +1,64 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// Bibliographic records as YAZ reads them: the leader, the control and data fields with their
+// subfields (text in UTF-8), and where the record's bytes lie in the file, so that a writer can
+// change one subfield and copy every other byte. Also the field/subfield specifications of the
+// command line ("701a", "905e").
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zzh {
+
+enum class marc_format { iso2709, marcxml };
+
+struct marc_subfield {
+  std::string code;  // the identifier after the delimiter, usually one letter or digit
+  std::string data;
+};
+
+struct marc_field {
+  std::string tag;
+  bool control = false;     // 001-009: data only, no indicators or subfields
+  std::string indicators;   // data fields
+  std::string data;         // control fields
+  std::vector<marc_subfield> subfields;
+  /// The data of the first subfield with this code, or nullptr.
+  const marc_subfield* subfield(std::string_view as_code) const;
+};
+
+struct marc_record {
+  std::size_t position = 0;  // 1 for the first record of the file
+  std::size_t offset = 0;    // ISO 2709: byte offset of the record in the file
+  long line = 0;             // MARCXML: line of the record element
+  std::string_view raw;      // ISO 2709: the record's bytes; MARCXML: empty
+  std::string_view gap;      // ISO 2709: white space between the previous record and this one
+  std::string leader;
+  std::vector<marc_field> fields;
+  /// YAZ read the record but found it faulty (a directory entry past the end, a field without its
+  /// terminator ...); damage holds YAZ's first remark. Such a record is only copied.
+  bool damaged = false;
+  std::string damage;
+  /// The data of the control field with this tag (e.g. "001"), or "".
+  std::string_view control(std::string_view as_tag) const;
+};
+
+/// A field/subfield pair as written on the command line: three tag characters and a subfield code
+/// ("701a", "2009").
+struct marc_spec {
+  std::string tag;
+  std::string code;
+  std::string text() const { return tag + code; }
+};
+
+/// "701a" -> {701, a}. A list is comma-separated ("701a,711a,200f"); std::nullopt when an item is not
+/// a three-character tag followed by a one-character code.
+std::optional<marc_spec> parse_marc_spec(std::string_view as_text);
+std::optional<std::vector<marc_spec>> parse_marc_spec_list(std::string_view as_text);
+
+}  // namespace zzh
