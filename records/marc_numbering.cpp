@@ -124,7 +124,7 @@ struct output {
 };
 
 marc_run run(std::string_view as_input, const marc_options& options, session& numbering, const reading_hints* hints,
-             std::string* lp_out, std::ostream& report, const marc_progress& progress) {
+             std::string* lp_out, std::ostream& report, batch_report& names, const marc_progress& progress) {
   marc_run lo_run;
   const std::string ls_in_enc = marc_encoding_name(options.encoding.empty() ? "utf-8" : options.encoding);
   const std::string ls_out_enc =
@@ -215,6 +215,7 @@ marc_run run(std::string_view as_input, const marc_options& options, session& nu
     const number_result lo_result = numbering.number_in_batch(
         utf8_to_u16(lo_name->text), hint_chooser(utf8_to_u16(lo_name->pinyin), hints, lo_hint));
     const std::string ls_number = u16_to_utf8(lo_result.number);
+    names.add(utf8_to_u16(where(lo_record)), utf8_to_u16(lo_name->text), lo_result);
     if (lo_hint.unmatched) {
       ++lo_run.counts.hint_unmatched;
       report << "zzh: " << where(lo_record) << ": the reading hint \"" << u16_to_utf8(lo_hint.hint)
@@ -231,8 +232,7 @@ marc_run run(std::string_view as_input, const marc_options& options, session& nu
     }
     if (ls_number.empty()) {
       ++lo_run.counts.without_number;
-      report << "zzh: " << where(lo_record) << ": the name \"" << lo_name->text
-             << (lo_result.over_limit ? "\" is too long to number" : "\" gets no number") << "; written unchanged\n";
+      report << "zzh: " << where(lo_record) << ": written unchanged\n";
       write(lo_record, {});
       continue;
     }
@@ -269,13 +269,30 @@ marc_options marc_options::marc21() {
 
 marc_run number_marc(std::string_view as_input, const marc_options& options, session& numbering,
                      const reading_hints* hints, std::string& ls_out, std::ostream& report,
-                     const marc_progress& progress) {
-  return run(as_input, options, numbering, hints, &ls_out, report, progress);
+                     batch_report& names, const marc_progress& progress) {
+  return run(as_input, options, numbering, hints, &ls_out, report, names, progress);
 }
 
 marc_run check_marc(std::string_view as_input, const marc_options& options, session& numbering,
-                    const reading_hints* hints, std::ostream& report, const marc_progress& progress) {
-  return run(as_input, options, numbering, hints, nullptr, report, progress);
+                    const reading_hints* hints, std::ostream& report, batch_report& names,
+                    const marc_progress& progress) {
+  return run(as_input, options, numbering, hints, nullptr, report, names, progress);
+}
+
+std::string marc_summary(const marc_counts& counts) {
+  const auto count_of = [](long ll_count, const char* as_one, const char* as_many) {
+    return std::to_string(ll_count) + " " + (ll_count == 1 ? as_one : as_many);
+  };
+  std::string ls_line = count_of(counts.read, "record read", "records read");
+  ls_line += ", " + std::to_string(counts.numbered) + " numbered";
+  ls_line += ", " + std::to_string(counts.kept) + " kept";
+  ls_line += ", " + std::to_string(counts.without_name) + " without name";
+  ls_line += ", " + std::to_string(counts.without_number) + " without number";
+  ls_line += ", " + std::to_string(counts.damaged) + " damaged";
+  if (counts.defaulted > 0) ls_line += ", " + count_of(counts.defaulted, "defaulted reading", "defaulted readings");
+  if (counts.hint_unmatched > 0)
+    ls_line += ", " + count_of(counts.hint_unmatched, "hint naming no reading", "hints naming no reading");
+  return ls_line;
 }
 
 }  // namespace zzh

@@ -16,9 +16,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/batch_report.h"
 #include "engine/session.h"
 #include "records/marc_record.h"
-#include "records/reading_hints.h"
+#include "engine/reading_hints.h"
 
 namespace zzh {
 
@@ -79,16 +80,22 @@ struct marc_run {
 /// Called with the bytes done and the total as the run goes on.
 using marc_progress = std::function<void(std::size_t, std::size_t)>;
 
-/// Numbers the records of as_input and appends the output file's bytes to ls_out. Reports (one
-/// line per record that is copied unchanged, or whose hint named no reading) go to report, each
-/// starting with "zzh: ".
+/// Numbers the records of as_input and appends the output file's bytes to ls_out. Each record that
+/// is copied unchanged, or whose hint named no reading, gets one line on report ("zzh: record 3 at
+/// byte 512 (001 X): ..."); names go through names, which says why one has no number and which
+/// polyphonic surnames took their first reading.
 marc_run number_marc(std::string_view as_input, const marc_options& options, session& numbering,
                      const reading_hints* hints, std::string& ls_out, std::ostream& report,
-                     const marc_progress& progress = {});
+                     batch_report& names, const marc_progress& progress = {});
 
 /// Checks the records of as_input: every record with a name whose target subfield holds a number
 /// different from the computed one is listed in differences; nothing is written.
 marc_run check_marc(std::string_view as_input, const marc_options& options, session& numbering,
-                    const reading_hints* hints, std::ostream& report, const marc_progress& progress = {});
+                    const reading_hints* hints, std::ostream& report, batch_report& names,
+                    const marc_progress& progress = {});
+
+/// "6 records read, 4 numbered, 1 kept, 1 without name, 0 without number, 0 damaged", then
+/// ", 1 defaulted reading" and ", 1 hint naming no reading" when there were such.
+std::string marc_summary(const marc_counts& counts);
 
 }  // namespace zzh

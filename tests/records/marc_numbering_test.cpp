@@ -64,7 +64,7 @@ void expect_record(const marc_record& as_in, const marc_record& as_out,
 }
 
 TEST(marc_numbering, every_format_and_character_set_numbers_the_same_and_keeps_the_rest) {
-  session lo_session(record_tables());
+  session lo_session(hint_tables());
   const std::string ls_zhang = window_number(lo_session, "张三", "");
   const std::string ls_zhai = window_number(lo_session, "翟三", "zhai2");
   const std::string ls_ouyang = window_number(lo_session, "欧阳修", "");
@@ -99,7 +99,8 @@ TEST(marc_numbering, every_format_and_character_set_numbers_the_same_and_keeps_t
     lo_options.to_encoding = c.to_enc;
     std::string ls_out;
     std::ostringstream lo_report;
-    const marc_run lo_run = number_marc(ls_in, lo_options, lo_session, nullptr, ls_out, lo_report);
+    batch_report lo_names{nullptr};
+    const marc_run lo_run = number_marc(ls_in, lo_options, lo_session, nullptr, ls_out, lo_report, lo_names);
     ASSERT_FALSE(lo_run.failed) << c.name << ": " << lo_run.error;
     EXPECT_EQ(lo_run.counts.read, 6) << c.name;
     EXPECT_EQ(lo_run.counts.numbered, 4) << c.name;
@@ -118,13 +119,14 @@ TEST(marc_numbering, every_format_and_character_set_numbers_the_same_and_keeps_t
 
 // A copy of the input with only the number's bytes between: what stays must be byte for byte.
 TEST(marc_numbering, same_format_output_changes_only_the_number_bytes) {
-  session lo_session(record_tables());
+  session lo_session(hint_tables());
   for (const int li_mode : {YAZ_MARC_ISO2709, YAZ_MARC_MARCXML}) {
     // Without a name nothing changes at all.
     const std::string ls_plain = yaz_records({cnmarc_records()[2], cnmarc_records()[3]}, li_mode);
     std::string ls_out;
     std::ostringstream lo_report;
-    number_marc(ls_plain, {}, lo_session, nullptr, ls_out, lo_report);
+    batch_report lo_names{nullptr};
+    number_marc(ls_plain, {}, lo_session, nullptr, ls_out, lo_report, lo_names);
     EXPECT_EQ(ls_out, ls_plain) << li_mode;
   }
   // Record 2 gains "\x1F" "e" + number in its 905: the bytes around are the input's, and only the
@@ -132,7 +134,8 @@ TEST(marc_numbering, same_format_output_changes_only_the_number_bytes) {
   const std::string ls_in = yaz_records({cnmarc_records()[1]}, YAZ_MARC_ISO2709);
   std::string ls_out;
   std::ostringstream lo_report;
-  number_marc(ls_in, {}, lo_session, nullptr, ls_out, lo_report);
+  batch_report lo_names{nullptr};
+  number_marc(ls_in, {}, lo_session, nullptr, ls_out, lo_report, lo_names);
   const std::string ls_number = window_number(lo_session, "翟三", "zhai2");
   const std::string ls_added = "\x1F" "e" + ls_number;
   ASSERT_EQ(ls_out.size(), ls_in.size() + ls_added.size());
@@ -145,14 +148,15 @@ TEST(marc_numbering, same_format_output_changes_only_the_number_bytes) {
 }
 
 TEST(marc_numbering, damaged_records_are_copied_and_unreadable_ones_stop_the_run) {
-  session lo_session(record_tables());
+  session lo_session(hint_tables());
   const std::string ls_good = yaz_records({cnmarc_records()[0]}, YAZ_MARC_ISO2709);
   // The first directory entry's length points past the record: YAZ reads it with a remark.
   std::string ls_damaged = ls_good;
   ls_damaged.replace(24 + 3, 4, "9999");
   std::string ls_out;
   std::ostringstream lo_report;
-  marc_run lo_run = number_marc(ls_good + ls_damaged + ls_good, {}, lo_session, nullptr, ls_out, lo_report);
+  batch_report lo_names{nullptr};
+  marc_run lo_run = number_marc(ls_good + ls_damaged + ls_good, {}, lo_session, nullptr, ls_out, lo_report, lo_names);
   ASSERT_FALSE(lo_run.failed) << lo_run.error;
   EXPECT_EQ(lo_run.counts.damaged, 1);
   EXPECT_EQ(lo_run.counts.numbered, 2);
@@ -160,21 +164,22 @@ TEST(marc_numbering, damaged_records_are_copied_and_unreadable_ones_stop_the_run
   EXPECT_NE(lo_report.str().find("record 2 at byte " + std::to_string(ls_good.size())), std::string::npos)
       << lo_report.str();
   // A record cut short cannot be read, and nothing after it can be found.
-  lo_run = number_marc(ls_good + ls_good.substr(0, 40), {}, lo_session, nullptr, ls_out, lo_report);
+  lo_run = number_marc(ls_good + ls_good.substr(0, 40), {}, lo_session, nullptr, ls_out, lo_report, lo_names);
   EXPECT_TRUE(lo_run.failed);
   EXPECT_NE(lo_run.error.find("record 2"), std::string::npos) << lo_run.error;
-  lo_run = number_marc("<collection><record>", {}, lo_session, nullptr, ls_out, lo_report);
+  lo_run = number_marc("<collection><record>", {}, lo_session, nullptr, ls_out, lo_report, lo_names);
   EXPECT_TRUE(lo_run.failed);
 }
 
 TEST(marc_numbering, overwrite_replaces_and_check_lists_only_wrong_numbers) {
-  session lo_session(record_tables());
+  session lo_session(hint_tables());
   const std::string ls_zeng = window_number(lo_session, "曾国", "");
   std::vector<fixture_record> lo_records = cnmarc_records();
   lo_records.push_back({{"001", "", {}, "r7"}, {"701", " 0", {{"a", "曾国"}}}, {"905", "  ", {{"e", ls_zeng}}}});
   const std::string ls_in = yaz_records(lo_records, YAZ_MARC_ISO2709);
   std::ostringstream lo_report;
-  const marc_run lo_check = check_marc(ls_in, {}, lo_session, nullptr, lo_report);
+  batch_report lo_names{nullptr};
+  const marc_run lo_check = check_marc(ls_in, {}, lo_session, nullptr, lo_report, lo_names);
   EXPECT_EQ(lo_check.checked, 2);
   ASSERT_EQ(lo_check.differences.size(), 1u);
   EXPECT_EQ(lo_check.differences[0].position, 4u);
@@ -186,7 +191,7 @@ TEST(marc_numbering, overwrite_replaces_and_check_lists_only_wrong_numbers) {
   marc_options lo_options;
   lo_options.overwrite = true;
   std::string ls_out;
-  const marc_run lo_run = number_marc(ls_in, lo_options, lo_session, nullptr, ls_out, lo_report);
+  const marc_run lo_run = number_marc(ls_in, lo_options, lo_session, nullptr, ls_out, lo_report, lo_names);
   EXPECT_EQ(lo_run.counts.kept, 0);
   EXPECT_EQ(lo_run.counts.numbered, 6);
   const auto lo_after = read_all(ls_out, marc_format::iso2709, "utf-8");
@@ -194,7 +199,7 @@ TEST(marc_numbering, overwrite_replaces_and_check_lists_only_wrong_numbers) {
 }
 
 TEST(marc_numbering, marc21_defaults_and_batch_readings) {
-  session lo_session(record_tables());
+  session lo_session(hint_tables());
   const std::string ls_in = yaz_records(
       {{{"001", "", {}, "m1"}, {"100", "1 ", {{"a", "翟三"}}}, {"245", "10", {{"a", "T"}, {"c", "张三"}}}},
        {{"001", "", {}, "m2"}, {"245", "10", {{"a", "T"}, {"c", "曾国"}}}}},
@@ -205,7 +210,8 @@ TEST(marc_numbering, marc21_defaults_and_batch_readings) {
   ASSERT_TRUE(lo_hints.add("曾=ceng2", ls_error));
   std::string ls_out;
   std::ostringstream lo_report;
-  const marc_run lo_run = number_marc(ls_in, marc_options::marc21(), lo_session, &lo_hints, ls_out, lo_report);
+  batch_report lo_names{nullptr};
+  const marc_run lo_run = number_marc(ls_in, marc_options::marc21(), lo_session, &lo_hints, ls_out, lo_report, lo_names);
   EXPECT_EQ(lo_run.counts.numbered, 2);
   EXPECT_EQ(lo_run.counts.defaulted, 0);
   const auto lo_after = read_all(ls_out, marc_format::iso2709, "utf-8");

@@ -1,9 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-// Small tables for the record tests, built in code: two polyphonic surnames (翟 di2/zhai2, 曾
-// ceng2/zeng1), an ordinary one and a compound one; a session over them; and records made with YAZ's
-// own construction API and writers, so fixtures never pass through the code under test.
+// Records for the record tests, made with YAZ's own construction API and writers, so that fixtures
+// never pass through the code under test; the tables are those of session_fixture.h.
 #pragma once
 
 #include <yaz/marcdisp.h>
@@ -14,42 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "data/guf_decode_file.h"
-#include "engine/guf_get_authornumber.h"
-#include "engine/session.h"
+#include "tests/support/session_fixture.h"
 #include "util/text_utils.h"
 
 namespace zzh::test {
-
-inline std::shared_ptr<const loaded_tables> record_tables() {
-  struct row {
-    const char *word, *py, *segment;
-    int mainno, ff;
-  };
-  const row rows[] = {
-      {"白", "bai2", "A", 50, 0},     {"曾", "ceng2", "A", 100, 0},  {"翟", "di2", "A", 150, 0},
-      {"欧阳", "ou1yang2", "A", 310, 3}, {"曾", "zeng1", "A", 600, 3}, {"翟", "zhai2", "A", 650, 0},
-      {"张", "zhang1", "A", 700, 10},
-  };
-  std::u16string ls_plain;
-  for (const auto& r : rows) {
-    const std::u16string ls_py = u16(r.py);
-    ls_plain += u16(r.word) + u"\t" + ls_py + u"\t" + u16(r.segment) + u"\t" +
-                u16(std::to_string(encode_mainno(r.mainno, r.ff, ls_py))) + u"\t" + u16(std::to_string(r.ff)) + u"\n";
-  }
-  const std::string ls_dictionary =
-      "U+5F20\t张\tzhang1\nU+4E09\t三\tsan1\nU+7FDF\t翟\tdi2\nU+7FDF\t翟\tzhai2\nU+66FE\t曾\tzeng1\n"
-      "U+66FE\t曾\tceng2\nU+660E\t明\tming2\nU+6B27\t欧\tou1\nU+9633\t阳\tyang2\nU+4FEE\t修\txiu1\n"
-      "U+56FD\t国\tguo2\n";
-  return load_tables_from_bytes(build_container(ls_plain, u"decoy text"), ls_dictionary, nullptr).tables;
-}
-
-/// The number a user gets in the window for the name, choosing as_reading for a polyphonic surname
-/// (empty: closing the chooser without a choice).
-inline std::string window_number(session& numbering, const std::string& as_name, const std::string& as_reading) {
-  const std::u16string ls_reading = u16(as_reading);
-  return u16_to_utf8(numbering.number(u16(as_name), [&](const std::u16string&) { return ls_reading; }).number);
-}
 
 /// A record for YAZ: fields as {tag, indicators, {code, data}...} or {tag, control data}.
 struct fixture_field {

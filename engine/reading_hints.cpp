@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-#include "records/reading_hints.h"
+#include "engine/reading_hints.h"
 
 #include "data/file_io.h"
 #include "engine/session.h"

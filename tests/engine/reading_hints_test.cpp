@@ -1,11 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-#include "records/reading_hints.h"
+#include "engine/reading_hints.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/records/records_fixture.h"
+#include "tests/support/session_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace zzh::test {
@@ -31,7 +31,7 @@ TEST(reading_hints, surname_pinyin) {
 // The hinted number is the window's number for that reading; a hint naming no reading leaves the
 // first one and says so; the name's own pinyin goes before the batch's reading.
 TEST(reading_hints, chooser_answers_like_the_window) {
-  session lo_session(record_tables());
+  session lo_session(hint_tables());
   reading_hints lo_batch;
   std::string ls_error;
   ASSERT_TRUE(lo_batch.add("翟=zhai2", ls_error));
