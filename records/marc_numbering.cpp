@@ -215,7 +215,7 @@ marc_run run(std::string_view as_input, const marc_options& options, session& nu
     const number_result lo_result = numbering.number_in_batch(
         utf8_to_u16(lo_name->text), hint_chooser(utf8_to_u16(lo_name->pinyin), hints, lo_hint));
     const std::string ls_number = u16_to_utf8(lo_result.number);
-    names.add(utf8_to_u16(where(lo_record)), utf8_to_u16(lo_name->text), lo_result);
+    names.add(batch_item{u"record", static_cast<long>(lo_record.position)}, utf8_to_u16(lo_name->text), lo_result);
     if (lo_hint.unmatched) {
       ++lo_run.counts.hint_unmatched;
       report << "zzh: " << where(lo_record) << ": the reading hint \"" << u16_to_utf8(lo_hint.hint)

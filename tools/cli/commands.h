@@ -75,5 +75,9 @@ command add_info_command(CLI::App& root, const context& ctx);
 command add_table_install_command(CLI::App& table, const context& ctx);
 /// zzh table uninstall (parent: the "table" group)
 command add_table_uninstall_command(CLI::App& table, const context& ctx);
+#ifdef ZZH_WITH_RECORDS
+/// zzh marc [OPTIONS] IN OUT, zzh marc --check IN (records/, ZZH_BUILD_RECORDS)
+command add_marc_command(CLI::App& root, const context& ctx);
+#endif
 
 }  // namespace zzh::cli

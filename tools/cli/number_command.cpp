@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "engine/batch_report.h"
+#include "engine/reading_hints.h"
 #include "engine/session.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/line_reader.h"
+#include "tools/cli/reading_options.h"
 #include "tools/cli/tables.h"
 #include "tools/cli/writers.h"
 #include "util/text_utils.h"
@@ -32,6 +34,9 @@ constexpr const char* usage = R"(Numbering:
   Standard error tells why a name has no number, which polyphonic surnames took their first
   reading and which lines were not valid in their encoding; it ends with a summary line when it
   is a terminal or --summary is given.
+  --reading 翟=zhai2 (repeatable) or --readings FILE (one SURNAME=READING per line) chooses a
+  polyphonic surname's reading for the whole batch, as choosing it in the window would; a reading
+  that is not one of the surname's leaves the first one, and standard error says so.
   Put -- before names that start with '-' or read like a subcommand.
 )";
 
@@ -41,13 +46,17 @@ struct number_options {
   input_encoding encoding = input_encoding::utf8;
   bool summary = false;
   std::vector<std::string> names;
+  reading_options readings;
 };
 
 class numbering {
  public:
-  numbering(std::shared_ptr<const loaded_tables> tables, const number_options& options, const context& ctx)
+  numbering(std::shared_ptr<const loaded_tables> tables, const number_options& options, const context& ctx,
+            const reading_hints* hints)
       : m_session(std::move(tables)),
         m_jsonl(options.format == output_format::jsonl),
+        m_hints(hints),
+        m_err(ctx.err),
         m_writer(ctx.out, options.format),
         m_report([&err = ctx.err](const std::u16string& as_message) {
           err << "zzh: " << u16_to_utf8(as_message) << '\n';
@@ -57,8 +66,18 @@ class numbering {
   void number(const std::u16string& ls_name, const batch_item& ao_item, bool lb_valid,
               std::u16string_view as_encoding, bool lb_hint) {
     if (!lb_valid) m_report.bad_encoding(ao_item, as_encoding, lb_hint);
-    const number_result lo_result = m_session.number_in_batch(ls_name);
+    hint_outcome lo_hint;
+    const number_result lo_result =
+        m_hints ? m_session.number_in_batch(ls_name, hint_chooser(u"", m_hints, lo_hint))
+                : m_session.number_in_batch(ls_name);
     m_report.add(ao_item, ls_name, lo_result);
+    if (lo_hint.unmatched) {
+      std::string ls_readings;
+      for (const auto& ls_reading : lo_result.readings) ls_readings += (ls_readings.empty() ? "" : ", ") + u16_to_utf8(ls_reading);
+      m_err << "zzh: " << u16_to_utf8(ao_item.kind) << " " << ao_item.number << ": the reading " << u16_to_utf8(lo_hint.hint)
+            << " is not one of " << u16_to_utf8(lo_result.surname) << "'s (" << ls_readings << "); took "
+            << u16_to_utf8(lo_result.reading) << '\n';
+    }
     // The name is echoed as read (invalid bytes shown as U+FFFD), so every line is valid UTF-8.
     const std::string ls_shown = u16_to_utf8(ls_name);
     const std::string ls_number = u16_to_utf8(lo_result.number);
@@ -73,14 +92,18 @@ class numbering {
  private:
   session m_session;
   bool m_jsonl;
+  const reading_hints* m_hints;
+  std::ostream& m_err;
   row_writer m_writer;
   batch_report m_report;
 };
 
 int run_numbering(const number_options& options, const context& ctx) {
+  reading_hints lo_hints;
+  if (!load_reading_hints(options.readings, lo_hints, ctx)) return 2;
   auto lo_tables = open_tables(options.data_dir, ctx);
   if (!lo_tables) return 1;
-  numbering lo_run(std::move(lo_tables), options, ctx);
+  numbering lo_run(std::move(lo_tables), options, ctx, lo_hints.empty() ? nullptr : &lo_hints);
   bool lb_valid = true;
   long ll_count = 0;
   if (!options.names.empty()) {
@@ -109,6 +132,7 @@ command add_number_command(CLI::App& root, const context& ctx) {
   add_format_option(root, lo_options->format);
   add_encoding_option(root, lo_options->encoding);
   root.add_flag("--summary", lo_options->summary, "end with a one-line summary on standard error");
+  add_reading_options(root, lo_options->readings);
   root.add_option("NAME", lo_options->names, "author names to number (default: one per line on standard input)");
   return {&root, [lo_options, &ctx] { return run_numbering(*lo_options, ctx); }, usage};
 }

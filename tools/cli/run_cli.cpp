@@ -44,6 +44,9 @@ int run_cli(const std::vector<std::string>& args, const context& ctx) {
       add_table_install_command(*table, ctx),
       add_table_uninstall_command(*table, ctx),
       add_info_command(app, ctx),
+#ifdef ZZH_WITH_RECORDS
+      add_marc_command(app, ctx),
+#endif
   };
   std::string ls_footer;
   for (const auto& lo_command : commands) ls_footer += lo_command.usage;

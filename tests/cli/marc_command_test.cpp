@@ -1,0 +1,152 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// zzh marc and the batch's --reading, run in-process on the fixture tables: the numbers in the
+// records are those of `zzh --format jsonl` for the same names and readings, the summary counts,
+// and a run that cannot read its input leaves OUT alone.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+
+#include "data/file_io.h"
+#include "data/guf_decode_file.h"
+#include "records/marc_reader.h"
+#include "tests/records/records_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "tools/cli/run_cli.h"
+
+namespace {
+
+struct run_output {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class marc_command : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto lo_plain = zzh::read_utf8_file(ZZH_FIXTURES "/authors.txt");
+    ASSERT_TRUE(lo_plain);
+    m_dir.write("wincon.dll", zzh::build_container(*lo_plain, u"decoy"));
+    m_dir.write("chinaword.txt", zzh::read_file_bytes(ZZH_FIXTURES "/chinaword.txt").value_or(""));
+  }
+
+  run_output run(const std::vector<std::string>& args) {
+    std::istringstream in;
+    std::ostringstream out, err;
+    run_output lo;
+    lo.status = zzh::cli::run_cli(args, zzh::cli::context{in, out, err, false, m_dir.path()});
+    lo.out = out.str();
+    lo.err = err.str();
+    return lo;
+  }
+
+  // The numbers zzh --format jsonl gives, one per name.
+  std::vector<std::string> jsonl_numbers(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--format", "jsonl"});
+    const auto lo = run(args);
+    std::vector<std::string> lo_numbers;
+    std::istringstream lines(lo.out);
+    for (std::string ls_line; std::getline(lines, ls_line);)
+      lo_numbers.push_back(nlohmann::json::parse(ls_line)["number"].get<std::string>());
+    return lo_numbers;
+  }
+
+  std::string path(const char* name) const { return (m_dir / name).string(); }
+
+  zzh::test::temp_dir m_dir;
+};
+
+std::vector<std::string> numbers_in_905e(const std::string& as_bytes) {
+  zzh::marc_reader lo_reader(as_bytes, zzh::marc_format::iso2709, "utf-8");
+  std::vector<std::string> lo_numbers;
+  zzh::marc_record lo_record;
+  while (lo_reader.next(lo_record)) {
+    std::string ls_number;
+    for (const auto& f : lo_record.fields)
+      if (f.tag == "905" && f.subfield("e")) ls_number = f.subfield("e")->data;
+    lo_numbers.push_back(ls_number);
+  }
+  return lo_numbers;
+}
+
+TEST_F(marc_command, numbers_equal_the_batch_for_the_same_names_and_readings) {
+  using zzh::test::fixture_record;
+  const std::vector<fixture_record> lo_records = {
+      {{"001", "", {}, "a"}, {"701", " 0", {{"a", "曾国"}, {"9", "zeng guo"}}}},
+      {{"001", "", {}, "b"}, {"701", " 0", {{"a", "曾国"}}}},
+      {{"001", "", {}, "c"}, {"200", "1 ", {{"a", "无名"}, {"f", "张三著"}}}},
+      {{"001", "", {}, "d"}, {"200", "1 ", {{"a", "Untitled"}}}},
+  };
+  m_dir.write("in.mrc", zzh::test::yaz_records(lo_records, YAZ_MARC_ISO2709));
+  const auto lo = run({"marc", path("in.mrc"), path("out.mrc")});
+  ASSERT_EQ(lo.status, 0) << lo.err;
+  EXPECT_NE(lo.err.find("zzh: 4 records read, 3 numbered, 0 kept, 1 without name, 0 without number, 0 damaged"
+                        ", 1 defaulted reading\n"),
+            std::string::npos)
+      << lo.err;
+  EXPECT_NE(lo.err.find("zzh: record 4 at byte"), std::string::npos) << lo.err;
+  const auto lo_hinted = jsonl_numbers({"--reading", "曾=zeng1", "曾国"});
+  const auto lo_plain = jsonl_numbers({"曾国", "张三著"});
+  ASSERT_EQ(lo_hinted.size(), 1u);
+  ASSERT_EQ(lo_plain.size(), 2u);
+  EXPECT_NE(lo_hinted[0], lo_plain[0]);
+  EXPECT_EQ(numbers_in_905e(m_dir.read("out.mrc")),
+            (std::vector<std::string>{lo_hinted[0], lo_plain[0], lo_plain[1], ""}));
+
+  // The batch reading applies to records without pinyin too.
+  const auto lo_batch = run({"marc", "--reading", "曾=zeng", path("in.mrc"), path("out2.mrc")});
+  ASSERT_EQ(lo_batch.status, 0) << lo_batch.err;
+  EXPECT_EQ(numbers_in_905e(m_dir.read("out2.mrc"))[1], lo_hinted[0]);
+
+  // --check: the records now hold numbers; one is planted wrong.
+  const auto lo_check_clean = run({"marc", "--check", path("out.mrc")});
+  EXPECT_EQ(lo_check_clean.out, "record\t001\tname\texisting\tcomputed\tdefaulted\n") << lo_check_clean.err;
+  const auto lo_check = run({"marc", "--check", path("out2.mrc")});
+  EXPECT_EQ(lo_check.status, 0);
+  EXPECT_EQ(lo_check.out, "record\t001\tname\texisting\tcomputed\tdefaulted\n2\tb\t曾国\t" + lo_hinted[0] + "\t" +
+                              lo_plain[0] + "\tyes\n");
+  EXPECT_NE(lo_check.err.find("4 records read, 3 checked, 1 differing, 1 without name, 0 damaged"), std::string::npos)
+      << lo_check.err;
+}
+
+TEST_F(marc_command, an_unreadable_input_leaves_out_as_it_was) {
+  const std::string ls_good = zzh::test::yaz_records({{{"701", " 0", {{"a", "张三"}}}}}, YAZ_MARC_ISO2709);
+  m_dir.write("in.mrc", ls_good + ls_good.substr(0, 30));
+  m_dir.write("out.mrc", "old");
+  const auto lo = run({"marc", path("in.mrc"), path("out.mrc")});
+  EXPECT_EQ(lo.status, 1);
+  EXPECT_NE(lo.err.find("record 2 at byte " + std::to_string(ls_good.size())), std::string::npos) << lo.err;
+  EXPECT_EQ(m_dir.read("out.mrc"), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()), std::filesystem::directory_iterator()), 4);
+  const struct {
+    std::vector<std::string> args;
+    const char* err;
+  } usage[] = {
+      {{"marc", path("in.mrc")}, "give IN and OUT"},
+      {{"marc", "--check", path("in.mrc"), path("out.mrc")}, "--check writes nothing"},
+      {{"marc", "--into", "001a", path("in.mrc"), path("out.mrc")}, "--into"},
+      {{"marc", "--name", "70a", path("in.mrc"), path("out.mrc")}, "--name"},
+      {{"marc", "--encoding", "latin9", path("in.mrc"), path("out.mrc")}, "--encoding"},
+      {{"marc", "--reading", "曾", path("in.mrc"), path("out.mrc")}, "--reading"},
+  };
+  for (const auto& c : usage) {
+    const auto lo_usage = run(c.args);
+    EXPECT_EQ(lo_usage.status, 2) << c.err;
+    EXPECT_NE(lo_usage.err.find(c.err), std::string::npos) << lo_usage.err;
+  }
+}
+
+TEST_F(marc_command, a_batch_reading_that_names_no_reading_says_so) {
+  const auto lo = run({"--reading", "曾=ceng3", "曾国"});
+  EXPECT_EQ(lo.status, 0);
+  EXPECT_EQ(lo.out, "曾国\tC100\n");
+  EXPECT_NE(lo.err.find("zzh: name 1: the reading ceng3 is not one of 曾's (ceng2, zeng1); took ceng2"),
+            std::string::npos)
+      << lo.err;
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// zzh marc IN OUT: numbers bibliographic records (ISO 2709 or MARCXML; UTF-8, GBK or GB18030;
+// CNMARC/UNIMARC or MARC21) read and written with YAZ; zzh marc --check IN lists the records whose
+// existing number differs from the table's.
+
+#include <CLI/CLI.hpp>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "data/file_io.h"
+#include "records/marc_numbering.h"
+#include "records/marc_reader.h"
+#include "tools/cli/commands.h"
+#include "tools/cli/output_file.h"
+#include "tools/cli/progress_bar.h"
+#include "tools/cli/reading_options.h"
+#include "tools/cli/tables.h"
+#include "tools/cli/writers.h"
+#include "util/text_utils.h"
+
+namespace zzh::cli {
+
+namespace {
+
+constexpr const char* usage = R"(
+Records:
+  zzh marc [OPTIONS] IN OUT     numbers the records of IN into OUT (written beside it, then renamed)
+  zzh marc --check [OPTIONS] IN lists the records whose number differs from the table's
+  The name is the first of a list of field/subfield pairs that holds a Chinese name, the number
+  goes into a subfield of every field with the target tag (a new field when there is none):
+    CNMARC/UNIMARC (default): --name 701a,711a,200f --into 905e, pinyin hints from $9 of the
+                              name's field (--pinyin 7019 names another subfield, --pinyin none)
+    MARC21 (--marc21):        --name 100a,110a,245c --into 090b, no pinyin hints
+  A library sets its own with --name, --into and --pinyin, e.g. --name 702a --into 690a.
+  A subfield that holds a value is kept unless --overwrite. --from-format auto|iso2709|marcxml,
+  --to-format same|iso2709|marcxml, --encoding utf-8|gbk|gb18030 (the records'), --to-encoding.
+  Records that are damaged, have no name or get no number are written unchanged and reported;
+  a summary ends standard error. --check prints record, 001, name, existing and computed number
+  and whether the reading was defaulted (--format tsv|jsonl).
+)";
+
+struct marc_command_options {
+  std::string data_dir;
+  std::string in, out;
+  bool marc21 = false;
+  std::string names, into, pinyin;
+  bool overwrite = false, check = false;
+  std::string from_format = "auto", to_format = "same";
+  std::string encoding = "utf-8", to_encoding;
+  output_format format = output_format::tsv;
+  reading_options readings;
+};
+
+bool usage_error(const context& ctx, const std::string& as_text) {
+  ctx.err << "zzh: marc: " << as_text << '\n';
+  return false;
+}
+
+// The command line's choices as the records library takes them; false (usage) on a bad one.
+bool make_options(const marc_command_options& ao, marc_options& options, const context& ctx) {
+  options = ao.marc21 ? marc_options::marc21() : marc_options{};
+  if (!ao.names.empty()) {
+    const auto lo_names = parse_marc_spec_list(ao.names);
+    if (!lo_names) return usage_error(ctx, "--name takes field/subfield pairs such as 701a,711a,200f");
+    options.names = *lo_names;
+  }
+  if (!ao.into.empty()) {
+    const auto lo_into = parse_marc_spec(ao.into);
+    if (!lo_into || lo_into->tag.starts_with("00"))
+      return usage_error(ctx, "--into takes one data field and subfield such as 905e");
+    options.into = *lo_into;
+  }
+  if (ao.pinyin == "none") {
+    options.pinyin_code.clear();
+  } else if (!ao.pinyin.empty()) {
+    const auto lo_pinyin = parse_marc_spec(ao.pinyin);
+    if (!lo_pinyin) return usage_error(ctx, "--pinyin takes a field/subfield pair such as 7019, or none");
+    options.pinyin_tag = lo_pinyin->tag;
+    options.pinyin_code = lo_pinyin->code;
+  }
+  options.overwrite = ao.overwrite;
+  const std::map<std::string, marc_format> lo_formats{{"iso2709", marc_format::iso2709},
+                                                      {"marcxml", marc_format::marcxml}};
+  if (ao.from_format != "auto") options.from = lo_formats.at(ao.from_format);
+  if (ao.to_format != "same") options.to = lo_formats.at(ao.to_format);
+  options.encoding = marc_encoding_name(ao.encoding);
+  if (options.encoding.empty()) return usage_error(ctx, "--encoding takes utf-8, gbk or gb18030");
+  if (!ao.to_encoding.empty()) {
+    options.to_encoding = marc_encoding_name(ao.to_encoding);
+    if (options.to_encoding.empty()) return usage_error(ctx, "--to-encoding takes utf-8, gbk or gb18030");
+  }
+  return true;
+}
+
+int run_marc(const marc_command_options& ao, const context& ctx) {
+  if (ao.check != ao.out.empty()) {
+    usage_error(ctx, ao.check ? "--check writes nothing: give IN only" : "give IN and OUT (or --check IN)");
+    return 2;
+  }
+  marc_options lo_options;
+  reading_hints lo_hints;
+  if (!make_options(ao, lo_options, ctx) || !load_reading_hints(ao.readings, lo_hints, ctx)) return 2;
+  const auto lo_input = read_file_bytes(path_from_utf8(ao.in));
+  if (!lo_input) {
+    ctx.err << "zzh: marc: cannot read " << ao.in << '\n';
+    return 1;
+  }
+  auto lo_tables = open_tables(ao.data_dir, ctx);
+  if (!lo_tables) return 1;
+  session lo_session(std::move(lo_tables));
+  batch_report lo_names([&err = ctx.err](const std::u16string& as_message) {
+    err << "zzh: " << u16_to_utf8(as_message) << '\n';
+  });
+  progress_bar lo_bar(ctx.err, ctx.err_is_terminal);
+  const marc_progress lo_progress = [&lo_bar](std::size_t li_done, std::size_t li_total) {
+    lo_bar.update(li_done, li_total);
+  };
+  const reading_hints* lp_hints = lo_hints.empty() ? nullptr : &lo_hints;
+  if (ao.check) {
+    const marc_run lo_run = check_marc(*lo_input, lo_options, lo_session, lp_hints, ctx.err, lo_names, lo_progress);
+    lo_bar.finish();
+    if (lo_run.failed) {
+      ctx.err << "zzh: marc: " << ao.in << ": " << lo_run.error << '\n';
+      return 1;
+    }
+    row_writer lo_writer(ctx.out, ao.format);
+    if (ao.format == output_format::tsv) ctx.out << "record\t001\tname\texisting\tcomputed\tdefaulted\n";
+    for (const auto& lo_diff : lo_run.differences) {
+      const std::string ls_position = std::to_string(lo_diff.position);
+      lo_writer.write({{"record", ls_position},
+                       {"001", lo_diff.control_number},
+                       {"name", lo_diff.name},
+                       {"existing", lo_diff.existing},
+                       {"computed", lo_diff.computed},
+                       {"defaulted", lo_diff.defaulted ? "yes" : "no"}});
+    }
+    const bool lb_written = lo_writer.finish();
+    ctx.err << "zzh: " << lo_run.counts.read << " records read, " << lo_run.checked << " checked, "
+            << lo_run.differences.size() << " differing, " << lo_run.counts.without_name << " without name, "
+            << lo_run.counts.damaged << " damaged\n";
+    return lb_written ? 0 : 1;
+  }
+  std::string ls_out;
+  const marc_run lo_run =
+      number_marc(*lo_input, lo_options, lo_session, lp_hints, ls_out, ctx.err, lo_names, lo_progress);
+  lo_bar.finish();
+  if (lo_run.failed) {
+    ctx.err << "zzh: marc: " << ao.in << ": " << lo_run.error << "; " << ao.out << " was not written\n";
+    return 1;
+  }
+  if (!write_output_file(path_from_utf8(ao.out), ls_out, ctx)) return 1;
+  ctx.err << "zzh: " << marc_summary(lo_run.counts) << '\n';
+  return 0;
+}
+
+}  // namespace
+
+command add_marc_command(CLI::App& root, const context& ctx) {
+  auto lo = std::make_shared<marc_command_options>();
+  auto* app = root.add_subcommand("marc", "number bibliographic records (ISO 2709 or MARCXML) with YAZ");
+  add_data_option(*app, lo->data_dir);
+  app->add_option("IN", lo->in, "records to number")->required();
+  app->add_option("OUT", lo->out, "where the numbered records go");
+  app->add_flag("--marc21", lo->marc21, "MARC21 defaults: --name 100a,110a,245c --into 090b");
+  app->add_option("--name", lo->names, "where the name is: field/subfield pairs in order (CNMARC 701a,711a,200f)");
+  app->add_option("--into", lo->into, "where the number goes (CNMARC 905e)");
+  app->add_option("--pinyin", lo->pinyin, "where the name's pinyin is (default: $9 of the name's field; none)");
+  app->add_flag("--overwrite", lo->overwrite, "replace a number already in the target subfield");
+  app->add_flag("--check", lo->check, "write nothing; list records whose number differs from the table's");
+  app->add_option("--from-format", lo->from_format, "auto, iso2709 or marcxml")
+      ->check(CLI::IsMember({"auto", "iso2709", "marcxml"}));
+  app->add_option("--to-format", lo->to_format, "same, iso2709 or marcxml")
+      ->check(CLI::IsMember({"same", "iso2709", "marcxml"}));
+  app->add_option("--encoding", lo->encoding, "the records' character set: utf-8, gbk or gb18030");
+  app->add_option("--to-encoding", lo->to_encoding, "the output's character set (default: the input's)");
+  add_format_option(*app, lo->format);
+  add_reading_options(*app, lo->readings);
+  return {app, [lo, &ctx] { return run_marc(*lo, ctx); }, usage};
+}
+
+}  // namespace zzh::cli

@@ -1,0 +1,34 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+#include "tools/cli/reading_options.h"
+
+#include <CLI/CLI.hpp>
+
+#include "util/text_utils.h"
+
+namespace zzh::cli {
+
+void add_reading_options(CLI::App& app, reading_options& options) {
+  app.add_option("--reading", options.pairs,
+                 "the reading of a polyphonic surname for every name of the batch, e.g. 翟=zhai2 (repeatable)")
+      ->allow_extra_args(false);
+  app.add_option("--readings", options.file, "a file of SURNAME=READING lines, one per surname");
+}
+
+bool load_reading_hints(const reading_options& options, reading_hints& hints, const context& ctx) {
+  std::string ls_error;
+  if (!options.file.empty() && !hints.add_file(path_from_utf8(options.file), ls_error)) {
+    ctx.err << "zzh: --readings: " << ls_error << '\n';
+    return false;
+  }
+  for (const auto& ls_pair : options.pairs) {
+    if (!hints.add(ls_pair, ls_error)) {
+      ctx.err << "zzh: --reading: " << ls_error << '\n';
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace zzh::cli
