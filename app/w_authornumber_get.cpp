@@ -152,6 +152,10 @@ bool w_authornumber_get::start(const zzh::data_files& files) {
     return false;
   }
   m_session = std::make_unique<zzh::session>(std::move(loaded.tables));
+  // A library's own table (or a damaged one) is named before the first request, so that no one
+  // takes its numbers for those of the shipped table.
+  const std::u16string ls_table = zzh::table_in_use_text(m_session->tables().source());
+  if (!ls_table.empty()) ui->mle_1->setPlainText(to_qstring(ls_table) + "\r\n" + ui->mle_1->toPlainText());
 
   ui->mle_2->setPlainText(to_qstring(zzh::texts::introduction));
   fit_without_scrolling(ui->mle_2);

@@ -12,6 +12,8 @@
 #include "data/file_io.h"
 #include "data/guf_decode_file.h"
 #include "engine/guf_get_zzh.h"
+#include "engine/shipped_table.h"
+#include "util/sha256.h"
 #include "util/text_utils.h"
 
 namespace zzh {
@@ -56,6 +58,11 @@ struct remove_on_exit {
 void say(const startup_sink& sink, startup_message::kind what, std::u16string_view title,
          std::u16string_view text) {
   if (sink) sink(startup_message{what, std::u16string(title), std::u16string(text)});
+}
+
+// The decoded author number table is the shipped one when its UTF-8 has the shipped size and digest.
+bool is_shipped_table(std::string_view as_utf8) {
+  return as_utf8.size() == shipped_table_size && sha256_hex(as_utf8) == shipped_table_sha256;
 }
 
 table_origin origin_of(const std::filesystem::path& file) {
@@ -127,6 +134,10 @@ struct table_loader {
     if (!lb_decoded) say(sink, startup_message::kind::warning, texts::warning_title, texts::numbers_may_be_wrong);
     lo_tables->m_pyk.importfile(files.dictionary);
     if (!lo_temp.path.empty()) lo_tables->m_zzhmk.importfile(lo_temp.path);
+    if (lb_decoded) {
+      const auto lo_plain = read_file_bytes(lo_temp.path);
+      lo_tables->m_source.shipped_table = lo_plain && is_shipped_table(*lo_plain);
+    }
     load_result lo_result = finish(std::move(lo_tables), !lb_decoded, sink);
     lo_result.no_temporary_file = lo_temp.path.empty();
     return lo_result;
@@ -148,7 +159,10 @@ struct table_loader {
       say(sink, startup_message::kind::warning, texts::warning_title, texts::numbers_may_be_wrong);
     }
     lo_tables->m_pyk.import_text(utf8_to_u16(as_dictionary));
-    if (lo_plain) lo_tables->m_zzhmk.import_text(*lo_plain);
+    if (lo_plain) {
+      lo_tables->m_zzhmk.import_text(*lo_plain);
+      lo_source.shipped_table = is_shipped_table(u16_to_utf8(*lo_plain));
+    }
     return finish(std::move(lo_tables), !lo_plain, sink);
   }
 };
@@ -195,6 +209,14 @@ number_result session::number_in_batch(const std::u16string& as_name, const piny
     }
   }
   return number(as_name, chooser);
+}
+
+std::u16string table_in_use_text(const table_source& as_source) {
+  if (as_source.shipped_table) return {};
+  const table_origin& lo_table = as_source.container;
+  const std::u16string ls_where = lo_table.path.empty() ? lo_table.label : u16_of_path(lo_table.path);
+  return u"　　本次使用的著者号码表不是本系统自带的开放表，而是：" + ls_where + u"（" +
+         utf8_to_u16(std::to_string(lo_table.size)) + u" 字节）。";
 }
 
 std::u16string display_process_text(const std::u16string& as_process) {

@@ -189,6 +189,11 @@ class session {
   std::unique_ptr<reference_table> m_zzhmk;  // this session's view of the author number table
 };
 
+/// What a front end says about the author number table in use when it is not the shipped one: one
+/// paragraph (indented by two ideographic spaces) naming the container's path (or the label given
+/// to its bytes) and its size in bytes. Empty for the shipped table.
+std::u16string table_in_use_text(const table_source& as_source);
+
 /// The display form of a process text, as the window and the page show it: every line feed becomes
 /// U+001D, every U+001D then CR LF and two ideographic spaces, and two ideographic spaces go first.
 /// An empty text gives two ideographic spaces.

@@ -5,8 +5,8 @@
 // empty, damaged, of the wrong kind or left over from an earlier run, with real message boxes
 // answered through OK as a user would. Each row checks the boxes in their order, whether the window
 // stays, that the folder is byte for byte as before (start-up decodes into a private temporary file
-// elsewhere, and a "temprundata.dll" left there is neither read nor removed), and what the window
-// then answers for 张三. The tests run as root, so a file is made unreadable by being a directory.
+// elsewhere, and a "temprundata.dll" left there is neither read nor removed), what the ready window
+// shows before the first request, and what it then answers for 张三. The tests run as root, so a file is made unreadable by being a directory.
 
 #include <QApplication>
 #include <QDir>
@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -147,6 +149,13 @@ void startup_matrix_test::startup_data() {
   QTest::newRow("chinaword.txt missing")
       << holding(good) << none() << none() << QStringList{empty_table} << true << "";
   QTest::newRow("both missing") << none() << none() << none() << QStringList{missing} << false << "";
+  QTest::newRow("wincon.dll missing, stale temprundata.dll kept")
+      << none() << holding(dict) << holding(stale_table) << QStringList{missing} << false << "";
+  QTest::newRow("empty author table") << holding(container(u"")) << holding(dict) << none()
+                                      << QStringList{empty_table} << true << "Z000";
+  // No reading for 张 either: the rare-surname rule's number without a letter.
+  QTest::newRow("both tables empty: one box")
+      << holding(container(u"")) << holding({}) << none() << QStringList{empty_table} << true << "000";
   QTest::newRow("wincon.dll empty") << holding({}) << holding(dict) << none() << undecodable << true
                                     << "Z000";
   QTest::newRow("no marker") << holding(container(author_table).replace("k\0o\0r\0v\0", "x\0x\0x\0x\0"))
@@ -194,6 +203,14 @@ void startup_matrix_test::startup() {
     QCOMPARE(window.isVisible(), ready);
     QVERIFY(folder_snapshot() == expected);
     if (ready) {
+      // The introduction's four paragraphs, and before the first request the table in use, which
+      // is not the shipped one here: its path and size.
+      QCOMPARE(window.findChild<QTextEdit*>("mle_2")->document()->blockCount(), 4);
+      const QString first_text = window.findChild<QPlainTextEdit*>("mle_1")->toPlainText();
+      const QFileInfo container_file(QDir::current().absoluteFilePath("wincon.dll"));
+      const qint64 size = container_file.isFile() ? container_file.size() : 0;
+      QVERIFY2(first_text.contains(container_file.filePath()) && first_text.contains(QString::number(size) + " 字节"),
+               qPrintable(first_text));
       window.findChild<QLineEdit*>("sle_1")->setText(QStringLiteral("张三"));
       window.findChild<QPushButton*>("cb_1")->click();
       QCOMPARE(window.findChild<QLineEdit*>("sle_2")->text(), number);

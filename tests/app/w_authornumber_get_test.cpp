@@ -1,11 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-// The main window driven through its real widgets: the start-up sequence with its message boxes
-// (answered as a user would, through OK), requests, focus and selection, the name limit, the copy
-// button, a polyphonic surname answered in the chooser, the outer size within a frame and the guide
-// link when no browser opens it. Every case runs in a fresh temp folder
-// holding tiny tables written here.
+// The main window driven through its real widgets (its start-up is startup_matrix_test's): requests,
+// focus and selection, the name limit, the copy button, a polyphonic surname answered in the
+// chooser, the outer size within a frame and the guide link when no browser opens it. Every case
+// runs in a fresh temp folder holding tiny tables written here.
 
 #include "app/w_authornumber_get.h"
 
@@ -53,23 +52,10 @@ constexpr char dictionary[] = "1\t三\tsan1\n2\t张\tzhang1\n3\t曾\tzeng1\n";
 // 曾 ceng2 80 -> 80+0+5+99+103 = 287; 曾 zeng1 170 -> 400; 张 zhang1 156 -> 156+0+6+122+103 = 387.
 constexpr char16_t author_table[] = u"曾\tceng2\tA\t287\t0\n曾\tzeng1\tA\t400\t0\n张\tzhang1\tA\t387\t0\n";
 
-// An absent file in the start-up rows.
-const QByteArray absent;
-
 void write_file(const QString& name, const QByteArray& bytes) {
   QFile file(name);
   QVERIFY(file.open(QIODevice::WriteOnly));
   QCOMPARE(file.write(bytes), bytes.size());
-}
-
-// Every file of the current folder with its bytes.
-std::map<QString, QByteArray> folder_snapshot() {
-  std::map<QString, QByteArray> files;
-  for (const QFileInfo& info : QDir::current().entryInfoList(QDir::Files | QDir::Hidden)) {
-    QFile file(info.filePath());
-    if (file.open(QIODevice::ReadOnly)) files[info.fileName()] = file.readAll();
-  }
-  return files;
 }
 
 // How a user types Chinese: the input method commits the text.
@@ -105,8 +91,6 @@ class w_authornumber_get_test : public QObject {
  private slots:
   void init();
   void cleanup();
-  void startup_data();
-  void startup();
   void request_data();
   void request();
   void focus_selects_all_data();
@@ -144,72 +128,6 @@ std::unique_ptr<w_authornumber_get> w_authornumber_get_test::ready_window() {
   window->activateWindow();
   if (!QTest::qWaitForWindowActive(window.get())) return nullptr;
   return window;
-}
-
-void w_authornumber_get_test::startup_data() {
-  QTest::addColumn<QByteArray>("wincon");
-  QTest::addColumn<QByteArray>("chinaword");
-  QTest::addColumn<QByteArray>("stale_decoded");  // a "temprundata.dll" left from an earlier run
-  QTest::addColumn<QStringList>("boxes");
-  QTest::addColumn<bool>("ready");
-
-  const QByteArray good = container(author_table);
-  const QByteArray no_marker = container(author_table).replace("k\0o\0r\0v\0", "x\0x\0x\0x\0");
-  const QString missing_title =
-      QFileInfo(QCoreApplication::applicationFilePath()).fileName() + " - 无法找到组件";
-  const QString missing = "stop|" + missing_title +
-                          "|没有找到wincon.dll，因此这个应用程序未能启动。重新安装程序可能会修复此问题。";
-  const QString damaged = "exclamation|警告|数据库遭到破坏，请重新安装本系统进行修复!";
-  const QString abnormal = "exclamation|警告|本系统获取的著者号可能会不正常！";
-  const QString empty_table = "information||汉字库遭到破坏，请重新安装本软件，否则产生著者号可能发生错误！";
-
-  QTest::newRow("all files present") << good << QByteArray(dictionary) << absent << QStringList{} << true;
-  QTest::newRow("wincon.dll missing")
-      << absent << QByteArray(dictionary) << absent << QStringList{missing} << false;
-  QTest::newRow("wincon.dll missing, stale decoded file kept")
-      << absent << QByteArray(dictionary) << QByteArray("张\tzhang1\tA\t387\t0\n") << QStringList{missing}
-      << false;
-  QTest::newRow("container without marker")
-      << no_marker << QByteArray(dictionary) << absent << QStringList{damaged, abnormal, empty_table} << true;
-  QTest::newRow("chinaword.txt missing") << good << absent << absent << QStringList{empty_table} << true;
-  QTest::newRow("empty author table")
-      << container(u"") << QByteArray(dictionary) << absent << QStringList{empty_table} << true;
-  QTest::newRow("both tables empty: one box")
-      << container(u"") << QByteArray() << absent << QStringList{empty_table} << true;
-  // Regression: start-up read and deleted a "temprundata.dll" it found beside the data; a stale or
-  // planted one is now neither loaded nor touched.
-  QTest::newRow("failed decoding leaves a stale decoded file alone")
-      << no_marker << QByteArray(dictionary) << QByteArray("张\tzhang1\tA\t387\t0\n")
-      << QStringList{damaged, abnormal, empty_table} << true;
-}
-
-void w_authornumber_get_test::startup() {
-  QFETCH(QByteArray, wincon);
-  QFETCH(QByteArray, chinaword);
-  QFETCH(QByteArray, stale_decoded);
-  QFETCH(QStringList, boxes);
-  QFETCH(bool, ready);
-
-  if (!wincon.isNull()) write_file("wincon.dll", wincon);
-  if (!chinaword.isNull()) write_file("chinaword.txt", chinaword);
-  if (!stale_decoded.isNull()) write_file("temprundata.dll", stale_decoded);
-  std::map<QString, QByteArray> expected_files = folder_snapshot();
-  // Start-up decodes into a private temporary file elsewhere: this folder stays as it was.
-
-  {
-    w_authornumber_get window;
-    box_answerer answerer;
-    QCOMPARE(window.start(zzh::test::current_data_files()), ready);
-    QCOMPARE(answerer.seen, boxes);
-    QCOMPARE(window.isVisible(), ready);
-    QVERIFY(folder_snapshot() == expected_files);
-    if (ready) {
-      QCOMPARE(window.findChild<QTextEdit*>("mle_2")->document()->blockCount(), 4);
-      QVERIFY(window.close());
-    }
-  }
-  // Closing writes nothing either.
-  QVERIFY(folder_snapshot() == expected_files);
 }
 
 void w_authornumber_get_test::request_data() {

@@ -243,6 +243,27 @@ class ContainerTest(unittest.TestCase):
         self.zzh("unpack", wincon, plain)
         self.assertEqual(self.read(plain), self.read(os.path.join(ARGS.refdata, "zzhmk.txt")))
 
+    def test_loading_tells_the_shipped_table_from_a_changed_one(self):
+        data = os.path.dirname(ARGS.wincon)
+        run = subprocess.run([ARGS.zzh, "info", "--data", data], capture_output=True, text=True)
+        self.assertIn("the shipped open table", run.stdout, run.stderr)
+        # The same table with one main number changed is a library's own.
+        rows = self.read(os.path.join(ARGS.refdata, "zzhmk.txt")).decode("utf-8").split("\n")
+        fields = rows[0].split("\t")
+        fields[3] = str(int(fields[3]) + 1)
+        rows[0] = "\t".join(fields)
+        own = os.path.join(self.tmp.name, "own")
+        os.mkdir(own)
+        plain = os.path.join(self.tmp.name, "plain.txt")
+        with open(plain, "w", encoding="utf-8", newline="") as f:
+            f.write("\n".join(rows))
+        with open(os.path.join(own, "chinaword.txt"), "wb") as f:
+            f.write(self.read(os.path.join(data, "chinaword.txt")))
+        subprocess.run([ARGS.zzh, "pack", plain, os.path.join(own, "wincon.dll")], check=True,
+                       cwd=ARGS.refdata, capture_output=True)
+        run = subprocess.run([ARGS.zzh, "info", "--data", own], capture_output=True, text=True)
+        self.assertIn("not the shipped one", run.stdout, run.stderr)
+
 
 class RegenerationTest(unittest.TestCase):
     def test_generator_reproduces_the_committed_files(self):
