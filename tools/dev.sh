@@ -7,6 +7,8 @@
 #   tools/dev.sh test    build and run every test
 #   tools/dev.sh build   only build
 #   tools/dev.sh package build the Debian package and the portable .tar.gz into build/
+#   tools/dev.sh web     build the browser page build-web/zzh.html (Emscripten)
+#   tools/dev.sh web-test  build the page and test it in headless Chromium
 # Missing Debian packages are installed first (as root, or through sudo).
 set -euo pipefail
 
@@ -24,10 +26,13 @@ packages=(
   xvfb xauth x11-utils imagemagick xdotool openbox time util-linux
   dpkg-dev file lintian desktop-file-utils appstream xclip
 )
+# Only the browser page needs these; `web` and `web-test` install them (npm only when no npm is on
+# the PATH: a Node.js from elsewhere brings its own).
+web_packages=(emscripten chromium)
 
 install_missing() {
   local missing=()
-  for p in "${packages[@]}"; do
+  for p in "${packages[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -47,7 +52,23 @@ configure_and_build() {
            "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)")
   fi
   cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${flags[@]}"
-  cmake --build "$build" -j"$(nproc)"
+  cmake --build "$build" -j"$(nproc)" "$@"
+}
+
+# The page: the core in WebAssembly (build-web/), the shipped container packed by the native zzh-pack
+# (build/), and the native targets given as arguments (the page's tests compare it with zzh).
+# Emscripten's JavaScript optimiser needs Debian's acorn, which a newer node than Debian's does not
+# look for by itself.
+build_web() {
+  local npm=()
+  command -v npm >/dev/null || npm=(npm)
+  install_missing "${web_packages[@]}" "${npm[@]}"
+  configure_and_build --target zzh_pack "$@"
+  export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+  emcmake cmake -S "$top" -B "$top/build-web" -DCMAKE_BUILD_TYPE=Release -DZZH_BUILD_WEB=ON \
+    -DZZH_BUILD_GUI=OFF -DZZH_BUILD_CLI=OFF -DZZH_BUILD_SERVE=OFF -DBUILD_TESTING=OFF \
+    -DZZH_PACK_TOOL="$build/bin/zzh-pack"
+  cmake --build "$top/build-web" -j"$(nproc)"
 }
 
 case "${1:-}" in
@@ -81,8 +102,16 @@ case "${1:-}" in
     (cd "$build" && cpack)
     ls "$build"/zzh_*.deb "$build"/zzh-*.tar.gz
     ;;
+  web)
+    build_web
+    ;;
+  web-test)
+    build_web zzh_cli zzh_refdata
+    (cd "$top/web" && npm ci --no-audit --no-fund --loglevel=error)
+    node "$top/tests/web/page_test.js" --page "$top/build-web/zzh.html" --zzh "$build/bin/zzh"
+    ;;
   *)
-    echo "usage: tools/dev.sh start|test|build|package" >&2
+    echo "usage: tools/dev.sh start|test|build|package|web|web-test" >&2
     exit 2
     ;;
 esac

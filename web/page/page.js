@@ -1,0 +1,601 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// The page's main thread: start-up (the engine, the shipped or the library's own table), one
+// request as the window makes it (with the pronunciation chooser as a modal dialog), the copy
+// button, the guide, the library's own table kept in IndexedDB, and the batch, which a Web Worker
+// numbers off the main thread. Every rule runs in the engine (WebAssembly); this script only moves
+// texts between the engine and the controls.
+'use strict';
+
+(() => {
+  const $ = (id) => document.getElementById(id);
+
+  function bytesOf(id) {
+    const b64 = $(id).textContent;
+    if (Uint8Array.fromBase64) return Uint8Array.fromBase64(b64);
+    const bin = atob(b64);
+    const out = new Uint8Array(bin.length);
+    for (let i = 0; i < bin.length; i++) out[i] = bin.charCodeAt(i);
+    return out;
+  }
+
+  // The engine's WebAssembly compiles in the background while the rest starts.
+  const wasmModule = WebAssembly.compile(bytesOf('zzh-wasm'));
+  const shipped = {
+    container: bytesOf('zzh-container'),
+    dictionary: bytesOf('zzh-dictionary'),
+  };
+
+  // The engine module over an already compiled WebAssembly module (the page's and the worker's).
+  function engineWith(module) {
+    return createZzhEngine({
+      instantiateWasm(imports, receive) {
+        WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module));
+        return {};
+      },
+    });
+  }
+
+  // What mle_1 shows before the first request.
+  const firstNotice =
+    '　　本页面是岚舟通用汉语著者号自动生成系统的网页版，与桌面程序使用同一个著者号引擎，离线运行，' +
+    '姓名和号码表都不会离开本机。输入著者姓名后按“获取著者号”或回车，这里会逐行说明著者号是怎样得出的。\r\n' +
+    '　　自带的著者号码表是依据公开数据生成、沿用《通用汉语著者号码表》结构的开放表，并不是印刷版的号码表，' +
+    '得出的号码与印刷版不同。';
+
+  let compiled = null; // the compiled WebAssembly module
+  let Z = null;        // the engine module
+  let engine = null;   // the main thread's PageEngine
+  let texts = null;    // the system's own texts, from the engine
+  // The table in use: the bytes every engine (the page's and the worker's) loads, and its label.
+  let table = null;    // {container, label, own: null | {name, lastModified}}
+  let tableGeneration = 0;
+  let busy = false;    // a request (with its chooser) is running
+
+  // The message box: modal, one OK button; resolves when dismissed.
+  function showBox(kind, title, text) {
+    return new Promise((resolve) => {
+      const box = $('message_box');
+      $('box_title').textContent = title;
+      $('box_text').textContent = text;
+      $('box_icon').className = 'box-icon ' + kind;
+      const done = () => {
+        box.removeEventListener('close', done);
+        resolve();
+      };
+      box.addEventListener('close', done);
+      box.showModal();
+      $('box_ok').focus();
+    });
+  }
+  $('box_ok').addEventListener('click', () => $('message_box').close());
+
+  const boxKind = { missing_container: 'stop', warning: 'warning', empty_table: 'information' };
+  async function showStartupMessages(messages) {
+    for (const m of messages) await showBox(boxKind[m.kind] || 'warning', m.title, m.text);
+  }
+
+  // The pronunciation chooser: readings in order, the first selected; Enter, Esc, the button and a
+  // double-click all hand back the selected reading; closing it any other way hands back ''.
+  function choose(surname, readings) {
+    return new Promise((resolve) => {
+      const dialog = $('w_authorpinyin_sele');
+      const list = $('lb_1');
+      const button = $('sele_cb_1');
+      $('sele_title').textContent = '为多音字“' + surname + '”选择读音';
+      list.replaceChildren(...readings.map((r) => new Option(r, r)));
+      list.size = Math.max(2, Math.min(readings.length, 8));
+      if (readings.length > 0) list.selectedIndex = 0;
+
+      let finished = false;
+      const finish = (reading) => {
+        if (finished) return;
+        finished = true;
+        button.removeEventListener('click', press);
+        list.removeEventListener('dblclick', onDoubleClick);
+        dialog.removeEventListener('keydown', onKey, true);
+        dialog.removeEventListener('cancel', onCancel);
+        dialog.removeEventListener('close', onClose);
+        if (dialog.open) dialog.close();
+        resolve(reading);
+      };
+      const press = () => finish(list.selectedIndex >= 0 ? list.options[list.selectedIndex].value : '');
+      const onKey = (e) => {
+        // Enter and Esc both press the one button, which is the default and the cancel button.
+        if (e.key === 'Enter' || e.key === 'Escape') {
+          e.preventDefault();
+          e.stopPropagation();
+          press();
+        }
+      };
+      const onDoubleClick = (e) => {
+        const option = e.target.closest ? e.target.closest('option') : null;
+        if (option) option.selected = true;
+        // The press is posted, so the dialog closes exactly as for a click.
+        setTimeout(press, 0);
+      };
+      const onCancel = (e) => {
+        e.preventDefault();
+        press();
+      };
+      const onClose = () => finish('');
+      button.addEventListener('click', press);
+      list.addEventListener('dblclick', onDoubleClick);
+      dialog.addEventListener('keydown', onKey, true);
+      dialog.addEventListener('cancel', onCancel);
+      dialog.addEventListener('close', onClose);
+      dialog.showModal();
+      list.focus();
+    });
+  }
+
+  // Numbers a name, putting each question of a polyphonic surname to the chooser in turn.
+  async function numberAsked(name) {
+    const answers = [];
+    let result = engine.number(name, answers, false);
+    while (result.pending) {
+      const question = result.questions[answers.length];
+      answers.push(await choose(question.surname, question.readings));
+      result = engine.number(name, answers, false);
+    }
+    return result;
+  }
+
+  async function request() {
+    if (busy || !engine) return;
+    busy = true;
+    try {
+      const result = await numberAsked($('sle_1').value);
+      $('sle_2').value = result.number;
+      $('mle_1').value = Z.displayProcess(result.process);
+      $('mle_1').scrollTop = 0;
+    } finally {
+      busy = false;
+      // Ready for the next name: typing replaces the previous one.
+      $('sle_1').focus();
+      $('sle_1').select();
+    }
+  }
+
+  async function copyNumber() {
+    const text = $('sle_2').value;
+    try {
+      if (navigator.clipboard && navigator.clipboard.writeText) {
+        await navigator.clipboard.writeText(text);
+        return;
+      }
+    } catch (e) {
+      // No permission (or no focus): the copy command below still works from the click.
+    }
+    const put = (e) => {
+      e.clipboardData.setData('text/plain', text);
+      e.preventDefault();
+    };
+    document.addEventListener('copy', put, { once: true });
+    try {
+      document.execCommand('copy');
+    } finally {
+      document.removeEventListener('copy', put);
+    }
+  }
+
+  function selectOnFocus(input) {
+    // Deferred, because a mouse press places the caret after the focus event.
+    input.addEventListener('focus', () => setTimeout(() => {
+      if (document.activeElement === input) input.select();
+    }, 0));
+  }
+
+  // The library's own table in IndexedDB: one record {name, lastModified, bytes}.
+  const store = {
+    open() {
+      return new Promise((resolve, reject) => {
+        const req = indexedDB.open('zzh', 1);
+        req.onupgradeneeded = () => req.result.createObjectStore('table');
+        req.onsuccess = () => resolve(req.result);
+        req.onerror = () => reject(req.error);
+      });
+    },
+    async run(mode, action) {
+      const db = await this.open();
+      try {
+        return await new Promise((resolve, reject) => {
+          const tx = db.transaction('table', mode);
+          const req = action(tx.objectStore('table'));
+          tx.oncomplete = () => resolve(req.result);
+          tx.onerror = () => reject(tx.error);
+          tx.onabort = () => reject(tx.error);
+        });
+      } finally {
+        db.close();
+      }
+    },
+    get() { return this.run('readonly', (s) => s.get('own')); },
+    put(record) { return this.run('readwrite', (s) => s.put(record, 'own')); },
+    remove() { return this.run('readwrite', (s) => s.delete('own')); },
+  };
+
+  function dateText(ms) {
+    const d = new Date(ms);
+    const two = (n) => String(n).padStart(2, '0');
+    return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())} ${two(d.getHours())}:${two(d.getMinutes())}`;
+  }
+
+  function showTableInUse() {
+    $('table_in_use').textContent = table.own
+      ? `本馆号码表 ${table.own.name}（文件日期 ${dateText(table.own.lastModified)}）`
+      : '自带的开放号码表';
+    $('table_remove').hidden = !table.own;
+  }
+
+  function isContainer(name, bytes) {
+    // The container is UTF-16 with a byte-order mark; the readable table is UTF-8 text.
+    return /\.dll$/i.test(name) || (bytes.length >= 2 && bytes[0] === 0xff && bytes[1] === 0xfe);
+  }
+
+  // Checks a library's own file with the engine and loads it. Returns {ok, messages: [text]}.
+  function loadOwn(record) {
+    let container = record.bytes;
+    if (!isContainer(record.name, record.bytes)) {
+      const built = Z.buildTable(record.bytes, record.name);
+      if (!built.ok) return { ok: false, messages: built.messages };
+      container = built.container;
+    }
+    const loaded = engine.load(container, shipped.dictionary, record.name);
+    if (!loaded.usable) return { ok: false, messages: loaded.messages.map((m) => m.text) };
+    table = { container, label: record.name, own: { name: record.name, lastModified: record.lastModified } };
+    tableGeneration++;
+    return { ok: true, messages: [] };
+  }
+
+  function useShipped() {
+    const loaded = engine.load(shipped.container, shipped.dictionary, texts.containerFile);
+    table = { container: shipped.container, label: texts.containerFile, own: null };
+    tableGeneration++;
+    return loaded;
+  }
+
+  function showTableMessages(lines) {
+    $('table_messages').textContent = lines.join('\n');
+    $('table_messages').hidden = lines.length === 0;
+  }
+
+  async function openOwnTable(file) {
+    const record = { name: file.name, lastModified: file.lastModified, bytes: new Uint8Array(await file.arrayBuffer()) };
+    const previous = table;
+    const outcome = loadOwn(record);
+    if (!outcome.ok) {
+      // Refused: the table in use stays as it was (the engine only takes a usable load).
+      table = previous;
+      const lines = [`${file.name} 未被采用：`, ...outcome.messages];
+      showTableMessages(lines);
+      await showBox('warning', texts.warningTitle, lines.join('\n'));
+      return;
+    }
+    showTableMessages([]);
+    showTableInUse();
+    try {
+      await store.put(record);
+    } catch (e) {
+      showTableMessages([`${file.name} 已在使用，但本浏览器无法保存它（${e && e.message}），下次打开页面时需要重新打开。`]);
+    }
+  }
+
+  async function removeOwnTable() {
+    try {
+      await store.remove();
+    } catch (e) {
+      // Nothing stored: nothing to remove.
+    }
+    useShipped();
+    showTableMessages([]);
+    showTableInUse();
+  }
+
+  // The batch: a worker numbers the names; rows are added as they come.
+  const batch = {
+    worker: null,
+    workerGeneration: -1,
+    run: 0,
+    names: [],
+    rows: [],
+    url: null,
+  };
+
+  function workerSource() {
+    return $('zzh-engine').textContent + '\n' + $('zzh-worker').textContent;
+  }
+
+  function startWorker() {
+    if (!batch.url) batch.url = URL.createObjectURL(new Blob([workerSource()], { type: 'text/javascript' }));
+    batch.worker = new Worker(batch.url);
+    batch.workerGeneration = -1;
+    batch.worker.onmessage = (e) => onWorkerMessage(e.data);
+    batch.worker.postMessage({ type: 'engine', module: compiled });
+    batch.worker.onerror = (e) => {
+      $('batch_status').textContent = '批量获取出错：' + (e.message || '');
+      $('batch_run').disabled = false;
+    };
+  }
+
+  // The names of a pasted text or a .txt file: one a line, as zzh reads standard input (the line's
+  // CR LF removed; a final line end ends the last name, not a new one).
+  function linesOf(text) {
+    if (text === '') return [];
+    const lines = text.split('\n').map((l) => (l.endsWith('\r') ? l.slice(0, -1) : l));
+    if (lines[lines.length - 1] === '') lines.pop();
+    return lines;
+  }
+
+  // The first field of every record of a CSV text (RFC 4180 quoting).
+  function firstCsvColumn(text) {
+    const names = [];
+    let i = 0;
+    const n = text.length;
+    while (i < n) {
+      let field = '';
+      if (text[i] === '"') {
+        i++;
+        while (i < n) {
+          if (text[i] === '"') {
+            if (text[i + 1] === '"') { field += '"'; i += 2; continue; }
+            i++;
+            break;
+          }
+          field += text[i++];
+        }
+      }
+      while (i < n && text[i] !== ',' && text[i] !== '\n' && text[i] !== '\r') field += text[i++];
+      names.push(field);
+      // Skip the rest of the record, quoted line breaks included.
+      let quoted = false;
+      while (i < n) {
+        const c = text[i];
+        if (c === '"') quoted = !quoted;
+        else if (!quoted && (c === '\n' || c === '\r')) break;
+        i++;
+      }
+      if (text[i] === '\r') i++;
+      if (text[i] === '\n') i++;
+    }
+    return names;
+  }
+
+  function decodeText(bytes) {
+    try {
+      return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+    } catch (e) {
+      // Spreadsheets on Chinese Windows save GBK text.
+      return new TextDecoder('gb18030').decode(bytes);
+    }
+  }
+
+  function runBatch() {
+    const names = linesOf($('batch_names').value);
+    if (batch.worker) batch.worker.terminate();
+    startWorker();
+    batch.run++;
+    batch.names = names;
+    batch.rows = new Array(names.length);
+    $('batch_table').tBodies[0].replaceChildren();
+    $('batch_download').disabled = true;
+    $('batch_progress').max = Math.max(1, names.length);
+    $('batch_progress').value = 0;
+    $('batch_status').textContent = names.length ? `0 / ${names.length}` : '没有姓名';
+    if (!names.length) return;
+    batch.worker.postMessage({ type: 'table', run: batch.run, container: table.container, dictionary: shipped.dictionary, label: table.label });
+    batch.worker.postMessage({ type: 'run', run: batch.run, names });
+  }
+
+  function onWorkerMessage(m) {
+    if (m.run !== batch.run) return;
+    if (m.type === 'failed') {
+      $('batch_status').textContent = '号码表无法载入：' + m.messages.join(' ');
+      return;
+    }
+    const body = $('batch_table').tBodies[0];
+    const fragment = document.createDocumentFragment();
+    m.rows.forEach((r, k) => {
+      const index = m.start + k;
+      batch.rows[index] = r;
+      fragment.append(rowElement(index));
+    });
+    body.append(fragment);
+    $('batch_progress').value = m.done;
+    $('batch_status').textContent = `${m.done} / ${m.total}`;
+    if (m.done === m.total) {
+      $('batch_status').textContent = `已完成 ${m.total} 个姓名`;
+      $('batch_download').disabled = false;
+    }
+  }
+
+  function rowElement(index) {
+    const r = batch.rows[index];
+    const tr = document.createElement('tr');
+    tr.dataset.index = index;
+    tr.className = r.questions.length ? 'polyphonic' : '';
+    const cell = (text, cls) => {
+      const td = document.createElement('td');
+      td.textContent = text;
+      if (cls) td.className = cls;
+      return td;
+    };
+    const readings = document.createElement('td');
+    r.questions.forEach((q, k) => {
+      const select = document.createElement('select');
+      select.setAttribute('aria-label', `第 ${index + 1} 行“${q.surname}”的读音`);
+      select.append(...q.readings.map((reading) => new Option(reading, reading)));
+      select.value = q.reading;
+      select.dataset.question = k;
+      readings.append(select);
+    });
+    const processCell = document.createElement('td');
+    const toggle = document.createElement('button');
+    toggle.type = 'button';
+    toggle.textContent = '过程';
+    toggle.className = 'process-toggle';
+    toggle.setAttribute('aria-expanded', 'false');
+    toggle.setAttribute('aria-label', `第 ${index + 1} 行的获取过程`);
+    processCell.append(toggle);
+    const name = batch.names[index];
+    tr.append(cell(String(index + 1)), cell(name), cell(r.overLimit ? '（过长，未获取）' : r.number, 'number'),
+      readings, processCell);
+    return tr;
+  }
+
+  function toggleProcess(tr, button) {
+    const next = tr.nextElementSibling;
+    if (next && next.classList.contains('process-row')) {
+      next.remove();
+      button.setAttribute('aria-expanded', 'false');
+      return;
+    }
+    const r = batch.rows[Number(tr.dataset.index)];
+    const row = document.createElement('tr');
+    row.className = 'process-row';
+    const td = document.createElement('td');
+    td.colSpan = 5;
+    const pre = document.createElement('pre');
+    pre.textContent = Z.displayProcess(r.process);
+    td.append(pre);
+    row.append(td);
+    tr.after(row);
+    button.setAttribute('aria-expanded', 'true');
+  }
+
+  // A reading changed in the table: the row is numbered again with the readings its selects hold
+  // up to the changed one.
+  function changeReading(tr, select) {
+    const index = Number(tr.dataset.index);
+    const k = Number(select.dataset.question);
+    const answers = [...tr.querySelectorAll('select')].slice(0, k + 1).map((s) => s.value);
+    const result = engine.number(batch.names[index], answers, true);
+    batch.rows[index] = result;
+    const fresh = rowElement(index);
+    const wasOpen = tr.nextElementSibling && tr.nextElementSibling.classList.contains('process-row');
+    tr.replaceWith(fresh);
+    if (wasOpen) {
+      fresh.nextElementSibling.remove();
+      toggleProcess(fresh, fresh.querySelector('.process-toggle'));
+    }
+    const again = fresh.querySelectorAll('select')[k];
+    if (again) again.focus();
+  }
+
+  function csvField(text) {
+    return /[",\r\n]/.test(text) ? '"' + text.replace(/"/g, '""') + '"' : text;
+  }
+
+  // UTF-8 with a byte-order mark and CR LF record ends, so that Excel opens it right.
+  function batchCsv() {
+    const lines = ['著者姓名,著者号,多音字读音,获取过程'];
+    batch.rows.forEach((r, i) => {
+      const readings = r.questions.map((q) => q.surname + ':' + q.reading).join(' ');
+      lines.push([batch.names[i], r.number, readings, r.process].map(csvField).join(','));
+    });
+    return new TextEncoder().encode('\uFEFF' + lines.join('\r\n') + '\r\n');
+  }
+
+  function download(bytes, name, type) {
+    const url = URL.createObjectURL(new Blob([bytes], { type }));
+    const a = document.createElement('a');
+    a.href = url;
+    a.download = name;
+    document.body.append(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
+
+  function wire() {
+    $('request_form').addEventListener('submit', (e) => {
+      e.preventDefault();
+      request();
+    });
+    $('pb_1').addEventListener('click', copyNumber);
+    selectOnFocus($('sle_1'));
+    selectOnFocus($('sle_2'));
+    document.addEventListener('keydown', (e) => {
+      if (!e.altKey || e.ctrlKey || e.metaKey || document.querySelector('dialog[open]')) return;
+      const key = e.code === 'KeyN' ? 'n' : e.code === 'KeyS' ? 's' : e.code === 'KeyZ' ? 'z' : '';
+      if (!key) return;
+      e.preventDefault();
+      if (key === 'n') $('sle_1').focus();
+      else if (key === 'z') $('sle_2').focus();
+      else $('cb_1').click();
+    });
+
+    $('table_open').addEventListener('click', () => $('table_file').click());
+    $('table_file').addEventListener('change', async () => {
+      const file = $('table_file').files[0];
+      $('table_file').value = '';
+      if (file) await openOwnTable(file);
+    });
+    $('table_remove').addEventListener('click', removeOwnTable);
+
+    $('batch_open').addEventListener('click', () => $('batch_file').click());
+    $('batch_file').addEventListener('change', async () => {
+      const file = $('batch_file').files[0];
+      $('batch_file').value = '';
+      if (!file) return;
+      const text = decodeText(new Uint8Array(await file.arrayBuffer())).replace(/^\uFEFF/, '');
+      const names = /\.csv$/i.test(file.name) ? firstCsvColumn(text) : linesOf(text);
+      $('batch_names').value = names.join('\n');
+      runBatch();
+    });
+    $('batch_run').addEventListener('click', runBatch);
+    $('batch_download').addEventListener('click', () => download(batchCsv(), '著者号.csv', 'text/csv;charset=utf-8'));
+    $('batch_table').addEventListener('click', (e) => {
+      const button = e.target.closest('button.process-toggle');
+      if (button) toggleProcess(button.closest('tr'), button);
+    });
+    $('batch_table').addEventListener('change', (e) => {
+      if (e.target.tagName === 'SELECT') changeReading(e.target.closest('tr'), e.target);
+    });
+  }
+
+  async function start() {
+    wire();
+    $('mle_1').value = firstNotice;
+    const guide = new Blob([bytesOf('zzh-guide')], { type: 'text/html;charset=utf-8' });
+    $('shl_1').href = URL.createObjectURL(guide);
+
+    compiled = await wasmModule;
+    Z = await engineWith(compiled);
+    engine = new Z.PageEngine();
+    texts = Z.systemTexts();
+    $('mle_2').textContent = texts.introduction;
+    const loaded = useShipped();
+    await showStartupMessages(loaded.messages);
+
+    let record = null;
+    try {
+      record = await store.get();
+    } catch (e) {
+      // No storage (a private window, say): the shipped table it is.
+    }
+    if (record) {
+      const outcome = loadOwn(record);
+      if (!outcome.ok) {
+        showTableMessages([`保存的本馆号码表 ${record.name} 无法使用，现在使用自带的开放号码表：`, ...outcome.messages]);
+        $('table_remove').hidden = false;
+      }
+    }
+    showTableInUse();
+    if (record && !table.own) $('table_remove').hidden = false;
+
+    $('sle_1').disabled = false;
+    $('cb_1').disabled = false;
+    $('batch_run').disabled = false;
+    $('sle_1').focus();
+    document.documentElement.dataset.state = 'ready';
+    performance.mark('zzh-ready');
+    document.dispatchEvent(new Event('zzh-ready'));
+  }
+
+  start().catch((e) => {
+    document.documentElement.dataset.state = 'failed';
+    $('table_in_use').textContent = '页面无法启动：' + (e && e.message ? e.message : e);
+  });
+})();
