@@ -30,3 +30,10 @@ else()
 endif()
 # Every target links zzh_warnings, so the sanitizers reach every library and executable with it.
 target_link_libraries(zzh_warnings INTERFACE zzh_sanitizers)
+
+# WebAssembly: bulk memory instructions (memory.copy, memory.fill) for memcpy and memset, which the
+# engine's text handling spends much of its time in; without them a name costs about twice as much.
+if(EMSCRIPTEN)
+  add_compile_options(-mbulk-memory)
+  add_link_options(-mbulk-memory)
+endif()

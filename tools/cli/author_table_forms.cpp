@@ -3,29 +3,14 @@
 
 #include "tools/cli/author_table_forms.h"
 
-#include "data/guf_decode_file.h"
 #include "data/reference_table.h"
 #include "engine/guf_get_authornumber.h"
+#include "engine/pack_author_table.h"
 #include "util/text_utils.h"
 
 namespace zzh::cli {
 
-namespace {
-
-// The decoy placed in front of the marker of a container built from a library's own table.
-constexpr std::u16string_view table_decoy = u"Author number table packed by zzh table build.\n";
-
-}  // namespace
-
-std::string container_of(const checked_author_table& table) {
-  std::u16string ls_plain;
-  for (const auto& lo_row : table.rows) {
-    ls_plain += lo_row.word + u'\t' + lo_row.py + u'\t' + lo_row.segment + u'\t';
-    ls_plain += utf8_to_u16(std::to_string(encode_mainno(lo_row.mainno, lo_row.ff, lo_row.py)));
-    ls_plain += u'\t' + utf8_to_u16(std::to_string(lo_row.ff)) + u'\n';
-  }
-  return build_container(ls_plain, table_decoy);
-}
+std::string container_of(const checked_author_table& table) { return pack_author_table(table); }
 
 std::u16string human_form_of(std::u16string_view as_plain) {
   reference_table lo_table(dw_zzhmb_sele());

@@ -13,7 +13,7 @@
 
 namespace zzh::cli {
 
-/// The container bytes of a checked table, behind the decoy of "zzh table build".
+/// The container bytes of a checked table, behind the decoy of "zzh table build" (pack_author_table).
 std::string container_of(const checked_author_table& table);
 
 /// The human form (header line, then one row per line) of a container's plain table.

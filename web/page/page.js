@@ -50,7 +50,6 @@
   let texts = null;    // the system's own texts, from the engine
   // The table in use: the bytes every engine (the page's and the worker's) loads, and its label.
   let table = null;    // {container, label, own: null | {name, lastModified}}
-  let tableGeneration = 0;
   let busy = false;    // a request (with its chooser) is running
 
   // The message box: modal, one OK button; resolves when dismissed.
@@ -181,10 +180,15 @@
   }
 
   function selectOnFocus(input) {
-    // Deferred, because a mouse press places the caret after the focus event.
-    input.addEventListener('focus', () => setTimeout(() => {
-      if (document.activeElement === input) input.select();
-    }, 0));
+    input.addEventListener('focus', () => input.select());
+    // A press that brings the focus would place the caret after the focus event and undo the
+    // selection: the press only focuses.
+    input.addEventListener('mousedown', (e) => {
+      if (document.activeElement !== input && e.button === 0) {
+        e.preventDefault();
+        input.focus();
+      }
+    });
   }
 
   // The library's own table in IndexedDB: one record {name, lastModified, bytes}.
@@ -234,25 +238,27 @@
     return /\.dll$/i.test(name) || (bytes.length >= 2 && bytes[0] === 0xff && bytes[1] === 0xfe);
   }
 
-  // Checks a library's own file with the engine and loads it. Returns {ok, messages: [text]}.
+  // Checks a library's own file with the engine and loads it: a readable table with the checker of
+  // zzh table build, a container as start-up opens one. Returns {ok, messages: [text]}; the
+  // messages of a table taken are the checker's warnings.
   function loadOwn(record) {
     let container = record.bytes;
+    let messages = [];
     if (!isContainer(record.name, record.bytes)) {
       const built = Z.buildTable(record.bytes, record.name);
       if (!built.ok) return { ok: false, messages: built.messages };
       container = built.container;
+      messages = built.messages;
     }
     const loaded = engine.load(container, shipped.dictionary, record.name);
     if (!loaded.usable) return { ok: false, messages: loaded.messages.map((m) => m.text) };
     table = { container, label: record.name, own: { name: record.name, lastModified: record.lastModified } };
-    tableGeneration++;
-    return { ok: true, messages: [] };
+    return { ok: true, messages };
   }
 
   function useShipped() {
     const loaded = engine.load(shipped.container, shipped.dictionary, texts.containerFile);
     table = { container: shipped.container, label: texts.containerFile, own: null };
-    tableGeneration++;
     return loaded;
   }
 
@@ -273,7 +279,7 @@
       await showBox('warning', texts.warningTitle, lines.join('\n'));
       return;
     }
-    showTableMessages([]);
+    showTableMessages(outcome.messages);
     showTableInUse();
     try {
       await store.put(record);
@@ -293,30 +299,46 @@
     showTableInUse();
   }
 
-  // The batch: a worker numbers the names; rows are added as they come.
+  // The batch: a worker numbers the names and sends the rows packed (see numberMany); a row is
+  // unpacked when it is shown or written out. The table shows one page of rows at a time.
+  const pageRows = 100;
   const batch = {
     worker: null,
-    workerGeneration: -1,
+    workerTable: null, // the table the worker has loaded
+    url: null,
     run: 0,
     names: [],
-    rows: [],
-    url: null,
+    chunks: [],        // {start, count, text, index} as the worker sent them
+    chunkOf: null,     // row -> its chunk
+    changed: new Map(), // row -> its result after a reading was changed in the table
+    done: 0,
+    page: 0,
+    onlyPolyphonic: false,
+    shown: [],         // the rows the table pages through
   };
 
   function workerSource() {
     return $('zzh-engine').textContent + '\n' + $('zzh-worker').textContent;
   }
 
-  function startWorker() {
-    if (!batch.url) batch.url = URL.createObjectURL(new Blob([workerSource()], { type: 'text/javascript' }));
-    batch.worker = new Worker(batch.url);
-    batch.workerGeneration = -1;
-    batch.worker.onmessage = (e) => onWorkerMessage(e.data);
-    batch.worker.postMessage({ type: 'engine', module: compiled });
-    batch.worker.onerror = (e) => {
-      $('batch_status').textContent = '批量获取出错：' + (e.message || '');
-      $('batch_run').disabled = false;
-    };
+  // The worker with the table in use. A new worker (the first, or after a batch was stopped) warms
+  // its engine up while the user has not yet started a batch.
+  function readyWorker() {
+    if (!batch.worker) {
+      if (!batch.url) batch.url = URL.createObjectURL(new Blob([workerSource()], { type: 'text/javascript' }));
+      batch.worker = new Worker(batch.url);
+      batch.worker.postMessage({ type: 'engine', module: compiled });
+      batch.worker.onmessage = (e) => onWorkerMessage(e.data);
+      batch.worker.onerror = (e) => {
+        $('batch_status').textContent = '批量获取出错：' + (e.message || '');
+      };
+      batch.workerTable = null;
+    }
+    if (batch.workerTable !== table) {
+      batch.worker.postMessage({ type: 'table', run: batch.run, container: table.container,
+        dictionary: shipped.dictionary, label: table.label, warmUp: 2000 });
+      batch.workerTable = table;
+    }
   }
 
   // The names of a pasted text or a .txt file: one a line, as zzh reads standard input (the line's
@@ -371,47 +393,100 @@
     }
   }
 
+  // Row i of the batch: {number, process, overLimit, questions: [{surname, reading, readings}]}.
+  function batchRow(i) {
+    const own = batch.changed.get(i);
+    if (own) return own;
+    const chunk = batch.chunks[batch.chunkOf[i]];
+    const { text, index } = chunk;
+    let p = index[i - chunk.start];
+    let at = index[p++];
+    const take = () => {
+      const end = index[p++];
+      const field = text.slice(at, end);
+      at = end;
+      return field;
+    };
+    const number = take();
+    const process = take();
+    const overLimit = index[p++] === 1;
+    const questions = [];
+    for (let q = index[p++]; q > 0; q--) {
+      const surname = take();
+      const reading = take();
+      const readings = [];
+      for (let r = index[p++]; r > 0; r--) readings.push(take());
+      questions.push({ surname, reading, readings });
+    }
+    return { number, process, overLimit, questions };
+  }
+
   function runBatch() {
     const names = linesOf($('batch_names').value);
-    if (batch.worker) batch.worker.terminate();
-    startWorker();
+    // A batch still running is stopped: its worker is busy until it ends.
+    if (batch.worker && batch.done < batch.names.length) {
+      batch.worker.terminate();
+      batch.worker = null;
+    }
     batch.run++;
     batch.names = names;
-    batch.rows = new Array(names.length);
-    $('batch_table').tBodies[0].replaceChildren();
+    batch.chunks = [];
+    batch.chunkOf = new Int32Array(names.length);
+    batch.changed = new Map();
+    batch.done = 0;
+    batch.page = 0;
+    refreshShown();
     $('batch_download').disabled = true;
     $('batch_progress').max = Math.max(1, names.length);
     $('batch_progress').value = 0;
     $('batch_status').textContent = names.length ? `0 / ${names.length}` : '没有姓名';
     if (!names.length) return;
-    batch.worker.postMessage({ type: 'table', run: batch.run, container: table.container, dictionary: shipped.dictionary, label: table.label });
+    readyWorker();
     batch.worker.postMessage({ type: 'run', run: batch.run, names });
   }
 
   function onWorkerMessage(m) {
-    if (m.run !== batch.run) return;
     if (m.type === 'failed') {
-      $('batch_status').textContent = '号码表无法载入：' + m.messages.join(' ');
+      $('batch_status').textContent = '批量获取出错：' + m.messages.join(' ');
       return;
     }
-    const body = $('batch_table').tBodies[0];
-    const fragment = document.createDocumentFragment();
-    m.rows.forEach((r, k) => {
-      const index = m.start + k;
-      batch.rows[index] = r;
-      fragment.append(rowElement(index));
-    });
-    body.append(fragment);
+    if (m.run !== batch.run) return;
+    batch.chunkOf.fill(batch.chunks.length, m.start, m.start + m.count);
+    batch.chunks.push(m);
+    batch.done = m.done;
     $('batch_progress').value = m.done;
     $('batch_status').textContent = `${m.done} / ${m.total}`;
-    if (m.done === m.total) {
+    const finished = m.done === m.total;
+    if (finished) {
       $('batch_status').textContent = `已完成 ${m.total} 个姓名`;
       $('batch_download').disabled = false;
     }
+    // The page in view is drawn again only while it is still filling, or at the end.
+    if (finished || batch.done - m.count < (batch.page + 1) * pageRows || batch.onlyPolyphonic) refreshShown();
+  }
+
+  // The rows the table pages through: all that are numbered, or only those with a polyphonic surname.
+  function refreshShown() {
+    const shown = [];
+    for (let i = 0; i < batch.done; i++) if (!batch.onlyPolyphonic || batchRow(i).questions.length) shown.push(i);
+    batch.shown = shown;
+    const pages = Math.max(1, Math.ceil(shown.length / pageRows));
+    batch.page = Math.min(batch.page, pages - 1);
+    drawPage();
+  }
+
+  function drawPage() {
+    const pages = Math.max(1, Math.ceil(batch.shown.length / pageRows));
+    const from = batch.page * pageRows;
+    const rows = batch.shown.slice(from, from + pageRows).map(rowElement);
+    $('batch_table').tBodies[0].replaceChildren(...rows);
+    $('batch_page').textContent = `第 ${batch.page + 1} / ${pages} 页`;
+    $('batch_prev').disabled = batch.page === 0;
+    $('batch_next').disabled = batch.page >= pages - 1;
   }
 
   function rowElement(index) {
-    const r = batch.rows[index];
+    const r = batchRow(index);
     const tr = document.createElement('tr');
     tr.dataset.index = index;
     tr.className = r.questions.length ? 'polyphonic' : '';
@@ -438,8 +513,7 @@
     toggle.setAttribute('aria-expanded', 'false');
     toggle.setAttribute('aria-label', `第 ${index + 1} 行的获取过程`);
     processCell.append(toggle);
-    const name = batch.names[index];
-    tr.append(cell(String(index + 1)), cell(name), cell(r.overLimit ? '（过长，未获取）' : r.number, 'number'),
+    tr.append(cell(String(index + 1)), cell(batch.names[index]), cell(r.overLimit ? '（过长，未获取）' : r.number, 'number'),
       readings, processCell);
     return tr;
   }
@@ -451,7 +525,7 @@
       button.setAttribute('aria-expanded', 'false');
       return;
     }
-    const r = batch.rows[Number(tr.dataset.index)];
+    const r = batchRow(Number(tr.dataset.index));
     const row = document.createElement('tr');
     row.className = 'process-row';
     const td = document.createElement('td');
@@ -470,15 +544,12 @@
     const index = Number(tr.dataset.index);
     const k = Number(select.dataset.question);
     const answers = [...tr.querySelectorAll('select')].slice(0, k + 1).map((s) => s.value);
-    const result = engine.number(batch.names[index], answers, true);
-    batch.rows[index] = result;
+    batch.changed.set(index, engine.number(batch.names[index], answers, true));
     const fresh = rowElement(index);
     const wasOpen = tr.nextElementSibling && tr.nextElementSibling.classList.contains('process-row');
+    if (wasOpen) tr.nextElementSibling.remove();
     tr.replaceWith(fresh);
-    if (wasOpen) {
-      fresh.nextElementSibling.remove();
-      toggleProcess(fresh, fresh.querySelector('.process-toggle'));
-    }
+    if (wasOpen) toggleProcess(fresh, fresh.querySelector('.process-toggle'));
     const again = fresh.querySelectorAll('select')[k];
     if (again) again.focus();
   }
@@ -490,10 +561,11 @@
   // UTF-8 with a byte-order mark and CR LF record ends, so that Excel opens it right.
   function batchCsv() {
     const lines = ['著者姓名,著者号,多音字读音,获取过程'];
-    batch.rows.forEach((r, i) => {
+    for (let i = 0; i < batch.done; i++) {
+      const r = batchRow(i);
       const readings = r.questions.map((q) => q.surname + ':' + q.reading).join(' ');
       lines.push([batch.names[i], r.number, readings, r.process].map(csvField).join(','));
-    });
+    }
     return new TextEncoder().encode('\uFEFF' + lines.join('\r\n') + '\r\n');
   }
 
@@ -553,6 +625,13 @@
     $('batch_table').addEventListener('change', (e) => {
       if (e.target.tagName === 'SELECT') changeReading(e.target.closest('tr'), e.target);
     });
+    $('batch_prev').addEventListener('click', () => { batch.page--; drawPage(); });
+    $('batch_next').addEventListener('click', () => { batch.page++; drawPage(); });
+    $('batch_polyphonic').addEventListener('change', () => {
+      batch.onlyPolyphonic = $('batch_polyphonic').checked;
+      batch.page = 0;
+      refreshShown();
+    });
   }
 
   async function start() {
@@ -592,6 +671,7 @@
     document.documentElement.dataset.state = 'ready';
     performance.mark('zzh-ready');
     document.dispatchEvent(new Event('zzh-ready'));
+    setTimeout(readyWorker, 0);
   }
 
   start().catch((e) => {

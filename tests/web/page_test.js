@@ -1,0 +1,474 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// The page zzh.html in a real headless Chromium, opened from file:// with the network unreachable,
+// checked against the native zzh: numbers and process texts of one request, the chooser by keyboard
+// and by double-click, the copy button, the batch and its CSV bytes, a library's own table (and
+// damaged ones refused with zzh's messages), the guide, keyboard use and narrow screens. Every page
+// must stay free of console errors and of requests that leave the machine.
+//
+//   node tests/web/page_test.js --page build-web/zzh.html --zzh build/bin/zzh [--chromium PATH]
+'use strict';
+
+const { describe, test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { execFileSync, spawnSync } = require('child_process');
+const { parseArgs } = require('util');
+const browserKit = require('../../web/browser.js');
+
+const { values: opts } = parseArgs({
+  options: { page: { type: 'string' }, zzh: { type: 'string' }, chromium: { type: 'string' } },
+});
+if (!opts.page || !opts.zzh) {
+  console.error('usage: node tests/web/page_test.js --page zzh.html --zzh zzh [--chromium PATH]');
+  process.exit(2);
+}
+const fixtures = path.join(__dirname, 'fixtures');
+opts.zzh = path.resolve(opts.zzh);
+const dataDir = path.dirname(opts.zzh); // wincon.dll and chinaword.txt beside zzh
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zzh-web-test-'));
+
+// zzh --format jsonl over names given one a line on standard input.
+function zzhJsonl(names, { data = dataDir, extra = [] } = {}) {
+  const out = execFileSync(opts.zzh, ['--data', data, '--format', 'jsonl', ...extra],
+    { input: names.map((n) => n + '\n').join(''), encoding: 'utf8', stdio: ['pipe', 'pipe', 'ignore'] });
+  return out.trimEnd().split('\n').map((line) => JSON.parse(line));
+}
+const zzhHasReading = /--reading/.test(spawnSync(opts.zzh, ['--help'], { encoding: 'utf8' }).stdout);
+
+// The window's display form, and what a textarea's value gives of it (line breaks as LF).
+const shown = (process) => ('\u3000\u3000' + process.split('\n').join('\r\n\u3000\u3000')).replace(/\r\n/g, '\n');
+
+// The shipped table's first polyphonic one-character surname and its readings in table order, as
+// the chooser must list them.
+function shippedPolyphonic() {
+  const exported = path.join(work, 'shipped.tsv');
+  execFileSync(opts.zzh, ['table', 'export', path.join(dataDir, 'wincon.dll'), exported]);
+  const readings = new Map();
+  for (const line of fs.readFileSync(exported, 'utf8').split('\n').slice(1)) {
+    const [surname, reading] = line.split('\t');
+    if (!surname || surname.length !== 1) continue;
+    const list = readings.get(surname) || [];
+    if (list[list.length - 1] !== reading) list.push(reading);
+    readings.set(surname, list);
+  }
+  for (const [surname, list] of readings) if (list.length > 1) return { surname, readings: list };
+  throw new Error('the shipped table has no polyphonic surname');
+}
+
+// Names of every kind the rules treat apart.
+const names = [
+  '张三', '王小明', '  王小明  ', '欧阳修', '司马相如', '诸葛亮', // ordinary, spaces, compound
+  '仉三', '丌明', '匝明', // rare: in the table, ".91", "000"
+  '张3', '张３', '2008', // digits, full-width digits
+  '鲁迅著', '张三主编', '鲁迅编著', // role words
+  '中国共产党北京市委员会', '中国人民解放军总政治部', '中华人民共和国教育部', '中华人民共和国', // organisations
+  'John Smith', 'abc张三', '', '（清）曹雪芹', // Latin letters, empty, annotation
+];
+
+let browser;
+const problems = [];
+
+before(async () => {
+  browser = await browserKit.launch(opts.chromium);
+});
+after(async () => {
+  if (browser) await browserKit.close(browser);
+  fs.rmSync(work, { recursive: true, force: true });
+});
+
+async function freshPage() {
+  const context = await browser.createBrowserContext();
+  const page = await browserKit.openPage(context, opts.page, problems);
+  return { context, page };
+}
+
+const value = (page, id) => page.$eval('#' + id, (e) => e.value);
+
+// Types a name into the empty name field as a user does and presses Enter.
+async function requestByKeyboard(page, name) {
+  await page.focus('#sle_1');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyA');
+  await page.keyboard.up('Control');
+  await page.keyboard.press('Backspace');
+  if (name) await page.keyboard.type(name);
+  await page.keyboard.press('Enter');
+}
+
+async function waitForChooser(page) {
+  await page.waitForSelector('#w_authorpinyin_sele[open]');
+}
+
+async function waitForResult(page) {
+  await page.waitForFunction(() => !document.querySelector('dialog[open]') && document.activeElement.id === 'sle_1');
+}
+
+describe('one request', () => {
+  test('gives the number and process text of zzh for names of every kind', async () => {
+    const { context, page } = await freshPage();
+    const want = zzhJsonl(names);
+    for (const [i, name] of names.entries()) {
+      await requestByKeyboard(page, name);
+      await waitForResult(page);
+      assert.equal(await value(page, 'sle_2'), want[i].number, `number of "${name}"`);
+      assert.equal(await value(page, 'mle_1'), shown(want[i].process), `process of "${name}"`);
+    }
+    // After a request the name is selected, so typing replaces it.
+    assert.deepEqual(await page.$eval('#sle_1', (e) => [e.selectionStart, e.selectionEnd, e.value.length]),
+      [0, names[names.length - 1].length, names[names.length - 1].length]);
+    await context.close();
+  });
+
+  test('takes at most 100 characters and shows the introduction from the engine', async () => {
+    const { context, page } = await freshPage();
+    await requestByKeyboard(page, '张'.repeat(120));
+    await waitForResult(page);
+    assert.equal((await value(page, 'sle_1')).length, 100);
+    assert.equal(await value(page, 'sle_2'), zzhJsonl(['张'.repeat(100)])[0].number);
+    const intro = await page.$eval('#mle_2', (e) => e.textContent);
+    assert.match(intro, /^\u3000\u3000在图书编目工作中/);
+    assert.equal(intro.split('\r\n').length, 4);
+    await context.close();
+  });
+});
+
+describe('the pronunciation chooser', () => {
+  const poly = shippedPolyphonic();
+  const name = poly.surname + '明';
+  const expectChosen = async (page, reading) => {
+    await waitForResult(page);
+    if (!zzhHasReading) return;
+    const [want] = zzhJsonl([name], { extra: ['--reading', `${poly.surname}=${reading}`] });
+    assert.equal(await value(page, 'sle_2'), want.number, `number with ${reading}`);
+    assert.equal(await value(page, 'mle_1'), shown(want.process), `process with ${reading}`);
+  };
+
+  test('lists the readings in order, the first selected, and answers Enter, Esc and arrow keys', async () => {
+    const { context, page } = await freshPage();
+    await requestByKeyboard(page, name);
+    await waitForChooser(page);
+    assert.deepEqual(await page.$eval('#w_authorpinyin_sele', (d) => ({
+      title: d.querySelector('#sele_title').textContent,
+      readings: [...d.querySelectorAll('#lb_1 option')].map((o) => o.value),
+      selected: d.querySelector('#lb_1').selectedIndex,
+      focus: document.activeElement.id,
+    })), { title: `为多音字“${poly.surname}”选择读音`, readings: poly.readings, selected: 0, focus: 'lb_1' });
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    await expectChosen(page, poly.readings[1]);
+    assert.match(await value(page, 'mle_1'), new RegExp(`读音为“${poly.readings[1]}”`));
+
+    // Esc is the button too: it hands back the selected (first) reading, not "no choice".
+    await requestByKeyboard(page, name);
+    await waitForChooser(page);
+    await page.keyboard.press('Escape');
+    await expectChosen(page, poly.readings[0]);
+    assert.match(await value(page, 'mle_1'), /并选择读音/);
+    await context.close();
+  });
+
+  test('takes a double-clicked reading', async () => {
+    const { context, page } = await freshPage();
+    await requestByKeyboard(page, name);
+    await waitForChooser(page);
+    const option = await page.$('#lb_1 option:nth-child(2)');
+    const box = await option.boundingBox();
+    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2, { count: 2 });
+    await expectChosen(page, poly.readings[1]);
+    assert.match(await value(page, 'mle_1'), new RegExp(`读音为“${poly.readings[1]}”`));
+    await context.close();
+  });
+});
+
+describe('the copy button', () => {
+  async function clipboardText(page) {
+    return page.evaluate(() => navigator.clipboard.readText());
+  }
+
+  test('puts the number, or the edited number field, on the clipboard', async () => {
+    const { context, page } = await freshPage();
+    const cdp = await page.target().createCDPSession();
+    await cdp.send('Browser.grantPermissions', {
+      browserContextId: context.id, permissions: ['clipboardReadWrite', 'clipboardSanitizedWrite'],
+    });
+    await requestByKeyboard(page, '张三');
+    await waitForResult(page);
+    await page.click('#pb_1');
+    assert.equal(await clipboardText(page), zzhJsonl(['张三'])[0].number);
+    await page.$eval('#sle_2', (e) => { e.value = 'X123.91'; });
+    await page.click('#pb_1');
+    assert.equal(await clipboardText(page), 'X123.91');
+    await context.close();
+  });
+
+  test('copies without the Clipboard API (a page served over plain http has none)', async () => {
+    const context = await browser.createBrowserContext();
+    const cdp = await browser.target().createCDPSession();
+    await cdp.send('Browser.grantPermissions', {
+      browserContextId: context.id, permissions: ['clipboardReadWrite', 'clipboardSanitizedWrite'],
+    });
+    const page = await context.newPage();
+    await page.evaluateOnNewDocument(() => {
+      window.zzhClipboard = navigator.clipboard;
+      Object.defineProperty(Navigator.prototype, 'clipboard', { get: () => undefined });
+    });
+    browserKit.watch(page, problems);
+    await page.goto('file://' + path.resolve(opts.page));
+    await page.waitForFunction(() => document.documentElement.dataset.state === 'ready');
+    await requestByKeyboard(page, '欧阳修');
+    await waitForResult(page);
+    await page.click('#pb_1');
+    assert.equal(await page.evaluate(() => window.zzhClipboard.readText()), zzhJsonl(['欧阳修'])[0].number);
+    await context.close();
+  });
+});
+
+// The CSV the page writes for rows of zzh output: BOM, CR LF, RFC 4180 quoting.
+function csvOf(rows) {
+  const field = (t) => (/[",\r\n]/.test(t) ? '"' + t.replace(/"/g, '""') + '"' : t);
+  const lines = ['著者姓名,著者号,多音字读音,获取过程'];
+  for (const r of rows) lines.push([r.name, r.number, r.readings || '', r.process].map(field).join(','));
+  return Buffer.from('\uFEFF' + lines.join('\r\n') + '\r\n', 'utf8');
+}
+
+async function downloadBatch(page, context, dir) {
+  const cdp = await browser.target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir, browserContextId: context.id });
+  await page.click('#batch_download');
+  const file = path.join(dir, '著者号.csv');
+  for (let i = 0; i < 100 && !fs.existsSync(file); i++) await new Promise((r) => setTimeout(r, 100));
+  const bytes = fs.readFileSync(file);
+  fs.rmSync(file);
+  return bytes;
+}
+
+async function runBatch(page, text) {
+  await page.$eval('#batch_names', (e, t) => { e.value = t; }, text);
+  await page.click('#batch_run');
+  await page.waitForFunction(() => /已完成/.test(document.getElementById('batch_status').textContent));
+}
+
+describe('the batch', () => {
+  const poly = shippedPolyphonic();
+
+  test('downloads exactly the numbers and process texts of zzh as CSV, and takes a reading changed in the table', async () => {
+    const { context, page } = await freshPage();
+    const batchNames = [...names, poly.surname + '明', 'a,"b"'];
+    await runBatch(page, batchNames.join('\n') + '\n');
+    const want = zzhJsonl(batchNames);
+    const rows = want.map((w, i) => ({ ...w, name: batchNames[i] }));
+    const polyRow = batchNames.length - 2;
+    rows[polyRow].readings = `${poly.surname}:${poly.readings[0]}`;
+    const dir = fs.mkdtempSync(path.join(work, 'download-'));
+    assert.deepEqual(await downloadBatch(page, context, dir), csvOf(rows));
+
+    // The polyphonic row is marked and its reading can be changed in place.
+    const select = `#batch_table tbody tr[data-index="${polyRow}"] select`;
+    assert.equal(await page.$eval(`#batch_table tbody tr[data-index="${polyRow}"]`, (tr) => tr.className), 'polyphonic');
+    // Only the polyphonic rows, when asked.
+    await page.click('#batch_polyphonic');
+    assert.deepEqual(await page.$$eval('#batch_table tbody tr', (trs) => trs.map((tr) => tr.dataset.index)), [String(polyRow)]);
+    await page.select(select, poly.readings[1]);
+    if (zzhHasReading) {
+      const [chosen] = zzhJsonl([batchNames[polyRow]], { extra: ['--reading', `${poly.surname}=${poly.readings[1]}`] });
+      rows[polyRow] = { ...chosen, name: batchNames[polyRow], readings: `${poly.surname}:${poly.readings[1]}` };
+      assert.deepEqual(await downloadBatch(page, context, dir), csvOf(rows));
+    }
+    // The process toggle shows the row's process text.
+    await page.click('#batch_polyphonic');
+    await page.click('#batch_table tbody tr[data-index="0"] button.process-toggle');
+    assert.equal(await page.$eval('#batch_table tbody tr.process-row pre', (e) => e.textContent),
+      '\u3000\u3000' + want[0].process.split('\n').join('\r\n\u3000\u3000'));
+    await context.close();
+  });
+
+  test('reads the first column of a .csv file', async () => {
+    const { page, context } = await freshPage();
+    const input = await page.$('#batch_file');
+    await input.uploadFile(path.join(fixtures, 'names.csv'));
+    await page.waitForFunction(() => /已完成/.test(document.getElementById('batch_status').textContent));
+    const got = await page.$$eval('#batch_table tbody tr', (trs) => trs.map((tr) => [tr.cells[1].textContent, tr.cells[2].textContent]));
+    const csvNames = ['张三', '欧阳,修', '翟"明', '', '王小明'];
+    assert.deepEqual(got, zzhJsonl(csvNames).map((w, i) => [csvNames[i], w.number]));
+    await context.close();
+  });
+
+  test('numbers 10,000 names off the main thread, showing progress on the way', async () => {
+    const { page, context } = await freshPage();
+    const many = Array.from({ length: 10000 }, (_, i) => ['张', '王', '李', '欧阳', '司马'][i % 5] + '明华国'[i % 3]);
+    await page.$eval('#batch_names', (e, t) => { e.value = t; }, many.join('\n'));
+    const seen = await page.evaluate(() => new Promise((resolve) => {
+      const progress = document.getElementById('batch_progress');
+      const values = [];
+      const observer = new MutationObserver(() => {
+        values.push(progress.value);
+        if (progress.value === progress.max) {
+          observer.disconnect();
+          resolve({ values, max: progress.max, rows: document.querySelectorAll('#batch_table tbody tr').length,
+            pager: document.getElementById('batch_page').textContent });
+        }
+      });
+      observer.observe(progress, { attributes: true, attributeFilter: ['value'] });
+      document.getElementById('batch_run').click();
+    }));
+    assert.equal(seen.max, 10000);
+    // The table shows the rows a page at a time.
+    assert.deepEqual([seen.rows, seen.pager], [100, '第 1 / 100 页']);
+    await page.click('#batch_next');
+    const last = await page.$eval('#batch_table tbody tr:last-child', (tr) => [tr.cells[0].textContent, tr.cells[1].textContent, tr.cells[2].textContent]);
+    assert.deepEqual(last, ['200', many[199], zzhJsonl([many[199]])[0].number]);
+    assert.ok(seen.values.some((v) => v > 0 && v < 10000), `progress in steps: ${seen.values.slice(0, 5)}`);
+    await context.close();
+  });
+});
+
+describe("a library's own table", () => {
+  const ownDir = fs.mkdtempSync(path.join(work, 'own-'));
+  fs.copyFileSync(path.join(dataDir, 'chinaword.txt'), path.join(ownDir, 'chinaword.txt'));
+  execFileSync(opts.zzh, ['table', 'build', 'own_table.tsv', path.join(ownDir, 'wincon.dll')], { cwd: fixtures, stdio: 'ignore' });
+  const ownNames = ['张三', '张立', '欧阳修', '曾国', '仉三', '匝明', ''];
+
+  async function numbersInPage(page) {
+    const got = [];
+    for (const name of ownNames) {
+      await requestByKeyboard(page, name);
+      // 曾 has two readings in this table: the first is chosen with Enter.
+      const asked = await Promise.race([
+        page.waitForSelector('#w_authorpinyin_sele[open]').then(() => true),
+        waitForResult(page).then(() => false),
+      ]);
+      if (asked) await page.keyboard.press('Enter');
+      await waitForResult(page);
+      got.push(await value(page, 'sle_2'));
+    }
+    return got;
+  }
+
+  async function openTable(page, file) {
+    const input = await page.$('#table_file');
+    await input.uploadFile(file);
+  }
+
+  test('is checked, used, kept across visits until removed, and said to be in use', async () => {
+    const { context, page } = await freshPage();
+    assert.equal(await page.$eval('#table_in_use', (e) => e.textContent), '自带的开放号码表');
+    await openTable(page, path.join(fixtures, 'own_table.tsv'));
+    await page.waitForFunction(() => /own_table\.tsv/.test(document.getElementById('table_in_use').textContent));
+    assert.match(await page.$eval('#table_in_use', (e) => e.textContent), /^本馆号码表 own_table\.tsv（文件日期 \d{4}-\d\d-\d\d \d\d:\d\d）$/);
+    const want = zzhJsonl(ownNames, { data: ownDir }).map((w) => w.number);
+    assert.deepEqual(await numbersInPage(page), want, 'numbers');
+
+    // A new visit finds it in the browser's storage; the batch worker numbers with it too.
+    await page.reload();
+    await page.waitForFunction(() => document.documentElement.dataset.state === 'ready');
+    assert.match(await page.$eval('#table_in_use', (e) => e.textContent), /own_table\.tsv/);
+    await runBatch(page, ownNames.join('\n') + '\n');
+    assert.deepEqual(await page.$$eval('#batch_table tbody tr', (trs) => trs.map((tr) => tr.cells[2].textContent)), want);
+
+    await page.click('#table_remove');
+    await page.waitForFunction(() => document.getElementById('table_in_use').textContent === '自带的开放号码表');
+    await requestByKeyboard(page, '张三');
+    await waitForResult(page);
+    assert.equal(await value(page, 'sle_2'), zzhJsonl(['张三'])[0].number);
+    await page.reload();
+    await page.waitForFunction(() => document.documentElement.dataset.state === 'ready');
+    assert.equal(await page.$eval('#table_in_use', (e) => e.textContent), '自带的开放号码表');
+    await context.close();
+  });
+
+  test('opens a container built by zzh table build', async () => {
+    const { context, page } = await freshPage();
+    await openTable(page, path.join(ownDir, 'wincon.dll'));
+    await page.waitForFunction(() => /wincon\.dll/.test(document.getElementById('table_in_use').textContent));
+    assert.deepEqual(await numbersInPage(page), zzhJsonl(ownNames, { data: ownDir }).map((w) => w.number));
+    await context.close();
+  });
+
+  test('refuses damaged tables with the messages of zzh and keeps the table in use', async () => {
+    const { context, page } = await freshPage();
+    const build = spawnSync(opts.zzh, ['table', 'build', 'own_table_bad.tsv', path.join(work, 'bad.dll')], { cwd: fixtures, encoding: 'utf8' });
+    const lineMessages = build.stderr.split('\n').filter((l) => l.startsWith('own_table_bad.tsv:'));
+    assert.equal(lineMessages.length, 2);
+    const damaged = path.join(work, 'wincon.dll');
+    fs.writeFileSync(damaged, Buffer.from([0xff, 0xfe, 0x41, 0x00, 0x42])); // odd length, no marker
+    const cases = [
+      { file: path.join(fixtures, 'own_table_bad.tsv'), messages: lineMessages },
+      { file: damaged, messages: ['数据库遭到破坏，请重新安装本系统进行修复!', '本系统获取的著者号可能会不正常！',
+        '汉字库遭到破坏，请重新安装本软件，否则产生著者号可能发生错误！'] },
+    ];
+    for (const c of cases) {
+      await openTable(page, c.file);
+      await page.waitForSelector('#message_box[open]');
+      const shownLines = await page.$eval('#table_messages', (e) => e.textContent.split('\n'));
+      assert.deepEqual(shownLines, [`${path.basename(c.file)} 未被采用：`, ...c.messages], c.file);
+      await page.keyboard.press('Enter'); // the message box's OK
+      await page.waitForFunction(() => !document.querySelector('dialog[open]'));
+      assert.equal(await page.$eval('#table_in_use', (e) => e.textContent), '自带的开放号码表', c.file);
+    }
+    await context.close();
+  });
+});
+
+describe('the page', () => {
+  test('opens the embedded user guide from its link', async () => {
+    const { context, page } = await freshPage();
+    const opened = context.waitForTarget((t) => t.type() === 'page' && t.url().startsWith('blob:'));
+    await page.click('#shl_1');
+    const guide = await (await opened).page();
+    await guide.waitForFunction(() => document.readyState === 'complete');
+    assert.equal(await guide.title(), '岚舟通用汉语著者号自动生成系统 使用说明');
+    await context.close();
+  });
+
+  test('works by keyboard alone: focus order, Alt+S, Alt+N and Alt+Z', async () => {
+    const { context, page } = await freshPage();
+    const order = [];
+    for (let i = 0; i < 4; i++) {
+      await page.keyboard.press('Tab');
+      order.push(await page.evaluate(() => document.activeElement.id));
+    }
+    assert.deepEqual(order, ['cb_1', 'sle_2', 'pb_1', 'mle_1']);
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('KeyN');
+    await page.keyboard.up('Alt');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'sle_1');
+    await page.keyboard.type('欧阳修');
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('KeyS');
+    await page.keyboard.up('Alt');
+    await waitForResult(page);
+    assert.equal(await value(page, 'sle_2'), zzhJsonl(['欧阳修'])[0].number);
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('KeyZ');
+    await page.keyboard.up('Alt');
+    await page.waitForFunction(() => document.activeElement.id === 'sle_2' && document.activeElement.selectionEnd > 0);
+    // Every control has a name a screen reader can say.
+    const unnamed = await page.evaluate(() => [...document.querySelectorAll('input, button, textarea, select')]
+      .filter((e) => !e.hidden && !(e.labels && e.labels.length) && !e.getAttribute('aria-label') &&
+        !e.getAttribute('aria-labelledby') && !e.textContent.trim())
+      .map((e) => e.id));
+    assert.deepEqual(unnamed, []);
+    await context.close();
+  });
+
+  test('fits 360 px and a large high-DPI screen without sideways scrolling', async () => {
+    const { context, page } = await freshPage();
+    for (const viewport of [{ width: 360, height: 740, deviceScaleFactor: 3 }, { width: 2560, height: 1440, deviceScaleFactor: 2 }]) {
+      await page.setViewport(viewport);
+      assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), JSON.stringify(viewport));
+      const box = await (await page.$('#cb_1')).boundingBox();
+      assert.ok(box.x >= 0 && box.x + box.width <= viewport.width, 'the button is on the screen');
+    }
+    await context.close();
+  });
+});
+
+describe('every page above', () => {
+  test('logged no console error and made no request off the machine', () => {
+    assert.deepEqual(problems, []);
+  });
+});
