@@ -66,7 +66,7 @@ build_web() {
   configure_and_build --target zzh_pack "$@"
   export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
   emcmake cmake -S "$top" -B "$top/build-web" -DCMAKE_BUILD_TYPE=Release -DZZH_BUILD_WEB=ON \
-    -DZZH_BUILD_GUI=OFF -DZZH_BUILD_CLI=OFF -DZZH_BUILD_SERVE=OFF -DBUILD_TESTING=OFF \
+    -DZZH_BUILD_GUI=OFF -DZZH_BUILD_CLI=OFF -DZZH_BUILD_SERVE=OFF -DZZH_BUILD_RECORDS=OFF -DBUILD_TESTING=OFF \
     -DZZH_PACK_TOOL="$build/bin/zzh-pack"
   cmake --build "$top/build-web" -j"$(nproc)"
 }
