@@ -286,14 +286,19 @@ describe('the batch', () => {
     await context.close();
   });
 
-  test('reads the first column of a .csv file', async () => {
+  test('reads the first column of a .csv file, and text saved as GB18030', async () => {
     const { page, context } = await freshPage();
-    const input = await page.$('#batch_file');
-    await input.uploadFile(path.join(fixtures, 'names.csv'));
-    await page.waitForFunction(() => /已完成/.test(document.getElementById('batch_status').textContent));
-    const got = await page.$$eval('#batch_table tbody tr', (trs) => trs.map((tr) => [tr.cells[1].textContent, tr.cells[2].textContent]));
-    const csvNames = ['张三', '欧阳,修', '翟"明', '', '王小明'];
-    assert.deepEqual(got, zzhJsonl(csvNames).map((w, i) => [csvNames[i], w.number]));
+    const cases = [
+      { file: 'names.csv', names: ['张三', '欧阳,修', '翟"明', '', '王小明'] },
+      { file: 'names_gb18030.txt', names: ['张三', '欧阳修', '翟明'] },
+    ];
+    for (const c of cases) {
+      const input = await page.$('#batch_file');
+      await input.uploadFile(path.join(fixtures, c.file));
+      await page.waitForFunction((n) => document.getElementById('batch_status').textContent === `已完成 ${n} 个姓名`, {}, c.names.length);
+      const got = await page.$$eval('#batch_table tbody tr', (trs) => trs.map((tr) => [tr.cells[1].textContent, tr.cells[2].textContent]));
+      assert.deepEqual(got, zzhJsonl(c.names).map((w, i) => [c.names[i], w.number]), c.file);
+    }
     await context.close();
   });
 

@@ -497,6 +497,12 @@
       return td;
     };
     const readings = document.createElement('td');
+    if (r.questions.length) {
+      const tag = document.createElement('span');
+      tag.className = 'tag';
+      tag.textContent = '多音';
+      readings.append(tag);
+    }
     r.questions.forEach((q, k) => {
       const select = document.createElement('select');
       select.setAttribute('aria-label', `第 ${index + 1} 行“${q.surname}”的读音`);
