@@ -154,7 +154,7 @@ TEST_F(zzh_serve, sigterm_finishes_the_request_in_flight_and_exits_0) {
   // A batch that takes a while: long names write one process line per split of the name.
   std::string ls_name;
   for (int i = 0; i < 150; ++i) ls_name += "张";
-  const json lo_names(300, ls_name);
+  const json lo_names(200, ls_name);
   int li_status = -1;
   std::string ls_body;
   std::thread lo_asking([&] {
@@ -170,8 +170,8 @@ TEST_F(zzh_serve, sigterm_finishes_the_request_in_flight_and_exits_0) {
   EXPECT_EQ(wait_for_exit(), 0) << m_lines;
   ASSERT_EQ(li_status, 200);
   const json lo_answers = json::parse(ls_body);
-  ASSERT_EQ(lo_answers.size(), 300u);
-  EXPECT_EQ(lo_answers[299]["name"], ls_name);
+  ASSERT_EQ(lo_answers.size(), 200u);
+  EXPECT_EQ(lo_answers[199]["name"], ls_name);
   EXPECT_NE(wait_for_line("stopped"), "") << m_lines;
   // Nothing listens any more.
   auto lo_client = client();

@@ -30,21 +30,34 @@ row_writer::row_writer(std::ostream& out, output_format format) : m_out(out), m_
 
 row_writer::~row_writer() { finish(); }
 
-void row_writer::write(std::initializer_list<field> fields) {
-  if (m_format == output_format::jsonl) {
+void append_row(std::string& ls_rows, output_format format, std::initializer_list<field> fields) {
+  if (format == output_format::jsonl) {
     nlohmann::ordered_json lo_row;
     for (const auto& lo_field : fields) lo_row[std::string(lo_field.name)] = lo_field.value;
-    m_buffer += lo_row.dump();
+    ls_rows += lo_row.dump();
   } else {
     bool lb_first = true;
     for (const auto& lo_field : fields) {
       if (!lo_field.in_tsv) continue;
-      if (!lb_first) m_buffer += '\t';
-      m_buffer += lo_field.value;
+      if (!lb_first) ls_rows += '\t';
+      ls_rows += lo_field.value;
       lb_first = false;
     }
   }
-  m_buffer += '\n';
+  ls_rows += '\n';
+}
+
+void row_writer::write(std::initializer_list<field> fields) {
+  append_row(m_buffer, m_format, fields);
+  flush_full();
+}
+
+void row_writer::write_rows(std::string_view as_rows) {
+  m_buffer += as_rows;
+  flush_full();
+}
+
+void row_writer::flush_full() {
   if (m_buffer.size() > buffer_size) {
     m_out.write(m_buffer.data(), static_cast<std::streamsize>(m_buffer.size()));
     m_buffer.clear();

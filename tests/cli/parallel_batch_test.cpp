@@ -1,0 +1,118 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// zzh --jobs N in-process on the fixture tables: rows, messages, summary and exit status are byte
+// for byte those of --jobs 1, for input that spans many chunks and puts every kind of line (CR LF,
+// invalid bytes, polyphonic surnames, names too long to number, no final line feed) at their edges.
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/file_io.h"
+#include "data/guf_decode_file.h"
+#include "tests/support/temp_dir.h"
+#include "tools/cli/run_cli.h"
+
+namespace {
+
+struct run_output {
+  int status = -1;
+  std::string out;
+  std::string err;
+  bool operator==(const run_output&) const = default;
+};
+
+std::string to_gb18030(std::string as_utf8) {
+  const iconv_t lo_cd = iconv_open("GB18030", "UTF-8");
+  EXPECT_NE(lo_cd, reinterpret_cast<iconv_t>(-1));
+  std::string ls_out(as_utf8.size() * 2, '\0');
+  char* lp_in = as_utf8.data();
+  char* lp_out = ls_out.data();
+  std::size_t ll_in = as_utf8.size(), ll_out = ls_out.size();
+  EXPECT_NE(iconv(lo_cd, &lp_in, &ll_in, &lp_out, &ll_out), static_cast<std::size_t>(-1));
+  iconv_close(lo_cd);
+  ls_out.resize(ls_out.size() - ll_out);
+  return ls_out;
+}
+
+// Lines of every kind, of varying length so that chunk boundaries fall everywhere among them.
+std::string mixed_input(bool lb_with_invalid_bytes) {
+  const std::vector<std::string> lo_kinds = {"张三", "曾国",      "欧阳修", "仉三", "abc",
+                                             "",     "张明 主编", "乐",     "白"};
+  std::string ls_input;
+  for (int i = 0; i < 9000; ++i) {
+    ls_input += lo_kinds[i % lo_kinds.size()] + std::string(i % 7, ' ');
+    if (i % 11 == 0) ls_input += '\r';
+    if (lb_with_invalid_bytes && i % 1000 == 500) ls_input += "\xE5\xBC";
+    // A name too long to number, longer than a chunk.
+    if (i == 4000)
+      for (int k = 0; k < 12000; ++k) ls_input += "张";
+    ls_input += '\n';
+  }
+  return ls_input + "张三";  // no final line feed
+}
+
+class parallel_batch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(m_dir.path().empty());
+    const auto lo_plain = zzh::read_utf8_file(ZZH_FIXTURES "/authors.txt");
+    ASSERT_TRUE(lo_plain);
+    m_dir.write("wincon.dll", zzh::build_container(*lo_plain, u"decoy"));
+    m_dir.write("chinaword.txt", zzh::read_file_bytes(ZZH_FIXTURES "/chinaword.txt").value_or(""));
+  }
+
+  run_output run(std::vector<std::string> args, const std::string& input) {
+    args.insert(args.begin(), {"--data", m_dir.path().string()});
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    run_output lo;
+    lo.status = zzh::cli::run_cli(args, zzh::cli::context{in, out, err, false, m_dir.path()});
+    lo.out = out.str();
+    lo.err = err.str();
+    return lo;
+  }
+
+  zzh::test::temp_dir m_dir;
+};
+
+TEST_F(parallel_batch, jobs_give_the_output_of_one_thread_byte_for_byte) {
+  const std::string ls_utf8 = mixed_input(true);
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input;
+  } cases[] = {
+      {"tsv", {"--summary"}, ls_utf8},
+      {"jsonl", {"--format", "jsonl", "--summary"}, ls_utf8},
+      {"gb18030", {"--encoding", "gb18030", "--summary"}, to_gb18030(mixed_input(false)) + "\x81"},
+      {"names as arguments", {"--summary", "--", "张三", "曾国", "", "\xE5\xBC", "仉三"}, ""},
+      {"empty input", {"--summary"}, ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> lo_one = {"--jobs", "1"};
+    lo_one.insert(lo_one.end(), c.args.begin(), c.args.end());
+    const run_output lo_want = run(lo_one, c.input);
+    EXPECT_EQ(lo_want.status, 0) << c.what << ": " << lo_want.err;
+    EXPECT_NE(lo_want.err.find("names,"), std::string::npos) << c.what;
+    for (const char* ls_jobs : {"2", "3", "8"}) {
+      std::vector<std::string> lo_args = {"--jobs", ls_jobs};
+      lo_args.insert(lo_args.end(), c.args.begin(), c.args.end());
+      const run_output lo_got = run(lo_args, c.input);
+      EXPECT_EQ(lo_got.status, lo_want.status) << c.what << " --jobs " << ls_jobs;
+      EXPECT_TRUE(lo_got.out == lo_want.out) << c.what << " --jobs " << ls_jobs << ": rows differ";
+      EXPECT_EQ(lo_got.err, lo_want.err) << c.what << " --jobs " << ls_jobs;
+    }
+  }
+}
+
+TEST_F(parallel_batch, jobs_must_be_a_positive_count) {
+  for (const char* ls_jobs : {"0", "-1", "x"})
+    EXPECT_EQ(run({"--jobs", ls_jobs, "张三"}, "").status, 2) << ls_jobs;
+}
+
+}  // namespace
