@@ -3,7 +3,8 @@
 
 // zzh --jobs N in-process on the fixture tables: rows, messages, summary and exit status are byte
 // for byte those of --jobs 1, for input that spans many chunks and puts every kind of line (CR LF,
-// invalid bytes, polyphonic surnames, names too long to number, no final line feed) at their edges.
+// invalid bytes, polyphonic surnames with and without reading hints, names too long to number, no
+// final line feed) at their edges.
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -89,6 +90,9 @@ TEST_F(parallel_batch, jobs_give_the_output_of_one_thread_byte_for_byte) {
   } cases[] = {
       {"tsv", {"--summary"}, ls_utf8},
       {"jsonl", {"--format", "jsonl", "--summary"}, ls_utf8},
+      {"reading hints, one that names no reading",
+       {"--summary", "--reading", "曾=zeng1", "--reading", "乐=xx"},
+       ls_utf8},
       {"gb18030", {"--encoding", "gb18030", "--summary"}, to_gb18030(mixed_input(false)) + "\x81"},
       {"names as arguments", {"--summary", "--", "张三", "曾国", "", "\xE5\xBC", "仉三"}, ""},
       {"empty input", {"--summary"}, ""},
