@@ -138,6 +138,11 @@ step "the window from its desktop entry under Xvfb"
 got=$(window_number 张三)
 [ "$got" = "$want_zhang" ] || fail "the window copied '$got' for 张三, zzh gives '$want_zhang'"
 
+step "zzh info on the installed package"
+info=$(as_user zzh info)
+grep -q "^container:  /usr/share/zzh/wincon.dll (" <<<"$info" || fail "zzh info does not name the shipped container"
+grep -q "^table:      the shipped open table" <<<"$info" || fail "zzh info does not know the shipped table: $info"
+
 step "a table of the library's own"
 printf 'surname\treading\tsegment\tnumber\tsubtable\n张\tzhang1\tA\t100\t0\n' >"$work/own.tsv"
 chmod 644 "$work/own.tsv"
@@ -150,6 +155,7 @@ info=$(as_user zzh info)
 echo "$info"
 grep -q "^container:  $home/.local/share/zzh/wincon.dll (" <<<"$info" || fail "zzh info does not name the own table"
 grep -q "^dictionary: /usr/share/zzh/chinaword.txt (" <<<"$info" || fail "zzh info does not name the dictionary"
+grep -q "^table:      a table of its own" <<<"$info" || fail "zzh info takes the own table for the shipped one"
 as_user zzh table uninstall
 got=$(as_user zzh 张三 | cut -f2)
 [ "$got" = "$want_zhang" ] || fail "after uninstall zzh gives '$got' for 张三"
