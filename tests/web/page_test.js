@@ -39,8 +39,11 @@ function zzhJsonl(names, { data = dataDir, extra = [] } = {}) {
 }
 const zzhHasReading = /--reading/.test(spawnSync(opts.zzh, ['--help'], { encoding: 'utf8' }).stdout);
 
-// The window's display form, and what a textarea's value gives of it (line breaks as LF).
-const shown = (process) => ('\u3000\u3000' + process.split('\n').join('\r\n\u3000\u3000')).replace(/\r\n/g, '\n');
+// The window's display form of a process text.
+const display = (process) => '\u3000\u3000' + process.split('\n').join('\r\n\u3000\u3000');
+// What the process field gives of it: its text exactly, and its value (line breaks as LF, as a
+// textarea's value has them).
+const shown = (process) => display(process).replace(/\r\n/g, '\n');
 
 // The shipped table's first polyphonic one-character surname and its readings in table order, as
 // the chooser must list them.
@@ -116,6 +119,7 @@ describe('one request', () => {
       await waitForResult(page);
       assert.equal(await value(page, 'sle_2'), want[i].number, `number of "${name}"`);
       assert.equal(await value(page, 'mle_1'), shown(want[i].process), `process of "${name}"`);
+      assert.equal(await page.$eval('#mle_1', (e) => e.textContent), display(want[i].process), `display of "${name}"`);
     }
     // After a request the name is selected, so typing replaces it.
     assert.deepEqual(await page.$eval('#sle_1', (e) => [e.selectionStart, e.selectionEnd, e.value.length]),
@@ -281,8 +285,7 @@ describe('the batch', () => {
     // The process toggle shows the row's process text.
     await page.click('#batch_polyphonic');
     await page.click('#batch_table tbody tr[data-index="0"] button.process-toggle');
-    assert.equal(await page.$eval('#batch_table tbody tr.process-row pre', (e) => e.textContent),
-      '\u3000\u3000' + want[0].process.split('\n').join('\r\n\u3000\u3000'));
+    assert.equal(await page.$eval('#batch_table tbody tr.process-row pre', (e) => e.textContent), display(want[0].process));
     await context.close();
   });
 

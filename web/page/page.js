@@ -147,7 +147,8 @@
     try {
       const result = await numberAsked($('sle_1').value);
       $('sle_2').value = result.number;
-      $('mle_1').value = Z.displayProcess(result.process);
+      // The default value, unlike the value, keeps the display form's CR LF as they are.
+      $('mle_1').defaultValue = Z.displayProcess(result.process);
       $('mle_1').scrollTop = 0;
     } finally {
       busy = false;
@@ -642,7 +643,7 @@
 
   async function start() {
     wire();
-    $('mle_1').value = firstNotice;
+    $('mle_1').defaultValue = firstNotice;
     const guide = new Blob([bytesOf('zzh-guide')], { type: 'text/html;charset=utf-8' });
     $('shl_1').href = URL.createObjectURL(guide);
 
