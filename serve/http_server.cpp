@@ -55,7 +55,7 @@ nlohmann::ordered_json origin_json(const table_origin& ao_origin, long ll_rows) 
 http_server::http_server(served_tables& ao_tables, serve_options ao_options)
     : m_tables(ao_tables),
       m_options(std::move(ao_options)),
-      m_page(load_page(m_options.page_dir)),
+      m_page(load_page(m_options.page_file)),
       m_server(std::make_unique<listening_server>()) {
   configure_transport(*m_server, m_options, &served_tables::release_thread_session);
   route();
@@ -82,18 +82,13 @@ void http_server::route() {
           [this](const httplib::Request& req, httplib::Response& res) { reload_request(req, res); });
   // Cross-origin preflight: the answer's headers come from add_cors.
   lo.Options("/api/v1/.*", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
-  // The page's files by exact path, from memory; anything else is not found.
+  // The page (or the form) from memory at its two fixed paths; anything else is not found.
   lo.Get("/.*", [this](const httplib::Request& req, httplib::Response& res) {
-    if (m_page.empty()) {
-      if (req.path == "/" || req.path == "/index.html") {
-        res.set_content(std::string(form_page_html()), "text/html; charset=utf-8");
-        return;
-      }
-    } else if (const auto lo_file = m_page.find(req.path); lo_file != m_page.end()) {
-      res.set_content(lo_file->second.bytes, lo_file->second.content_type);
-      return;
-    }
-    send_error(res, 404, "not found");
+    if (req.path != "/" && req.path != "/zzh.html") return send_error(res, 404, "not found");
+    if (m_page)
+      res.set_content(*m_page, "text/html; charset=utf-8");
+    else
+      res.set_content(std::string(form_page_html()), "text/html; charset=utf-8");
   });
 
   // Every refusal of the library itself (a bad request line, a body over the limit, no route) gets

@@ -8,8 +8,8 @@
 #pragma once
 
 #include <atomic>
-#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "serve/pages.h"
@@ -25,7 +25,7 @@ namespace zzh::serve {
 
 class http_server {
  public:
-  /// A server over ao_tables (which must outlive it) with ao_options; it reads the browser page now.
+  /// A server over ao_tables (which must outlive it) with ao_options; it reads the built page now.
   http_server(served_tables& ao_tables, serve_options ao_options);
   ~http_server();
   http_server(const http_server&) = delete;
@@ -56,7 +56,7 @@ class http_server {
 
   served_tables& m_tables;
   const serve_options m_options;
-  const std::map<std::string, page_file> m_page;
+  const std::optional<std::string> m_page;
   std::unique_ptr<listening_server> m_server;
   std::atomic<bool> m_stop{false};
   std::atomic<bool> m_running{false};

@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include "data/file_io.h"
-#include "util/text_utils.h"
 
 namespace zzh::serve {
 
@@ -147,45 +146,18 @@ $("ask").onsubmit = (event) => { event.preventDefault(); ask(""); };
 </html>
 )html";
 
-std::string content_type_of(const std::filesystem::path& as_file) {
-  const std::string ls_ext = as_file.extension().string();
-  if (ls_ext == ".html" || ls_ext == ".htm") return "text/html; charset=utf-8";
-  if (ls_ext == ".js" || ls_ext == ".mjs") return "text/javascript; charset=utf-8";
-  if (ls_ext == ".wasm") return "application/wasm";
-  if (ls_ext == ".css") return "text/css; charset=utf-8";
-  if (ls_ext == ".json") return "application/json";
-  if (ls_ext == ".svg") return "image/svg+xml";
-  if (ls_ext == ".png") return "image/png";
-  if (ls_ext == ".txt") return "text/plain; charset=utf-8";
-  return "application/octet-stream";
-}
-
 }  // namespace
 
 std::string_view openapi_json() { return openapi; }
 
 std::string_view form_page_html() { return form_page; }
 
-std::map<std::string, page_file> load_page(const std::filesystem::path& as_dir, std::size_t ll_max_bytes) {
-  std::map<std::string, page_file> lo_files;
+std::optional<std::string> load_page(const std::filesystem::path& as_file, std::size_t ll_max_bytes) {
   std::error_code ec;
-  if (as_dir.empty() || !std::filesystem::is_regular_file(as_dir / "index.html", ec)) return lo_files;
-  std::size_t ll_total = 0;
-  std::filesystem::recursive_directory_iterator lo_walk(as_dir, ec);
-  for (const std::filesystem::recursive_directory_iterator lo_end; !ec && lo_walk != lo_end;
-       lo_walk.increment(ec)) {
-    if (!lo_walk->is_regular_file(ec) || lo_walk->is_symlink(ec)) continue;
-    auto lo_bytes = read_file_bytes(lo_walk->path());
-    if (!lo_bytes || ll_total + lo_bytes->size() > ll_max_bytes) continue;
-    ll_total += lo_bytes->size();
-    const std::string ls_url = "/" + std::filesystem::relative(lo_walk->path(), as_dir, ec).generic_string();
-    lo_files[ls_url] = page_file{content_type_of(lo_walk->path()), std::move(*lo_bytes)};
-  }
-  if (const auto lo_index = lo_files.find("/index.html"); lo_index != lo_files.end())
-    lo_files["/"] = lo_index->second;
-  else
-    lo_files.clear();
-  return lo_files;
+  if (as_file.empty() || !std::filesystem::is_regular_file(as_file, ec)) return std::nullopt;
+  const auto ll_size = std::filesystem::file_size(as_file, ec);
+  if (ec || ll_size > ll_max_bytes) return std::nullopt;
+  return read_file_bytes(as_file);
 }
 
 }  // namespace zzh::serve

@@ -29,9 +29,9 @@ struct serve_options {
   /// Seconds a client may take for each read or write, and an idle kept-alive connection may wait
   /// for its next request, before the connection is closed.
   int timeout_seconds = 5;
-  /// The folder of the browser page (index.html and the files it loads); when it holds no
-  /// index.html, "/" serves the built-in form.
-  std::filesystem::path page_dir;
+  /// The built browser page (zzh.html), served at "/"; when it is not there, "/" serves the
+  /// built-in form.
+  std::filesystem::path page_file;
 };
 
 /// Requests one kept-alive connection may carry before it is closed (so that load spreads again

@@ -387,19 +387,19 @@ TEST_F(http_server_test, health_info_openapi_and_the_form) {
 
 TEST_F(http_server_test, serves_the_built_page_from_memory) {
   zzh::test::temp_dir lo_page;
-  lo_page.write("index.html", "<title>page</title>");
-  lo_page.write("zzh.wasm", std::string("\0asm", 4));
   zzh::serve::serve_options lo_options;
-  lo_options.page_dir = lo_page.path();
+  lo_options.page_file = lo_page.write("zzh.html", "<title>page</title>");
   start(lo_options);
-  // Files written after start are not served: nothing but the start-up reads the folder.
-  lo_page.write("later.js", "x");
+  // Only start-up reads the file: what is written to it later is not served.
+  lo_page.write("zzh.html", "changed");
   auto lo_client = client();
-  EXPECT_EQ(lo_client.Get("/")->body, "<title>page</title>");
-  const auto lo_wasm = lo_client.Get("/zzh.wasm");
-  EXPECT_EQ(lo_wasm->get_header_value("Content-Type"), "application/wasm");
-  EXPECT_EQ(lo_wasm->body.size(), 4u);
-  EXPECT_EQ(lo_client.Get("/later.js")->status, 404);
+  for (const char* ls_path : {"/", "/zzh.html"}) {
+    const auto lo_res = lo_client.Get(ls_path);
+    ASSERT_TRUE(lo_res) << ls_path;
+    EXPECT_EQ(lo_res->body, "<title>page</title>") << ls_path;
+    EXPECT_EQ(lo_res->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  }
+  EXPECT_EQ(lo_client.Get("/chinaword.txt")->status, 404);
 }
 
 }  // namespace

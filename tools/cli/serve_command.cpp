@@ -13,6 +13,7 @@
 #include "serve/run_service.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/tables.h"
+#include "util/text_utils.h"
 
 namespace zzh::cli {
 
@@ -20,16 +21,18 @@ namespace {
 
 constexpr const char* usage = R"(Service:
   zzh serve [--listen 127.0.0.1:8080] [--data DIR] [--threads N] [--allow-origin ORIGIN]
-            [--max-body BYTES] [--max-names N] [--timeout SECONDS]
+            [--page FILE] [--max-body BYTES] [--max-names N] [--timeout SECONDS]
   answers HTTP requests: GET /api/v1/number?name=NAME[&reading=READING],
   POST /api/v1/numbers (a JSON array of names), /api/v1/health, /api/v1/info,
-  /api/v1/openapi.json, and a form at /. SIGHUP (or POST /api/v1/reload from this
+  /api/v1/openapi.json, and at / the browser page zzh.html when it has been built (found as
+  the data files are, or --page), else a plain form. SIGHUP (or POST /api/v1/reload from this
   machine) loads the tables again; SIGTERM stops after the requests in flight.
 )";
 
 struct serve_command_options {
   std::string data_dir;
   std::string listen = "127.0.0.1:8080";
+  std::string page;
   serve::serve_options service;
 };
 
@@ -38,9 +41,9 @@ int run_serve(serve_command_options& options, const context& ctx) {
     ctx.err << "zzh: --listen: expected HOST:PORT or [IPV6]:PORT, got " << options.listen << "\n";
     return 2;
   }
-  // The browser page, when it has been built, lies with the data files as web/index.html.
-  const auto lpage = find_data_file(data_search_folders(ctx), std::filesystem::path("web") / "index.html");
-  if (!lpage.empty()) options.service.page_dir = lpage.parent_path();
+  // The built browser page is found as the data files are, unless --page names it.
+  options.service.page_file = options.page.empty() ? find_data_file(data_search_folders(ctx), "zzh.html")
+                                                   : path_from_utf8(options.page);
   return serve::run_service(find_data_files(options.data_dir, ctx), options.service, ctx.err);
 }
 
@@ -53,6 +56,9 @@ command add_serve_command(CLI::App& root, const context& ctx) {
   auto& lo_service = lo_options->service;
   app->add_option("--listen", lo_options->listen,
                   "address and port (default 127.0.0.1:8080; port 0: any free)");
+  app->add_option(
+      "--page", lo_options->page,
+      "the built browser page zzh.html to serve at / (default: zzh.html found as the data files are)");
   app->add_option("--threads", lo_service.threads, "connections served at once (default 1024)")
       ->check(CLI::Range(std::size_t{1}, std::size_t{100000}));
   app->add_option("--allow-origin", lo_service.allowed_origins,
