@@ -236,7 +236,7 @@ void w_authornumber_get::open_guide(const QString& as_link) {
     ls_text = QStringLiteral("没有找到使用说明 %1，它应在以下文件夹之一：").arg(as_link);
     for (const auto& lfolder : lfolders) ls_text += '\n' + native(lfolder);
   }
-  QMessageBox box(QMessageBox::Warning, QStringLiteral("警告"), ls_text, QMessageBox::Ok, this);
+  QMessageBox box(QMessageBox::Warning, to_qstring(zzh::texts::warning_title), ls_text, QMessageBox::Ok, this);
   box.setTextInteractionFlags(Qt::TextSelectableByMouse);
   box.exec();
 }

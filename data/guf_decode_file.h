@@ -34,8 +34,8 @@ std::optional<std::u16string> open_container(std::string_view as_bytes);
 /// lb_way false: decodes the container ls_src_file into the plain file ls_dec_file. lb_way true:
 /// encodes the plain file ls_src_file, behind the decoy "dbctrs7.txt" of the current directory, into
 /// the container ls_dec_file. Returns true when the output file was written. Failures: the input
-/// cannot be read, or (decoding) holds no marker or an odd number of bytes, warn "数据库遭到破坏，
-/// 请重新安装本系统进行修复!"; (encoding) no decoy warns "加密库dbctrs7.dll没有找到!"; an output that
+/// cannot be read, or (decoding) holds no marker or an odd number of bytes, warn decode_damaged_text;
+/// (encoding) no decoy warns decode_no_decoy_text; an output that
 /// cannot be written returns false silently. On any failure no output is written. A warn of nullptr
 /// shows nothing.
 bool guf_decode_file(const std::u16string& ls_src_file, const std::u16string& ls_dec_file, bool lb_way,

@@ -99,7 +99,7 @@ std::u16string guf_get_zzh(const std::u16string& ls_zzm, bool lb_zzm, std::u16st
                            const pinyin_chooser& chooser) {
   const std::u16string ls_name = prepare_author_name(ls_zzm, lb_zzm);
   ls_msg.clear();
-  ls_msg.append(u"将阿拉伯数字转换成中文汉字，按规则替换专号词,并去除里面的所有非汉字,结果为：“");
+  ls_msg.append(preparation_line_start);
   ls_msg.append(ls_name);
   ls_msg.append(u"”！\n");
 

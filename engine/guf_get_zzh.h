@@ -17,11 +17,16 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "data/reference_table.h"
 #include "engine/pinyin_chooser.h"
 
 namespace zzh {
+
+/// The process text's first line is this, the prepared name, "”！" and a line feed.
+inline constexpr std::u16string_view preparation_line_start =
+    u"将阿拉伯数字转换成中文汉字，按规则替换专号词,并去除里面的所有非汉字,结果为：“";
 
 /// The author number of the name ls_zzm, or the empty text when no split of the prepared name gives
 /// one (also for a name that is empty after preparation). lb_zzm true drops a trailing role word.

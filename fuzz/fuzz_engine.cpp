@@ -108,8 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   check(ls_number.empty() || is_author_number(ls_number), "result is empty or an author number");
   const std::u16string ls_first_line =
-      u"将阿拉伯数字转换成中文汉字，按规则替换专号词,并去除里面的所有非汉字,结果为：“" +
-      zzh::prepare_author_name(ls_name, lb_zzm) + u"”！\n";
+      std::u16string(zzh::preparation_line_start) + zzh::prepare_author_name(ls_name, lb_zzm) + u"”！\n";
   check(ls_msg.starts_with(ls_first_line), "process starts with the preparation line");
   check(ls_msg.back() == u'\n', "every process line ends with a line feed");
   check(ls_msg.find(u'\u001D') == std::u16string::npos, "no line ends with U+001D");

@@ -16,7 +16,13 @@
 
 namespace zzh::test {
 
-inline std::shared_ptr<const loaded_tables> hint_tables() {
+/// The bytes of those tables: the container "wincon.dll" and the dictionary "chinaword.txt".
+struct table_bytes {
+  std::string container;
+  std::string dictionary;
+};
+
+inline table_bytes hint_table_bytes() {
   struct row {
     const char *word, *py, *segment;
     int mainno, ff;
@@ -36,7 +42,12 @@ inline std::shared_ptr<const loaded_tables> hint_tables() {
       "U+5F20\t张\tzhang1\nU+4E09\t三\tsan1\nU+7FDF\t翟\tdi2\nU+7FDF\t翟\tzhai2\nU+66FE\t曾\tzeng1\n"
       "U+66FE\t曾\tceng2\nU+660E\t明\tming2\nU+6B27\t欧\tou1\nU+9633\t阳\tyang2\nU+4FEE\t修\txiu1\n"
       "U+56FD\t国\tguo2\n";
-  return load_tables_from_bytes(build_container(ls_plain, u"decoy text"), ls_dictionary, nullptr).tables;
+  return {build_container(ls_plain, u"decoy text"), ls_dictionary};
+}
+
+inline std::shared_ptr<const loaded_tables> hint_tables() {
+  const table_bytes lo_bytes = hint_table_bytes();
+  return load_tables_from_bytes(lo_bytes.container, lo_bytes.dictionary, nullptr).tables;
 }
 
 /// The number a user gets in the window for the name, choosing as_reading for a polyphonic surname

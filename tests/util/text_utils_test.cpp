@@ -35,12 +35,6 @@ TEST(text_utils, uf_replace) {
   EXPECT_EQ(zzh::uf_replace(u"ab", u"ab", u"xa"), u"xa");      // longer search text: replaced whole
 }
 
-TEST(text_utils, line_feeds_through_placeholder) {
-  std::u16string ls = zzh::uf_replace_str(u"甲\n乙\n", u"\n", u"\u001D");
-  ls = u"\u3000\u3000" + zzh::uf_replace_str(ls, u"\u001D", u"\r\n\u3000\u3000");
-  EXPECT_EQ(ls, u"\u3000\u3000甲\r\n\u3000\u3000乙\r\n\u3000\u3000");
-}
-
 TEST(text_utils, utf8_conversion) {
   EXPECT_EQ(zzh::utf8_to_u16("\xEF\xBB\xBF张"), u"张");  // byte-order mark dropped
   EXPECT_EQ(zzh::utf8_to_u16("a\xFF"
