@@ -5,9 +5,9 @@
 
 #include <utf8.h>
 
-#include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "engine/reading_hints.h"
 #include "util/text_utils.h"
 
 namespace zzh::serve {
@@ -176,15 +176,17 @@ bool answer_name(session& lo_session, const name_request& ao_request, std::strin
     return false;
   }
   const std::u16string ls_reading = utf8_to_u16(ao_request.reading);
-  // The chooser answers with the client's reading only when the surname has it; any other answer
-  // would number the surname under a reading the table does not give it.
+  // The chooser answers with the surname's reading that the client's names (as a batch's --reading
+  // names one: without regard to case, with or without its tone); a reading the surname does not
+  // have is refused rather than numbered under another.
   bool lb_unlisted = false;
   const pinyin_chooser lo_chooser = [&](const std::u16string& as_list) -> std::u16string {
     if (ls_reading.empty()) return {};
     std::vector<std::u16string> lo_readings;
     std::u16string ls_surname;
     parse_reading_list(as_list, lo_readings, ls_surname);
-    if (std::find(lo_readings.begin(), lo_readings.end(), ls_reading) != lo_readings.end()) return ls_reading;
+    std::u16string ls_match = match_reading(lo_readings, ls_reading);
+    if (!ls_match.empty()) return ls_match;
     if (!lb_unlisted) {
       lb_unlisted = true;
       error = {

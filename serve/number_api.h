@@ -20,7 +20,7 @@ namespace zzh::serve {
 /// One name to number; reading, when not empty, answers the pronunciation chooser.
 struct name_request {
   std::string name;     // UTF-8, as the client sent it
-  std::string reading;  // UTF-8, one of the readings an earlier answer listed
+  std::string reading;  // UTF-8: one of the readings an earlier answer listed (case and tone optional)
 };
 
 /// Why a request cannot be answered: its HTTP status and message, and for a reading that is not the

@@ -107,6 +107,9 @@ TEST_F(http_server_test, numbers_a_name_with_its_process_and_readings) {
   const json lo_zeng = json::parse(lo_client.Get(query({"曾国", "zeng1"}))->body);
   EXPECT_EQ(lo_zeng["number"].get<std::string>().substr(0, 2), "Z6");
   EXPECT_NE(lo_zeng["process"].get<std::string>().find("并选择读音！"), std::string::npos);
+  // A reading names the surname's as a batch's reading hint does: any case, tone optional.
+  for (const char* ls_reading : {"ZENG1", "zeng"})
+    EXPECT_EQ(json::parse(lo_client.Get(query({"曾国", ls_reading}))->body), lo_zeng) << ls_reading;
 }
 
 TEST_F(http_server_test, a_batch_answers_each_name_in_order_as_one_name_would_be) {
