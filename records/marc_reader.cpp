@@ -125,7 +125,8 @@ struct marc_reader::impl {
 
   ~impl() {
     wrbuf_destroy(line);
-    yaz_marc_destroy(mt);  // also closes cd
+    yaz_marc_destroy(mt);  // leaves cd open
+    if (cd) yaz_iconv_close(cd);
     if (doc) xmlFreeDoc(doc);
   }
 };

@@ -78,6 +78,8 @@ command add_table_uninstall_command(CLI::App& table, const context& ctx);
 #ifdef ZZH_WITH_RECORDS
 /// zzh marc [OPTIONS] IN OUT, zzh marc --check IN (records/, ZZH_BUILD_RECORDS)
 command add_marc_command(CLI::App& root, const context& ctx);
+/// zzh sheet [OPTIONS] IN OUT (records/, ZZH_BUILD_RECORDS)
+command add_sheet_command(CLI::App& root, const context& ctx);
 #endif
 
 }  // namespace zzh::cli

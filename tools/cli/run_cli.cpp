@@ -46,6 +46,7 @@ int run_cli(const std::vector<std::string>& args, const context& ctx) {
       add_info_command(app, ctx),
 #ifdef ZZH_WITH_RECORDS
       add_marc_command(app, ctx),
+      add_sheet_command(app, ctx),
 #endif
   };
   std::string ls_footer;
