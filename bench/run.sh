@@ -3,7 +3,8 @@
 # SPDX-License-Identifier: MIT
 #
 # Builds the benchmarks in Release and prints every figure with its ratio:
-#   start-up data work / floor, per-name cost with ten times the rows / with the shipped rows,
+#   start-up data work / floor, per-name cost with ten times the rows / with the shipped rows, the
+#   cost of a session's view of the author table with ten times the rows / with the shipped rows,
 #   batch names per second of zzh numbering 100,000 names in TSV, peak resident memory of zzh
 #   against the size of the two shipped files.
 # Usage: bench/run.sh [BUILD_DIR]   (default: build-bench in the top folder; configured for Release,
@@ -102,6 +103,9 @@ print("  start-up / floor  %10.2f   (target <= 2.0)" % (startup / floor))
 print("request, shipped rows  %7.2f us per name (%d rows)" % (per_name / 1e3, runs["BM_request"]["rows"]))
 print("request, tenfold rows  %7.2f us per name (%d rows)" % (per_name10 / 1e3, runs["BM_request_tenfold"]["rows"]))
 print("  tenfold / shipped %10.2f   (target <= 1.2)" % (per_name10 / per_name))
+print("per-request view of the author table: %.0f ns (shipped rows), %.0f ns (tenfold rows)"
+      % (ns("BM_view"), ns("BM_view_tenfold")))
+print("  tenfold / shipped %10.2f   (no copy of the rows: about 1)" % (ns("BM_view_tenfold") / ns("BM_view")))
 print("batch: zzh --format tsv, 100,000 names: %.3f s, %.0f names/s   (target >= 100,000)" % (batch, 100000 / batch))
 print("peak RSS of zzh: batch %d KiB, one name %d KiB, --help (no data) %d KiB" % (rss_batch, rss_one, rss_none))
 print("two data files (wincon.dll + chinaword.txt): %d KiB" % (files // 1024))

@@ -270,6 +270,27 @@ void BM_request_tenfold(benchmark::State& state) {
 }
 BENCHMARK(BM_request_tenfold)->Unit(benchmark::kMicrosecond);
 
+// A session's own view of the author number table, made for each thread or request: it shares the
+// loaded rows, so its cost does not grow with them.
+void view_loop(benchmark::State& state, const tables& lo_tables) {
+  for (auto _ : state) {
+    zzh::reference_table lo_view = lo_tables.zzhmk;
+    benchmark::DoNotOptimize(lo_view.rowcount());
+  }
+}
+
+void BM_view(benchmark::State& state) {
+  static auto lo_tables = load(shipped_plain().zzhmk, shipped_plain().pyk);
+  view_loop(state, *lo_tables);
+}
+BENCHMARK(BM_view)->Unit(benchmark::kNanosecond);
+
+void BM_view_tenfold(benchmark::State& state) {
+  static auto lo_tables = load(tenfold_plain().zzhmk, tenfold_plain().pyk);
+  view_loop(state, *lo_tables);
+}
+BENCHMARK(BM_view_tenfold)->Unit(benchmark::kNanosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
