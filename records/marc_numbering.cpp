@@ -51,7 +51,8 @@ std::optional<found_name> find_name(const marc_record& record, const marc_option
 
 std::string where(const marc_record& record) {
   std::string ls_where = "record " + std::to_string(record.position);
-  ls_where += record.line > 0 ? " at line " + std::to_string(record.line) : " at byte " + std::to_string(record.offset);
+  ls_where += record.line > 0 ? " at line " + std::to_string(record.line)
+                              : " at byte " + std::to_string(record.offset);
   const auto ls_id = record.control("001");
   if (!ls_id.empty()) ls_where += " (001 " + std::string(ls_id) + ")";
   return ls_where;
@@ -59,7 +60,8 @@ std::string where(const marc_record& record) {
 
 std::string readings_text(const number_result& result) {
   std::string ls_text;
-  for (const auto& ls_reading : result.readings) ls_text += (ls_text.empty() ? "" : ", ") + u16_to_utf8(ls_reading);
+  for (const auto& ls_reading : result.readings)
+    ls_text += (ls_text.empty() ? "" : ", ") + u16_to_utf8(ls_reading);
   return ls_text;
 }
 
@@ -99,7 +101,8 @@ std::vector<marc_edit> number_edits(const marc_record& record, const marc_option
   if (!lb_any_target) {
     std::size_t li_at = 0;
     while (li_at < record.fields.size() && record.fields[li_at].tag <= options.into.tag) ++li_at;
-    lo_edits.push_back({marc_edit::kind::add_field, li_at, 0, options.into.tag, options.into.code, as_number});
+    lo_edits.push_back(
+        {marc_edit::kind::add_field, li_at, 0, options.into.tag, options.into.code, as_number});
   }
   if (!lo_edits.empty()) lb_kept = false;
   return lo_edits;
@@ -123,8 +126,9 @@ struct output {
   std::optional<marc_yaz_writer> yaz;
 };
 
-marc_run run(std::string_view as_input, const marc_options& options, session& numbering, const reading_hints* hints,
-             std::string* lp_out, std::ostream& report, batch_report& names, const marc_progress& progress) {
+marc_run run(std::string_view as_input, const marc_options& options, session& numbering,
+             const reading_hints* hints, std::string* lp_out, std::ostream& report, batch_report& names,
+             const marc_progress& progress, const marc_answers* answers) {
   marc_run lo_run;
   const std::string ls_in_enc = marc_encoding_name(options.encoding.empty() ? "utf-8" : options.encoding);
   const std::string ls_out_enc =
@@ -212,10 +216,22 @@ marc_run run(std::string_view as_input, const marc_options& options, session& nu
       }
     }
     hint_outcome lo_hint;
-    const number_result lo_result = numbering.number_in_batch(
-        utf8_to_u16(lo_name->text), hint_chooser(utf8_to_u16(lo_name->pinyin), hints, lo_hint));
+    number_result lo_result;
+    const marc_answer* lp_answer = nullptr;
+    if (answers) {
+      const auto lo_found = answers->find(lo_record.position);
+      if (lo_found != answers->end()) lp_answer = &lo_found->second;
+    }
+    if (lp_answer) {
+      lo_result = lp_answer->result;
+      lo_hint = lp_answer->hint;
+    } else {
+      lo_result = numbering.number_in_batch(utf8_to_u16(lo_name->text),
+                                            hint_chooser(utf8_to_u16(lo_name->pinyin), hints, lo_hint));
+    }
     const std::string ls_number = u16_to_utf8(lo_result.number);
-    names.add(batch_item{u"record", static_cast<long>(lo_record.position)}, utf8_to_u16(lo_name->text), lo_result);
+    names.add(batch_item{u"record", static_cast<long>(lo_record.position)}, utf8_to_u16(lo_name->text),
+              lo_result);
     if (lo_hint.unmatched) {
       ++lo_run.counts.hint_unmatched;
       report << "zzh: " << where(lo_record) << ": the reading hint \"" << u16_to_utf8(lo_hint.hint)
@@ -226,8 +242,8 @@ marc_run run(std::string_view as_input, const marc_options& options, session& nu
     if (!lp_out) {
       ++lo_run.checked;
       if (trim_spaces(utf8_to_u16(ls_existing)) != lo_result.number)
-        lo_run.differences.push_back({lo_record.position, std::string(lo_record.control("001")), lo_name->text,
-                                      ls_existing, ls_number, lb_defaulted});
+        lo_run.differences.push_back({lo_record.position, std::string(lo_record.control("001")),
+                                      lo_name->text, ls_existing, ls_number, lb_defaulted});
       continue;
     }
     if (ls_number.empty()) {
@@ -269,14 +285,28 @@ marc_options marc_options::marc21() {
 
 marc_run number_marc(std::string_view as_input, const marc_options& options, session& numbering,
                      const reading_hints* hints, std::string& ls_out, std::ostream& report,
-                     batch_report& names, const marc_progress& progress) {
-  return run(as_input, options, numbering, hints, &ls_out, report, names, progress);
+                     batch_report& names, const marc_progress& progress, const marc_answers* answers) {
+  return run(as_input, options, numbering, hints, &ls_out, report, names, progress, answers);
 }
 
 marc_run check_marc(std::string_view as_input, const marc_options& options, session& numbering,
                     const reading_hints* hints, std::ostream& report, batch_report& names,
-                    const marc_progress& progress) {
-  return run(as_input, options, numbering, hints, nullptr, report, names, progress);
+                    const marc_progress& progress, const marc_answers* answers) {
+  return run(as_input, options, numbering, hints, nullptr, report, names, progress, answers);
+}
+
+std::vector<marc_name> marc_names(std::string_view as_input, const marc_options& options) {
+  std::vector<marc_name> lo_names;
+  const std::string ls_enc = marc_encoding_name(options.encoding.empty() ? "utf-8" : options.encoding);
+  if (ls_enc.empty()) return lo_names;
+  marc_reader lo_reader(as_input, options.from.value_or(detect_marc_format(as_input)), ls_enc);
+  marc_record lo_record;
+  while (lo_reader.next(lo_record)) {
+    if (lo_record.damaged) continue;
+    if (auto lo_name = find_name(lo_record, options))
+      lo_names.push_back({lo_record.position, std::move(lo_name->text), std::move(lo_name->pinyin)});
+  }
+  return lo_names;
 }
 
 std::string marc_summary(const marc_counts& counts) {
@@ -289,7 +319,8 @@ std::string marc_summary(const marc_counts& counts) {
   ls_line += ", " + std::to_string(counts.without_name) + " without name";
   ls_line += ", " + std::to_string(counts.without_number) + " without number";
   ls_line += ", " + std::to_string(counts.damaged) + " damaged";
-  if (counts.defaulted > 0) ls_line += ", " + count_of(counts.defaulted, "defaulted reading", "defaulted readings");
+  if (counts.defaulted > 0)
+    ls_line += ", " + count_of(counts.defaulted, "defaulted reading", "defaulted readings");
   if (counts.hint_unmatched > 0)
     ls_line += ", " + count_of(counts.hint_unmatched, "hint naming no reading", "hints naming no reading");
   return ls_line;

@@ -14,12 +14,13 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/batch_report.h"
+#include "engine/reading_hints.h"
 #include "engine/session.h"
 #include "records/marc_record.h"
-#include "engine/reading_hints.h"
 
 namespace zzh {
 
@@ -49,7 +50,7 @@ struct marc_options {
 struct marc_counts {
   long read = 0;
   long numbered = 0;
-  long kept = 0;            // the target already held a number (no --overwrite)
+  long kept = 0;  // the target already held a number (no --overwrite)
   long without_name = 0;
   long without_number = 0;
   long damaged = 0;
@@ -77,22 +78,44 @@ struct marc_run {
   std::string error;
 };
 
+/// The name of one record, as a run takes it (the first of options.names that holds one) with its
+/// pinyin hint.
+struct marc_name {
+  std::size_t position = 0;
+  std::string text;
+  std::string pinyin;
+};
+
+/// The names of every record of as_input that has one, in record order (damaged records have none).
+std::vector<marc_name> marc_names(std::string_view as_input, const marc_options& options);
+
+/// A record's name numbered ahead of a run (on another thread, with its own session): the result
+/// (its process text may be left out) and what the hints did.
+struct marc_answer {
+  number_result result;
+  hint_outcome hint;
+};
+/// Answers by record position. A run given them takes a record's answer from them instead of
+/// numbering its name; numbering each name on its own session gives exactly the run's own answers.
+using marc_answers = std::unordered_map<std::size_t, marc_answer>;
+
 /// Called with the bytes done and the total as the run goes on.
 using marc_progress = std::function<void(std::size_t, std::size_t)>;
 
 /// Numbers the records of as_input and appends the output file's bytes to ls_out. Each record that
 /// is copied unchanged, or whose hint named no reading, gets one line on report ("zzh: record 3 at
 /// byte 512 (001 X): ..."); names go through names, which says why one has no number and which
-/// polyphonic surnames took their first reading.
+/// polyphonic surnames took their first reading. answers, when given, hold the names' answers.
 marc_run number_marc(std::string_view as_input, const marc_options& options, session& numbering,
                      const reading_hints* hints, std::string& ls_out, std::ostream& report,
-                     batch_report& names, const marc_progress& progress = {});
+                     batch_report& names, const marc_progress& progress = {},
+                     const marc_answers* answers = nullptr);
 
 /// Checks the records of as_input: every record with a name whose target subfield holds a number
 /// different from the computed one is listed in differences; nothing is written.
 marc_run check_marc(std::string_view as_input, const marc_options& options, session& numbering,
                     const reading_hints* hints, std::ostream& report, batch_report& names,
-                    const marc_progress& progress = {});
+                    const marc_progress& progress = {}, const marc_answers* answers = nullptr);
 
 /// "6 records read, 4 numbered, 1 kept, 1 without name, 0 without number, 0 damaged", then
 /// ", 1 defaulted reading" and ", 1 hint naming no reading" when there were such.

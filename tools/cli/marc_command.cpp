@@ -8,13 +8,16 @@
 #include <CLI/CLI.hpp>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "data/file_io.h"
 #include "records/marc_numbering.h"
 #include "records/marc_reader.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/output_file.h"
+#include "tools/cli/parallel_batch.h"
 #include "tools/cli/progress_bar.h"
 #include "tools/cli/reading_options.h"
 #include "tools/cli/tables.h"
@@ -39,7 +42,8 @@ Records:
   --to-format same|iso2709|marcxml, --encoding utf-8|gbk|gb18030 (the records'), --to-encoding.
   Records that are damaged, have no name or get no number are written unchanged and reported;
   a summary ends standard error. --check prints record, 001, name, existing and computed number
-  and whether the reading was defaulted (--format tsv|jsonl).
+  and whether the reading was defaulted (--format tsv|jsonl). --jobs N numbers the names on N
+  threads (default: one per core); the output is the same for every N.
 )";
 
 struct marc_command_options {
@@ -52,7 +56,49 @@ struct marc_command_options {
   std::string encoding = "utf-8", to_encoding;
   output_format format = output_format::tsv;
   reading_options readings;
+  std::size_t jobs = 0;  // 0: one per core
 };
+
+// --jobs N: the records' names numbered ahead on N threads, each with its own session, so that the
+// run itself (reading, writing and every message, in record order) only takes their answers.
+marc_answers answers_in_parallel(std::string_view as_input, const marc_options& options,
+                                 const std::shared_ptr<const loaded_tables>& tables,
+                                 const reading_hints* hints, std::size_t ll_jobs) {
+  const std::vector<marc_name> lo_names = marc_names(as_input, options);
+  // Names per chunk: some milliseconds of numbering.
+  constexpr std::size_t chunk_names = 2048;
+  struct chunk {
+    std::size_t first = 0, count = 0;
+    std::vector<marc_answer> answers;
+  };
+  std::vector<std::optional<session>> lo_sessions(ll_jobs);
+  marc_answers lo_answers;
+  std::size_t ll_next = 0;
+  const std::function<bool(chunk&)> lf_read = [&](chunk& lo_chunk) {
+    lo_chunk.first = ll_next;
+    lo_chunk.count = std::min(chunk_names, lo_names.size() - ll_next);
+    ll_next += lo_chunk.count;
+    return lo_chunk.count > 0;
+  };
+  const std::function<void(std::size_t, chunk&)> lf_work = [&](std::size_t ll_worker, chunk& lo_chunk) {
+    auto& lo_session = lo_sessions[ll_worker];
+    if (!lo_session) lo_session.emplace(tables);
+    for (std::size_t i = lo_chunk.first; i < lo_chunk.first + lo_chunk.count; ++i) {
+      marc_answer lo_answer;
+      lo_answer.result =
+          lo_session->number_in_batch(utf8_to_u16(lo_names[i].text),
+                                      hint_chooser(utf8_to_u16(lo_names[i].pinyin), hints, lo_answer.hint));
+      lo_answer.result.process = std::u16string();  // the run does not show it
+      lo_chunk.answers.push_back(std::move(lo_answer));
+    }
+  };
+  const std::function<void(chunk&)> lf_emit = [&](chunk& lo_chunk) {
+    for (std::size_t i = 0; i < lo_chunk.count; ++i)
+      lo_answers.emplace(lo_names[lo_chunk.first + i].position, std::move(lo_chunk.answers[i]));
+  };
+  run_parallel_batch<chunk>(ll_jobs, lf_read, lf_work, lf_emit);
+  return lo_answers;
+}
 
 bool usage_error(const context& ctx, const std::string& as_text) {
   ctx.err << "zzh: marc: " << as_text << '\n';
@@ -110,6 +156,11 @@ int run_marc(const marc_command_options& ao, const context& ctx) {
   }
   auto lo_tables = open_tables(ao.data_dir, ctx);
   if (!lo_tables) return 1;
+  const reading_hints* lp_hints = lo_hints.empty() ? nullptr : &lo_hints;
+  std::optional<marc_answers> lo_answers;
+  const std::size_t ll_jobs = jobs_or_cores(ao.jobs);
+  if (ll_jobs > 1) lo_answers = answers_in_parallel(*lo_input, lo_options, lo_tables, lp_hints, ll_jobs);
+  const marc_answers* lp_answers = lo_answers ? &*lo_answers : nullptr;
   session lo_session(std::move(lo_tables));
   batch_report lo_names([&err = ctx.err](const std::u16string& as_message) {
     err << "zzh: " << u16_to_utf8(as_message) << '\n';
@@ -118,9 +169,9 @@ int run_marc(const marc_command_options& ao, const context& ctx) {
   const marc_progress lo_progress = [&lo_bar](std::size_t li_done, std::size_t li_total) {
     lo_bar.update(li_done, li_total);
   };
-  const reading_hints* lp_hints = lo_hints.empty() ? nullptr : &lo_hints;
   if (ao.check) {
-    const marc_run lo_run = check_marc(*lo_input, lo_options, lo_session, lp_hints, ctx.err, lo_names, lo_progress);
+    const marc_run lo_run =
+        check_marc(*lo_input, lo_options, lo_session, lp_hints, ctx.err, lo_names, lo_progress, lp_answers);
     lo_bar.finish();
     if (lo_run.failed) {
       ctx.err << "zzh: marc: " << ao.in << ": " << lo_run.error << '\n';
@@ -144,8 +195,8 @@ int run_marc(const marc_command_options& ao, const context& ctx) {
     return lb_written ? 0 : 1;
   }
   std::string ls_out;
-  const marc_run lo_run =
-      number_marc(*lo_input, lo_options, lo_session, lp_hints, ls_out, ctx.err, lo_names, lo_progress);
+  const marc_run lo_run = number_marc(*lo_input, lo_options, lo_session, lp_hints, ls_out, ctx.err, lo_names,
+                                      lo_progress, lp_answers);
   lo_bar.finish();
   if (lo_run.failed) {
     ctx.err << "zzh: marc: " << ao.in << ": " << lo_run.error << "; " << ao.out << " was not written\n";
@@ -165,9 +216,11 @@ command add_marc_command(CLI::App& root, const context& ctx) {
   app->add_option("IN", lo->in, "records to number")->required();
   app->add_option("OUT", lo->out, "where the numbered records go");
   app->add_flag("--marc21", lo->marc21, "MARC21 defaults: --name 100a,110a,245c --into 090b");
-  app->add_option("--name", lo->names, "where the name is: field/subfield pairs in order (CNMARC 701a,711a,200f)");
+  app->add_option("--name", lo->names,
+                  "where the name is: field/subfield pairs in order (CNMARC 701a,711a,200f)");
   app->add_option("--into", lo->into, "where the number goes (CNMARC 905e)");
-  app->add_option("--pinyin", lo->pinyin, "where the name's pinyin is (default: $9 of the name's field; none)");
+  app->add_option("--pinyin", lo->pinyin,
+                  "where the name's pinyin is (default: $9 of the name's field; none)");
   app->add_flag("--overwrite", lo->overwrite, "replace a number already in the target subfield");
   app->add_flag("--check", lo->check, "write nothing; list records whose number differs from the table's");
   app->add_option("--from-format", lo->from_format, "auto, iso2709 or marcxml")
@@ -178,6 +231,8 @@ command add_marc_command(CLI::App& root, const context& ctx) {
   app->add_option("--to-encoding", lo->to_encoding, "the output's character set (default: the input's)");
   add_format_option(*app, lo->format);
   add_reading_options(*app, lo->readings);
+  app->add_option("--jobs", lo->jobs, "threads that number the names (default: one per core)")
+      ->check(CLI::Range(std::size_t{1}, std::size_t{1024}));
   return {app, [lo, &ctx] { return run_marc(*lo, ctx); }, usage};
 }
 
