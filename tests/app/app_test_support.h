@@ -11,7 +11,6 @@
 #include <QMessageBox>
 #include <QPoint>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
@@ -22,6 +21,7 @@
 
 #include "data/guf_decode_file.h"
 #include "engine/session.h"
+#include "tests/support/temp_dir.h"
 
 namespace zzh::test {
 
@@ -36,13 +36,13 @@ inline QByteArray container(std::u16string_view as_plain) {
 class current_temp_folder {
  public:
   current_temp_folder() : m_previous(QDir::currentPath()) {
-    m_ok = m_dir.isValid() && QDir::setCurrent(m_dir.path());
+    m_ok = !m_dir.path().empty() && QDir::setCurrent(QString::fromStdString(m_dir.path().string()));
   }
   ~current_temp_folder() { QDir::setCurrent(m_previous); }
   bool ok() const { return m_ok; }
 
  private:
-  QTemporaryDir m_dir;
+  temp_dir m_dir;
   QString m_previous;
   bool m_ok = false;
 };

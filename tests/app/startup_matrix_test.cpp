@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTextEdit>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <map>
@@ -96,17 +95,17 @@ class startup_matrix_test : public QObject {
  private:
   std::unique_ptr<zzh::test::current_temp_folder> m_folder;
   // The user's temporary folder for one row, where the decoded table may live during start-up only.
-  std::unique_ptr<QTemporaryDir> m_tmp;
+  std::unique_ptr<zzh::test::temp_dir> m_tmp;
   QByteArray m_previous_tmpdir;
 };
 
 void startup_matrix_test::init() {
   m_folder = std::make_unique<zzh::test::current_temp_folder>();
   QVERIFY(m_folder->ok());
-  m_tmp = std::make_unique<QTemporaryDir>();
-  QVERIFY(m_tmp->isValid());
+  m_tmp = std::make_unique<zzh::test::temp_dir>();
+  QVERIFY(!m_tmp->path().empty());
   m_previous_tmpdir = qgetenv("TMPDIR");
-  qputenv("TMPDIR", m_tmp->path().toLocal8Bit());
+  qputenv("TMPDIR", QByteArray::fromStdString(m_tmp->path().string()));
 }
 
 void startup_matrix_test::cleanup() {
@@ -221,7 +220,7 @@ void startup_matrix_test::startup() {
   // Neither a request nor closing writes a file, and the decoded table is gone from the temporary
   // folder too.
   QVERIFY(folder_snapshot() == expected);
-  QCOMPARE(QDir(m_tmp->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
+  QCOMPARE(QDir(QString::fromStdString(m_tmp->path().string())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
 }
 
 QTEST_MAIN(startup_matrix_test)
