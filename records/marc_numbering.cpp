@@ -128,7 +128,7 @@ struct output {
 
 marc_run run(std::string_view as_input, const marc_options& options, session& numbering,
              const reading_hints* hints, std::string* lp_out, std::ostream& report, batch_report& names,
-             const marc_progress& progress, const marc_answers* answers) {
+             const marc_progress& progress, const name_answers* answers) {
   marc_run lo_run;
   const std::string ls_in_enc = marc_encoding_name(options.encoding.empty() ? "utf-8" : options.encoding);
   const std::string ls_out_enc =
@@ -217,7 +217,7 @@ marc_run run(std::string_view as_input, const marc_options& options, session& nu
     }
     hint_outcome lo_hint;
     number_result lo_result;
-    const marc_answer* lp_answer = nullptr;
+    const name_answer* lp_answer = nullptr;
     if (answers) {
       const auto lo_found = answers->find(lo_record.position);
       if (lo_found != answers->end()) lp_answer = &lo_found->second;
@@ -285,18 +285,18 @@ marc_options marc_options::marc21() {
 
 marc_run number_marc(std::string_view as_input, const marc_options& options, session& numbering,
                      const reading_hints* hints, std::string& ls_out, std::ostream& report,
-                     batch_report& names, const marc_progress& progress, const marc_answers* answers) {
+                     batch_report& names, const marc_progress& progress, const name_answers* answers) {
   return run(as_input, options, numbering, hints, &ls_out, report, names, progress, answers);
 }
 
 marc_run check_marc(std::string_view as_input, const marc_options& options, session& numbering,
                     const reading_hints* hints, std::ostream& report, batch_report& names,
-                    const marc_progress& progress, const marc_answers* answers) {
+                    const marc_progress& progress, const name_answers* answers) {
   return run(as_input, options, numbering, hints, nullptr, report, names, progress, answers);
 }
 
-std::vector<marc_name> marc_names(std::string_view as_input, const marc_options& options) {
-  std::vector<marc_name> lo_names;
+std::vector<run_name> marc_names(std::string_view as_input, const marc_options& options) {
+  std::vector<run_name> lo_names;
   const std::string ls_enc = marc_encoding_name(options.encoding.empty() ? "utf-8" : options.encoding);
   if (ls_enc.empty()) return lo_names;
   marc_reader lo_reader(as_input, options.from.value_or(detect_marc_format(as_input)), ls_enc);

@@ -14,13 +14,13 @@
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/batch_report.h"
 #include "engine/reading_hints.h"
 #include "engine/session.h"
 #include "records/marc_record.h"
+#include "records/name_answers.h"
 
 namespace zzh {
 
@@ -78,26 +78,9 @@ struct marc_run {
   std::string error;
 };
 
-/// The name of one record, as a run takes it (the first of options.names that holds one) with its
-/// pinyin hint.
-struct marc_name {
-  std::size_t position = 0;
-  std::string text;
-  std::string pinyin;
-};
-
-/// The names of every record of as_input that has one, in record order (damaged records have none).
-std::vector<marc_name> marc_names(std::string_view as_input, const marc_options& options);
-
-/// A record's name numbered ahead of a run (on another thread, with its own session): the result
-/// (its process text may be left out) and what the hints did.
-struct marc_answer {
-  number_result result;
-  hint_outcome hint;
-};
-/// Answers by record position. A run given them takes a record's answer from them instead of
-/// numbering its name; numbering each name on its own session gives exactly the run's own answers.
-using marc_answers = std::unordered_map<std::size_t, marc_answer>;
+/// The names of every record of as_input that has one (the first of options.names that holds
+/// one, with its pinyin hint), keyed by record position, in record order; damaged records have none.
+std::vector<run_name> marc_names(std::string_view as_input, const marc_options& options);
 
 /// Called with the bytes done and the total as the run goes on.
 using marc_progress = std::function<void(std::size_t, std::size_t)>;
@@ -109,13 +92,13 @@ using marc_progress = std::function<void(std::size_t, std::size_t)>;
 marc_run number_marc(std::string_view as_input, const marc_options& options, session& numbering,
                      const reading_hints* hints, std::string& ls_out, std::ostream& report,
                      batch_report& names, const marc_progress& progress = {},
-                     const marc_answers* answers = nullptr);
+                     const name_answers* answers = nullptr);
 
 /// Checks the records of as_input: every record with a name whose target subfield holds a number
 /// different from the computed one is listed in differences; nothing is written.
 marc_run check_marc(std::string_view as_input, const marc_options& options, session& numbering,
                     const reading_hints* hints, std::ostream& report, batch_report& names,
-                    const marc_progress& progress = {}, const marc_answers* answers = nullptr);
+                    const marc_progress& progress = {}, const name_answers* answers = nullptr);
 
 /// "6 records read, 4 numbered, 1 kept, 1 without name, 0 without number, 0 damaged", then
 /// ", 1 defaulted reading" and ", 1 hint naming no reading" when there were such.

@@ -30,11 +30,47 @@ std::string cell_text(const std::vector<sheet_cell>& row, std::size_t li_col) {
   return li_col < row.size() ? row[li_col].text : std::string();
 }
 
+// The name column and the pinyin column of the header, as options name them; false with error set
+// when one is not there.
+bool find_name_columns(const std::vector<sheet_cell>& header, const sheet_options& options,
+                       std::optional<std::size_t>& lo_name, std::optional<std::size_t>& lo_pinyin,
+                       std::string& error) {
+  if (options.column.empty()) {
+    for (const char* ls_usual : {"著者", "作者", "责任者", "author", "Author", "name", "Name"})
+      if ((lo_name = find_column(header, ls_usual))) break;
+    if (!lo_name) {
+      error = "no column is headed 著者, 作者, 责任者, author or name: name it with --column";
+      return false;
+    }
+  } else if (!(lo_name = find_column(header, options.column))) {
+    error = "no column is headed \"" + options.column + "\"";
+    return false;
+  }
+  if (!options.pinyin_column.empty() && !(lo_pinyin = find_column(header, options.pinyin_column))) {
+    error = "no column is headed \"" + options.pinyin_column + "\"";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-sheet_run number_sheet(sheet& table, const sheet_options& options, session& numbering, const reading_hints* hints,
-                       std::ostream& report, batch_report& names,
-                       const std::function<void(std::size_t, std::size_t)>& progress) {
+std::vector<run_name> sheet_names(const sheet& table, const sheet_options& options) {
+  std::vector<run_name> lo_names;
+  std::optional<std::size_t> lo_name, lo_pinyin;
+  std::string ls_error;
+  if (table.rows.empty() || !find_name_columns(table.rows.front(), options, lo_name, lo_pinyin, ls_error))
+    return lo_names;
+  for (std::size_t r = 1; r < table.rows.size(); ++r)
+    lo_names.push_back(
+        {r, cell_text(table.rows[r], *lo_name), lo_pinyin ? cell_text(table.rows[r], *lo_pinyin) : ""});
+  return lo_names;
+}
+
+sheet_run number_sheet(sheet& table, const sheet_options& options, session& numbering,
+                       const reading_hints* hints, std::ostream& report, batch_report& names,
+                       const std::function<void(std::size_t, std::size_t)>& progress,
+                       const name_answers* answers) {
   sheet_run lo_run;
   if (table.rows.empty()) {
     lo_run.failed = true;
@@ -42,24 +78,9 @@ sheet_run number_sheet(sheet& table, const sheet_options& options, session& numb
     return lo_run;
   }
   auto& lo_header = table.rows.front();
-  std::optional<std::size_t> lo_name;
-  if (options.column.empty()) {
-    for (const char* ls_usual : {"著者", "作者", "责任者", "author", "Author", "name", "Name"})
-      if ((lo_name = find_column(lo_header, ls_usual))) break;
-    if (!lo_name) {
-      lo_run.failed = true;
-      lo_run.error = "no column is headed 著者, 作者, 责任者, author or name: name it with --column";
-      return lo_run;
-    }
-  } else if (!(lo_name = find_column(lo_header, options.column))) {
+  std::optional<std::size_t> lo_name, lo_pinyin;
+  if (!find_name_columns(lo_header, options, lo_name, lo_pinyin, lo_run.error)) {
     lo_run.failed = true;
-    lo_run.error = "no column is headed \"" + options.column + "\"";
-    return lo_run;
-  }
-  std::optional<std::size_t> lo_pinyin;
-  if (!options.pinyin_column.empty() && !(lo_pinyin = find_column(lo_header, options.pinyin_column))) {
-    lo_run.failed = true;
-    lo_run.error = "no column is headed \"" + options.pinyin_column + "\"";
     return lo_run;
   }
   std::optional<std::size_t> lo_into = find_column(lo_header, options.into);
@@ -88,8 +109,20 @@ sheet_run number_sheet(sheet& table, const sheet_options& options, session& numb
       continue;
     }
     hint_outcome lo_hint;
-    const number_result lo_result = numbering.number_in_batch(
-        utf8_to_u16(ls_name), hint_chooser(utf8_to_u16(lo_pinyin ? cell_text(lo_row, *lo_pinyin) : ""), hints, lo_hint));
+    number_result lo_result;
+    const name_answer* lp_answer = nullptr;
+    if (answers) {
+      const auto lo_found = answers->find(r);
+      if (lo_found != answers->end()) lp_answer = &lo_found->second;
+    }
+    if (lp_answer) {
+      lo_result = lp_answer->result;
+      lo_hint = lp_answer->hint;
+    } else {
+      lo_result = numbering.number_in_batch(
+          utf8_to_u16(ls_name),
+          hint_chooser(utf8_to_u16(lo_pinyin ? cell_text(lo_row, *lo_pinyin) : ""), hints, lo_hint));
+    }
     names.add(lo_item, utf8_to_u16(ls_name), lo_result);
     if (lo_hint.unmatched) {
       ++lo_run.counts.hint_unmatched;

@@ -10,7 +10,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "data/file_io.h"
 #include "records/marc_numbering.h"
@@ -20,6 +19,7 @@
 #include "tools/cli/parallel_batch.h"
 #include "tools/cli/progress_bar.h"
 #include "tools/cli/reading_options.h"
+#include "tools/cli/record_answers.h"
 #include "tools/cli/tables.h"
 #include "tools/cli/writers.h"
 #include "util/text_utils.h"
@@ -58,47 +58,6 @@ struct marc_command_options {
   reading_options readings;
   std::size_t jobs = 0;  // 0: one per core
 };
-
-// --jobs N: the records' names numbered ahead on N threads, each with its own session, so that the
-// run itself (reading, writing and every message, in record order) only takes their answers.
-marc_answers answers_in_parallel(std::string_view as_input, const marc_options& options,
-                                 const std::shared_ptr<const loaded_tables>& tables,
-                                 const reading_hints* hints, std::size_t ll_jobs) {
-  const std::vector<marc_name> lo_names = marc_names(as_input, options);
-  // Names per chunk: some milliseconds of numbering.
-  constexpr std::size_t chunk_names = 2048;
-  struct chunk {
-    std::size_t first = 0, count = 0;
-    std::vector<marc_answer> answers;
-  };
-  std::vector<std::optional<session>> lo_sessions(ll_jobs);
-  marc_answers lo_answers;
-  std::size_t ll_next = 0;
-  const std::function<bool(chunk&)> lf_read = [&](chunk& lo_chunk) {
-    lo_chunk.first = ll_next;
-    lo_chunk.count = std::min(chunk_names, lo_names.size() - ll_next);
-    ll_next += lo_chunk.count;
-    return lo_chunk.count > 0;
-  };
-  const std::function<void(std::size_t, chunk&)> lf_work = [&](std::size_t ll_worker, chunk& lo_chunk) {
-    auto& lo_session = lo_sessions[ll_worker];
-    if (!lo_session) lo_session.emplace(tables);
-    for (std::size_t i = lo_chunk.first; i < lo_chunk.first + lo_chunk.count; ++i) {
-      marc_answer lo_answer;
-      lo_answer.result =
-          lo_session->number_in_batch(utf8_to_u16(lo_names[i].text),
-                                      hint_chooser(utf8_to_u16(lo_names[i].pinyin), hints, lo_answer.hint));
-      lo_answer.result.process = std::u16string();  // the run does not show it
-      lo_chunk.answers.push_back(std::move(lo_answer));
-    }
-  };
-  const std::function<void(chunk&)> lf_emit = [&](chunk& lo_chunk) {
-    for (std::size_t i = 0; i < lo_chunk.count; ++i)
-      lo_answers.emplace(lo_names[lo_chunk.first + i].position, std::move(lo_chunk.answers[i]));
-  };
-  run_parallel_batch<chunk>(ll_jobs, lf_read, lf_work, lf_emit);
-  return lo_answers;
-}
 
 bool usage_error(const context& ctx, const std::string& as_text) {
   ctx.err << "zzh: marc: " << as_text << '\n';
@@ -157,10 +116,13 @@ int run_marc(const marc_command_options& ao, const context& ctx) {
   auto lo_tables = open_tables(ao.data_dir, ctx);
   if (!lo_tables) return 1;
   const reading_hints* lp_hints = lo_hints.empty() ? nullptr : &lo_hints;
-  std::optional<marc_answers> lo_answers;
+  // --jobs N: the records' names numbered ahead on N threads; the run itself (reading, writing and
+  // every message, in record order) only takes their answers.
+  std::optional<name_answers> lo_answers;
   const std::size_t ll_jobs = jobs_or_cores(ao.jobs);
-  if (ll_jobs > 1) lo_answers = answers_in_parallel(*lo_input, lo_options, lo_tables, lp_hints, ll_jobs);
-  const marc_answers* lp_answers = lo_answers ? &*lo_answers : nullptr;
+  if (ll_jobs > 1)
+    lo_answers = number_names_in_parallel(marc_names(*lo_input, lo_options), lo_tables, lp_hints, ll_jobs);
+  const name_answers* lp_answers = lo_answers ? &*lo_answers : nullptr;
   session lo_session(std::move(lo_tables));
   batch_report lo_names([&err = ctx.err](const std::u16string& as_message) {
     err << "zzh: " << u16_to_utf8(as_message) << '\n';

@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -17,8 +18,10 @@
 #include "records/sheet_numbering.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/output_file.h"
+#include "tools/cli/parallel_batch.h"
 #include "tools/cli/progress_bar.h"
 #include "tools/cli/reading_options.h"
+#include "tools/cli/record_answers.h"
 #include "tools/cli/tables.h"
 #include "util/text_utils.h"
 
@@ -44,6 +47,7 @@ struct sheet_command_options {
   sheet_options numbering;
   std::string encoding;
   reading_options readings;
+  std::size_t jobs = 0;  // 0: one per core
 };
 
 bool is_xlsx(std::string_view as_bytes) { return as_bytes.starts_with("PK\x03\x04"); }
@@ -82,9 +86,11 @@ int run_sheet(const sheet_command_options& ao, const context& ctx) {
     std::string ls_utf8;
     // GB18030 (and its subset GBK) has no byte-order mark; UTF-8 is checked so that a GB18030 file
     // read without --encoding is refused rather than numbered as garbage.
-    if (!convert_encoding(*lo_input, ls_encoding == "utf-8" ? "UTF-8" : "GB18030", "UTF-8", ls_utf8, ls_error)) {
+    if (!convert_encoding(*lo_input, ls_encoding == "utf-8" ? "UTF-8" : "GB18030", "UTF-8", ls_utf8,
+                          ls_error)) {
       ctx.err << "zzh: sheet: " << ao.in << ": " << ls_error
-              << (ls_encoding == "utf-8" ? " (a CSV saved by a Chinese Excel is read with --encoding gb18030)" : "")
+              << (ls_encoding == "utf-8" ? " (a CSV saved by a Chinese Excel is read with --encoding gb18030)"
+                                         : "")
               << '\n';
       return 1;
     }
@@ -95,14 +101,23 @@ int run_sheet(const sheet_command_options& ao, const context& ctx) {
   }
   auto lo_tables = open_tables(ao.data_dir, ctx);
   if (!lo_tables) return 1;
+  const reading_hints* lp_hints = lo_hints.empty() ? nullptr : &lo_hints;
+  // --jobs N: the rows' names numbered ahead on N threads; the run itself (every cell and message,
+  // in row order) only takes their answers.
+  std::optional<name_answers> lo_answers;
+  const std::size_t ll_jobs = jobs_or_cores(ao.jobs);
+  if (ll_jobs > 1)
+    lo_answers = number_names_in_parallel(sheet_names(lo_sheets[li_chosen], ao.numbering), lo_tables,
+                                          lp_hints, ll_jobs);
   session lo_session(std::move(lo_tables));
   batch_report lo_names([&err = ctx.err](const std::u16string& as_message) {
     err << "zzh: " << u16_to_utf8(as_message) << '\n';
   });
   progress_bar lo_bar(ctx.err, ctx.err_is_terminal);
-  const sheet_run lo_run =
-      number_sheet(lo_sheets[li_chosen], ao.numbering, lo_session, lo_hints.empty() ? nullptr : &lo_hints, ctx.err,
-                   lo_names, [&lo_bar](std::size_t li_done, std::size_t li_total) { lo_bar.update(li_done, li_total); });
+  const sheet_run lo_run = number_sheet(
+      lo_sheets[li_chosen], ao.numbering, lo_session, lp_hints, ctx.err, lo_names,
+      [&lo_bar](std::size_t li_done, std::size_t li_total) { lo_bar.update(li_done, li_total); },
+      lo_answers ? &*lo_answers : nullptr);
   lo_bar.finish();
   if (lo_run.failed) {
     ctx.err << "zzh: sheet: " << ao.in << ": " << lo_run.error << "; " << ao.out << " was not written\n";
@@ -162,6 +177,8 @@ command add_sheet_command(CLI::App& root, const context& ctx) {
   app->add_flag("--overwrite", lo->numbering.overwrite, "replace a number already in the number column");
   app->add_option("--encoding", lo->encoding, "CSV: utf-8 (default) or gb18030");
   add_reading_options(*app, lo->readings);
+  app->add_option("--jobs", lo->jobs, "threads that number the names (default: one per core)")
+      ->check(CLI::Range(std::size_t{1}, std::size_t{1024}));
   return {app, [lo, &ctx] { return run_sheet(*lo, ctx); }, usage};
 }
 

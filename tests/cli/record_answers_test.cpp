@@ -1,10 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-// zzh marc --jobs N in-process on the fixture tables: the records written, the check's list and
-// every message are byte for byte those of --jobs 1, for a file of many records that mixes names
-// with and without pinyin hints (one naming no reading), records without a name and records that
-// keep their number.
+// zzh marc --jobs N and zzh sheet --jobs N in-process on the fixture tables: the records and rows
+// written, the check's list and every message are byte for byte those of --jobs 1, for files of
+// many records or rows that mix names with and without pinyin hints (one naming no reading), ones
+// without a name and ones that keep their number.
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,10 @@
 
 namespace {
 
-using marc_jobs = zzh::test::records_cli;
+using record_jobs = zzh::test::records_cli;
 using zzh::test::run_output;
 
-TEST_F(marc_jobs, jobs_write_the_records_and_messages_of_one_thread) {
+TEST_F(record_jobs, jobs_write_the_records_rows_and_messages_of_one_thread) {
   using zzh::test::fixture_record;
   const std::vector<fixture_record> lo_kinds = {
       {{"701", " 0", {{"a", "曾国"}, {"9", "zeng guo"}}}},
@@ -36,6 +36,11 @@ TEST_F(marc_jobs, jobs_write_the_records_and_messages_of_one_thread) {
     lo_records.push_back(std::move(lo_record));
   }
   m_dir.write("in.mrc", zzh::test::yaz_records(lo_records, YAZ_MARC_ISO2709));
+  std::string ls_csv = "著者,拼音,著者号\r\n";
+  const char* lo_rows[] = {"曾国,zeng guo,", "曾国,,",       "乐明,xx ming,",
+                           "Untitled,,",     "欧阳修,,O000", "张三,,"};
+  for (int i = 0; i < 5000; ++i) ls_csv += std::string(lo_rows[i % std::size(lo_rows)]) + "\r\n";
+  m_dir.write("in.csv", ls_csv);
   const struct {
     const char* what;
     std::vector<std::string> args;
@@ -43,6 +48,7 @@ TEST_F(marc_jobs, jobs_write_the_records_and_messages_of_one_thread) {
       {"numbering", {"marc", "--reading", "乐=yue4", path("in.mrc")}},
       {"into MARCXML", {"marc", "--to-format", "marcxml", path("in.mrc")}},
       {"check", {"marc", "--check", "--format", "jsonl", path("in.mrc")}},
+      {"sheet", {"sheet", "--pinyin-column", "拼音", "--reading", "曾=zeng1", path("in.csv")}},
   };
   for (const auto& c : cases) {
     const bool lb_check = std::string(c.what) == "check";
