@@ -42,8 +42,9 @@ void key_index::build(const table_rows& rows, int column) {
   for (std::size_t r = 1; r < li_rows && m_sorted; ++r) {
     const std::u16string_view ls_text = lf_text(r), ls_before = lf_text(r - 1);
     // Most neighbours differ in their first code unit already.
-    m_sorted = !ls_text.empty() && !ls_before.empty() && ls_text[0] != ls_before[0] ? ls_before[0] < ls_text[0]
-                                                                                    : !text_less(ls_text, ls_before);
+    m_sorted = !ls_text.empty() && !ls_before.empty() && ls_text[0] != ls_before[0]
+                   ? ls_before[0] < ls_text[0]
+                   : !text_less(ls_text, ls_before);
   }
   m_rows.clear();
   m_rows.shrink_to_fit();
@@ -108,8 +109,8 @@ key_range key_index::equal_range(const table_rows& rows, int column, std::u16str
   lo_range.m_equal = true;
   const std::size_t li_rows = rows.row_count();
   if (m_sorted) {
-    lo_range.m_end =
-        first_position(0, li_rows, [&](std::size_t r) { return text_less(as_value, rows.text_cell(r, column)); });
+    lo_range.m_end = first_position(
+        0, li_rows, [&](std::size_t r) { return text_less(as_value, rows.text_cell(r, column)); });
     lo_range.m_begin = first_position(
         0, lo_range.m_end, [&](std::size_t r) { return !text_less(rows.text_cell(r, column), as_value); });
     return lo_range;

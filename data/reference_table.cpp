@@ -29,7 +29,9 @@ condition both(condition a, condition b) {
 reference_table::reference_table(const table_definition& definition)
     : m_rows(std::make_shared<const table_rows>(definition)) {}
 
-reference_table::reference_table(std::shared_ptr<const table_rows> rows) : m_rows(std::move(rows)) { filter(); }
+reference_table::reference_table(std::shared_ptr<const table_rows> rows) : m_rows(std::move(rows)) {
+  filter();
+}
 
 long reference_table::loaded(std::shared_ptr<table_rows> lo_rows) {
   const std::size_t li_before = m_rows->row_count();
@@ -182,8 +184,8 @@ long reference_table::find_by_key(const std::vector<compiled_comparison>& cond, 
   // the last visible row of the window, and take the first that is visible and meets every part.
   const key_index& lo_index = m_rows->index(range.m_column);
   const std::size_t li_low = full_row_of(start), li_high = full_row_of(end);
-  std::size_t p = first_position(range.m_begin, range.m_end,
-                                 [&](std::size_t q) { return lo_index.row_at(q) >= li_low; });
+  std::size_t p =
+      first_position(range.m_begin, range.m_end, [&](std::size_t q) { return lo_index.row_at(q) >= li_low; });
   for (; p < range.m_end; ++p) {
     const std::size_t li_row = lo_index.row_at(p);
     if (li_row > li_high) break;

@@ -25,7 +25,8 @@ std::int32_t parse_number_field(std::u16string_view field) {
     ll_value = ll_value * 10 + (field[i] - u'0');
   }
   if (lb_negative) ll_value = -ll_value;
-  if (ll_value < std::numeric_limits<std::int32_t>::min() || ll_value > std::numeric_limits<std::int32_t>::max())
+  if (ll_value < std::numeric_limits<std::int32_t>::min() ||
+      ll_value > std::numeric_limits<std::int32_t>::max())
     return 0;
   return static_cast<std::int32_t>(ll_value);
 }

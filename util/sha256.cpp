@@ -33,9 +33,10 @@ void compress(std::array<std::uint32_t, 8>& state, const unsigned char* block) {
   }
   auto [a, b, c, d, e, f, g, h] = state;
   for (std::size_t i = 0; i < 64; ++i) {
-    const std::uint32_t t1 = h + (std::rotr(e, 6) ^ std::rotr(e, 11) ^ std::rotr(e, 25)) + ((e & f) ^ (~e & g)) +
-                             round_constants[i] + w[i];
-    const std::uint32_t t2 = (std::rotr(a, 2) ^ std::rotr(a, 13) ^ std::rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+    const std::uint32_t t1 = h + (std::rotr(e, 6) ^ std::rotr(e, 11) ^ std::rotr(e, 25)) +
+                             ((e & f) ^ (~e & g)) + round_constants[i] + w[i];
+    const std::uint32_t t2 =
+        (std::rotr(a, 2) ^ std::rotr(a, 13) ^ std::rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
     h = g;
     g = f;
     f = e;
@@ -64,7 +65,8 @@ std::string sha256_hex(std::string_view as_bytes) {
   lo_tail[li_left] = 0x80;
   const std::size_t li_tail = li_left + 9 <= 64 ? 64 : 128;
   const std::uint64_t ll_bits = static_cast<std::uint64_t>(as_bytes.size()) * 8;
-  for (std::size_t i = 0; i < 8; ++i) lo_tail[li_tail - 1 - i] = static_cast<unsigned char>(ll_bits >> (8 * i));
+  for (std::size_t i = 0; i < 8; ++i)
+    lo_tail[li_tail - 1 - i] = static_cast<unsigned char>(ll_bits >> (8 * i));
   compress(state, lo_tail.data());
   if (li_tail == 128) compress(state, lo_tail.data() + 64);
 
@@ -72,7 +74,8 @@ std::string sha256_hex(std::string_view as_bytes) {
   std::string ls_hex;
   ls_hex.reserve(64);
   for (const std::uint32_t word : state)
-    for (int li_shift = 28; li_shift >= 0; li_shift -= 4) ls_hex.push_back(hex_digits[(word >> li_shift) & 0xF]);
+    for (int li_shift = 28; li_shift >= 0; li_shift -= 4)
+      ls_hex.push_back(hex_digits[(word >> li_shift) & 0xF]);
   return ls_hex;
 }
 

@@ -27,13 +27,12 @@ std::vector<std::u16string> cells(const zzh::table_rows& rows) {
 TEST(tsv_reader, pieces_cut_anywhere_give_the_rows_of_the_whole) {
   const std::string ls_file =
       "\xEF\xBB\xBFU+5F20\t张\tzhang1\r\n"  // byte-order mark, CR LF
-      "\r\n"                                 // blank line
+      "\r\n"                                // blank line
       "U+20BB7\t𠮷\tji2\textra\r\n"         // four-byte character, extra field
       "x\t\xE5\xBC\ty\r\r\n"                // cut character, a CR kept before the line end's CR
-      "U+4E09\t三";                          // missing field, no final line feed
-  const std::vector<std::u16string> want = {u"U+5F20", u"张", u"zhang1",   u"U+20BB7", u"𠮷",
-                                            u"ji2",    u"x",  u"\uFFFD",   u"y\r",     u"U+4E09",
-                                            u"三",     u""};
+      "U+4E09\t三";                         // missing field, no final line feed
+  const std::vector<std::u16string> want = {u"U+5F20", u"张",     u"zhang1", u"U+20BB7", u"𠮷", u"ji2",
+                                            u"x",      u"\uFFFD", u"y\r",    u"U+4E09",  u"三", u""};
   for (std::size_t li_cut = 0; li_cut <= ls_file.size(); ++li_cut) {
     zzh::table_rows lo_rows(zzh::d_chinaword());
     zzh::tsv_reader lo_reader(lo_rows);

@@ -23,7 +23,7 @@ namespace {
 using zzh::u16;
 
 // Ordinary, compound, polyphonic (翟, 曾), rare and digit names, and names that give no number.
-const char* const names[] = {"张三",   "张明",  "欧阳修", "翟志刚", "曾国", "曾", "仉三",
+const char* const names[] = {"张三",   "张明",   "欧阳修", "翟志刚", "曾国",     "曾",  "仉三",
                              "张2008", "鲁迅著", "abc",    "",       "  张三  ", "三张"};
 
 struct answer {
@@ -67,12 +67,12 @@ TEST(session, files_and_bytes_give_the_same_messages_and_answers) {
     dir.write("wincon.dll", c.container);
     dir.write("chinaword.txt", c.dictionary);
     std::vector<std::u16string> ls_from_files, ls_from_bytes;
-    const auto lo_files = zzh::load_tables(zzh::data_files::in(dir.path()), [&](const zzh::startup_message& m) {
-      ls_from_files.push_back(m.title + u"|" + m.text);
-    });
-    const auto lo_bytes = zzh::load_tables_from_bytes(c.container, c.dictionary, [&](const zzh::startup_message& m) {
-      ls_from_bytes.push_back(m.title + u"|" + m.text);
-    });
+    const auto lo_files = zzh::load_tables(
+        zzh::data_files::in(dir.path()),
+        [&](const zzh::startup_message& m) { ls_from_files.push_back(m.title + u"|" + m.text); });
+    const auto lo_bytes = zzh::load_tables_from_bytes(
+        c.container, c.dictionary,
+        [&](const zzh::startup_message& m) { ls_from_bytes.push_back(m.title + u"|" + m.text); });
     EXPECT_EQ(ls_from_files, ls_from_bytes) << c.name;
     ASSERT_TRUE(lo_files.tables && lo_bytes.tables) << c.name;
     EXPECT_EQ(lo_files.usable(), lo_bytes.usable()) << c.name;
@@ -93,7 +93,8 @@ TEST(session, table_in_use_names_a_table_of_its_own) {
   dir.write("chinaword.txt", good.dictionary);
   const auto lo_files = zzh::load_tables(zzh::data_files::in(dir.path()), nullptr);
   const std::u16string ls_text = zzh::table_in_use_text(lo_files.tables->source());
-  EXPECT_NE(ls_text.find(zzh::u16_of_path(dir / "wincon.dll")), std::u16string::npos) << zzh::u16_to_utf8(ls_text);
+  EXPECT_NE(ls_text.find(zzh::u16_of_path(dir / "wincon.dll")), std::u16string::npos)
+      << zzh::u16_to_utf8(ls_text);
   EXPECT_NE(ls_text.find(u16(std::to_string(good.container.size()))), std::u16string::npos);
   const auto lo_bytes = zzh::load_tables_from_bytes(good.container, good.dictionary, nullptr, u"own.dll");
   EXPECT_NE(zzh::table_in_use_text(lo_bytes.tables->source()).find(u"own.dll"), std::u16string::npos);
@@ -132,7 +133,7 @@ TEST(session, display_process_text) {
       {u"", u"\u3000\u3000"},
       {u"甲", u"\u3000\u3000甲"},
       {u"甲\u001D乙", u"\u3000\u3000甲\r\n\u3000\u3000乙"},  // a U+001D already there breaks the line too
-      {u"\r\n", u"\u3000\u3000\r\r\n\u3000\u3000"},           // a CR stays where it was
+      {u"\r\n", u"\u3000\u3000\r\r\n\u3000\u3000"},          // a CR stays where it was
   };
   for (const auto& c : cases)
     EXPECT_EQ(zzh::display_process_text(c.process), c.want) << zzh::u16_to_utf8(c.process);

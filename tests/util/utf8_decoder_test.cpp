@@ -75,7 +75,7 @@ TEST(utf8_decoder, damaged_input_in_any_pieces) {
 // the same in pieces.
 TEST(utf8_decoder, random_bytes_read_as_utfcpp_reads_them) {
   std::mt19937 rng(7);
-  const unsigned char alphabet[] = {'a', '\t', '\n', 0x80, 0xBF, 0xA0, 0x90, 0x8F, 0xC0, 0xC3,
+  const unsigned char alphabet[] = {'a',  '\t', '\n', 0x80, 0xBF, 0xA0, 0x90, 0x8F, 0xC0, 0xC3,
                                     0xDF, 0xE0, 0xE5, 0xED, 0xEF, 0xBB, 0xF0, 0xF4, 0xF5, 0xFF};
   for (int li_round = 0; li_round < 3000; ++li_round) {
     std::string ls_bytes;
