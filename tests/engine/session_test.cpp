@@ -3,13 +3,17 @@
 
 // The session API as every front end uses it: loading from files and from bytes gives the same
 // messages and the same answers; sessions on several threads over one load answer as one thread
-// does; the display form of the process text.
+// does; the decoded table's private temporary file; the display form of the process text.
 
 #include "engine/session.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -137,4 +141,39 @@ TEST(session, display_process_text) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(zzh::display_process_text(c.process), c.want) << zzh::u16_to_utf8(c.process);
+}
+
+// The decoded table lives in a private file of the user's temporary folder while start-up runs
+// (seen here while the decoder's warning is up), readable by the owner only, and is gone after it;
+// the data folder is not written to.
+TEST(session, the_decoded_table_is_a_private_temporary_file) {
+  const zzh::test::temp_dir data, tmp;
+  const zzh::test::table_bytes good = zzh::test::hint_table_bytes();
+  data.write("wincon.dll", good.container.substr(0, 40));  // no marker: the decoder warns
+  data.write("chinaword.txt", good.dictionary);
+  const char* const lp_previous = std::getenv("TMPDIR");
+  const std::string ls_previous = lp_previous ? lp_previous : "";
+  ::setenv("TMPDIR", tmp.path().c_str(), 1);
+  std::vector<std::filesystem::path> lds_during;
+  std::filesystem::perms lo_perms = std::filesystem::perms::unknown;
+  zzh::load_tables(zzh::data_files::in(data.path()), [&](const zzh::startup_message& m) {
+    if (m.what != zzh::startup_message::kind::warning || !lds_during.empty()) return;
+    for (const auto& lentry : std::filesystem::directory_iterator(tmp.path()))
+      lds_during.push_back(lentry.path());
+    if (!lds_during.empty()) lo_perms = std::filesystem::status(lds_during.front()).permissions();
+  });
+  if (lp_previous) {
+    ::setenv("TMPDIR", ls_previous.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+  ASSERT_EQ(lds_during.size(), 1u);
+  EXPECT_EQ(lo_perms & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
+  std::vector<std::string> ls_data_files;
+  for (const auto& lentry : std::filesystem::directory_iterator(data.path()))
+    ls_data_files.push_back(lentry.path().filename().string());
+  std::sort(ls_data_files.begin(), ls_data_files.end());
+  EXPECT_EQ(ls_data_files, (std::vector<std::string>{"chinaword.txt", "wincon.dll"}));
 }
