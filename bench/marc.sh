@@ -5,7 +5,8 @@
 # zzh marc on 100,000 generated CNMARC records (ISO 2709, UTF-8; a person's name with its pinyin in
 # 701, a holdings field 905 without a number) against yaz-marcdump reading and writing the same
 # file in the same run: the floor of parsing and writing MARC. Prints both times (the fastest of
-# five runs each, interleaved) and their ratio; the aim is at most 2.
+# five runs each, interleaved) and their ratio; the aim is at most 2. zzh numbers on one thread per
+# processor (--jobs); yaz-marcdump has one.
 # Usage: bench/marc.sh [BUILD_DIR] [RECORDS]   (default: build-bench in the top folder, 100000)
 # Not part of the test suite.
 set -euo pipefail
@@ -18,7 +19,6 @@ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZZH_BUILD_GUI=OFF -DBUI
 cmake --build "$build" -j"$(nproc)" --target zzh_cli zzh_refdata >/dev/null
 
 pin=()
-command -v taskset >/dev/null && pin=(taskset -c 0)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -29,12 +29,18 @@ import random, sys
 path, count = sys.argv[1], int(sys.argv[2])
 surnames = [("张", "zhang"), ("王", "wang"), ("李", "li"), ("翟", "zhai"), ("曾", "zeng"), ("欧阳", "ou yang"),
             ("陈", "chen"), ("刘", "liu"), ("赵", "zhao"), ("单", "shan")]
-given = [("三", "san"), ("明", "ming"), ("国强", "guo qiang"), ("小红", "xiao hong"), ("修", "xiu"), ("建华", "jian hua")]
+chars = [("三", "san"), ("明", "ming"), ("国", "guo"), ("强", "qiang"), ("小", "xiao"), ("红", "hong"),
+         ("修", "xiu"), ("建", "jian"), ("华", "hua"), ("伟", "wei"), ("芳", "fang"), ("军", "jun"),
+         ("平", "ping"), ("丽", "li"), ("文", "wen"), ("海", "hai"), ("东", "dong"), ("春", "chun")]
 rnd = random.Random(12)
+# One or two given-name characters: some 300 names per surname, as varied as a real catalogue's.
+def given():
+    picked = [rnd.choice(chars) for _ in range(rnd.choice((1, 2)))]
+    return "".join(c for c, _ in picked), " ".join(p for _, p in picked)
 with open(path, "w", encoding="utf-8") as out:
     for i in range(count):
         s, sp = rnd.choice(surnames)
-        g, gp = rnd.choice(given)
+        g, gp = given()
         out.write("00000nam0 2200000   450 \n")
         out.write(f"001 CN{i:08d}\n")
         out.write("100    $a20260101d2026    em y0chiy0110    ea\n")

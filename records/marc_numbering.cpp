@@ -3,6 +3,10 @@
 
 #include "records/marc_numbering.h"
 
+#include <algorithm>
+#include <memory>
+#include <thread>
+
 #include "engine/guf_get_zzh.h"
 #include "records/marc_reader.h"
 #include "records/marc_writer.h"
@@ -51,8 +55,7 @@ std::optional<found_name> find_name(const marc_record& record, const marc_option
 
 std::string where(const marc_record& record) {
   std::string ls_where = "record " + std::to_string(record.position);
-  ls_where += record.line > 0 ? " at line " + std::to_string(record.line)
-                              : " at byte " + std::to_string(record.offset);
+  ls_where += record.line > 0 ? " at line " + std::to_string(record.line) : " at byte " + std::to_string(record.offset);
   const auto ls_id = record.control("001");
   if (!ls_id.empty()) ls_where += " (001 " + std::string(ls_id) + ")";
   return ls_where;
@@ -60,8 +63,7 @@ std::string where(const marc_record& record) {
 
 std::string readings_text(const number_result& result) {
   std::string ls_text;
-  for (const auto& ls_reading : result.readings)
-    ls_text += (ls_text.empty() ? "" : ", ") + u16_to_utf8(ls_reading);
+  for (const auto& ls_reading : result.readings) ls_text += (ls_text.empty() ? "" : ", ") + u16_to_utf8(ls_reading);
   return ls_text;
 }
 
@@ -101,8 +103,7 @@ std::vector<marc_edit> number_edits(const marc_record& record, const marc_option
   if (!lb_any_target) {
     std::size_t li_at = 0;
     while (li_at < record.fields.size() && record.fields[li_at].tag <= options.into.tag) ++li_at;
-    lo_edits.push_back(
-        {marc_edit::kind::add_field, li_at, 0, options.into.tag, options.into.code, as_number});
+    lo_edits.push_back({marc_edit::kind::add_field, li_at, 0, options.into.tag, options.into.code, as_number});
   }
   if (!lo_edits.empty()) lb_kept = false;
   return lo_edits;
@@ -118,17 +119,72 @@ std::string existing_number(const marc_record& record, const marc_options& optio
   return {};
 }
 
-struct output {
-  marc_format in_format, out_format;
-  bool same;  // same format and character set: edit the input's bytes
-  std::string* out = nullptr;
-  std::optional<marc_xml_editor> xml;
-  std::optional<marc_yaz_writer> yaz;
+// One record on its way through a run: read on the main thread, its fields read and its name
+// numbered on a worker, then reported and written in order on the main thread.
+struct record_work {
+  enum class outcome { damaged, without_name, kept, without_number, numbered, unchecked, checked };
+  marc_record record;
+  outcome what = outcome::numbered;
+  std::optional<found_name> name;
+  std::string existing;
+  std::vector<marc_edit> edits;
+  number_result result;
+  hint_outcome hint;
+  std::string edited;  // ISO 2709 kept in its format: the edited record's bytes
+  std::string edit_error;
 };
 
-marc_run run(std::string_view as_input, const marc_options& options, session& numbering,
-             const reading_hints* hints, std::string* lp_out, std::ostream& report, batch_report& names,
-             const marc_progress& progress, const name_answers* answers) {
+struct worker {
+  session numbering;
+  std::unique_ptr<marc_iso2709_parser> parser;  // ISO 2709: reads the fields of its records
+};
+
+// Everything about one record that needs no order: its fields, its name, the number, the edits.
+void work_on(record_work& work, worker& lo_worker, const marc_options& options, const reading_hints* hints,
+             bool lb_check, bool lb_edit_bytes) {
+  if (lo_worker.parser) lo_worker.parser->parse(work.record);
+  const marc_record& lo_record = work.record;
+  if (lo_record.damaged) {
+    work.what = record_work::outcome::damaged;
+    return;
+  }
+  work.name = find_name(lo_record, options);
+  if (!work.name) {
+    work.what = record_work::outcome::without_name;
+    return;
+  }
+  work.existing = existing_number(lo_record, options);
+  bool lb_kept = false;
+  if (lb_check) {
+    if (work.existing.empty()) {
+      work.what = record_work::outcome::unchecked;
+      return;
+    }
+  } else {
+    work.edits = number_edits(lo_record, options, "", lb_kept);
+    if (lb_kept) {
+      work.what = record_work::outcome::kept;
+      return;
+    }
+  }
+  work.result = lo_worker.numbering.number_in_batch(utf8_to_u16(work.name->text),
+                                                    hint_chooser(utf8_to_u16(work.name->pinyin), hints, work.hint));
+  if (lb_check) {
+    work.what = record_work::outcome::checked;
+    return;
+  }
+  if (work.result.number.empty()) {
+    work.what = record_work::outcome::without_number;
+    return;
+  }
+  const std::string ls_number = u16_to_utf8(work.result.number);
+  for (auto& lo_edit : work.edits) lo_edit.value = ls_number;
+  work.what = record_work::outcome::numbered;
+  if (lb_edit_bytes) work.edited = edit_iso2709(lo_record, work.edits, work.edit_error);
+}
+
+marc_run run(std::string_view as_input, const marc_options& options, session& numbering, const reading_hints* hints,
+             std::string* lp_out, std::ostream& report, batch_report& names, const marc_progress& progress) {
   marc_run lo_run;
   const std::string ls_in_enc = marc_encoding_name(options.encoding.empty() ? "utf-8" : options.encoding);
   const std::string ls_out_enc =
@@ -140,124 +196,138 @@ marc_run run(std::string_view as_input, const marc_options& options, session& nu
   }
   const marc_format lo_in = options.from.value_or(detect_marc_format(as_input));
   const marc_format lo_to = options.to.value_or(lo_in);
+  const bool lb_iso = lo_in == marc_format::iso2709;
+  const bool lb_same = lo_in == lo_to && ls_in_enc == ls_out_enc;
+  const bool lb_check = lp_out == nullptr;
   marc_reader lo_reader(as_input, lo_in, ls_in_enc);
-  output lo_out{lo_in, lo_to, lo_in == lo_to && ls_in_enc == ls_out_enc, lp_out, {}, {}};
-  if (lp_out) {
-    if (lo_out.same && lo_in == marc_format::marcxml && !lo_reader.failed()) lo_out.xml.emplace(as_input);
-    if (!lo_out.same) {
-      lo_out.yaz.emplace(lo_to, ls_out_enc);
-      if (!lo_out.yaz->ok()) {
+  std::optional<marc_xml_editor> lo_xml;
+  std::optional<marc_yaz_writer> lo_yaz;
+  if (!lb_check) {
+    if (lb_same && !lb_iso && !lo_reader.failed()) lo_xml.emplace(as_input);
+    if (!lb_same) {
+      lo_yaz.emplace(lo_to, ls_out_enc);
+      if (!lo_yaz->ok()) {
         lo_run.failed = true;
         lo_run.error = "the character set " + ls_out_enc + " cannot be written";
         return lo_run;
       }
     }
   }
-  const auto write = [&](marc_record& record, const std::vector<marc_edit>& edits) -> bool {
-    if (!lp_out) return true;
-    std::string ls_error;
-    if (lo_out.same && lo_in == marc_format::iso2709) {
-      *lp_out += record.gap;
-      if (edits.empty()) {
-        *lp_out += record.raw;
-        return true;
-      }
-      std::string ls_edited = edit_iso2709(record, edits, ls_error);
-      if (ls_edited.empty()) {
-        report << "zzh: " << where(record) << ": " << ls_error << "; written unchanged\n";
-        *lp_out += record.raw;
-        return false;
-      }
-      *lp_out += ls_edited;
-      return true;
-    }
-    if (lo_out.same) {
-      if (edits.empty() || lo_out.xml->edit(record, edits, ls_error)) return true;
-      report << "zzh: " << where(record) << ": " << ls_error << "; written unchanged\n";
-      return false;
-    }
-    apply_edits(record, edits);
-    if (!lo_out.yaz->write(record, *lp_out)) {
-      report << "zzh: " << where(record) << ": YAZ cannot write this record\n";
-      return false;
-    }
-    return true;
-  };
 
-  marc_record lo_record;
-  while (lo_reader.next(lo_record)) {
+  // The names are numbered on as many threads as jobs says, each with its own session over the
+  // shared tables; reading, reporting and writing stay in record order on this thread.
+  std::size_t li_jobs = options.jobs > 0 ? options.jobs : std::thread::hardware_concurrency();
+  li_jobs = std::clamp<std::size_t>(li_jobs, 1, 16);
+  std::vector<worker> lo_workers;
+  for (std::size_t i = 0; i < li_jobs; ++i) {
+    lo_workers.push_back({session(numbering.shared_tables()), nullptr});
+    if (lb_iso) lo_workers.back().parser = std::make_unique<marc_iso2709_parser>(ls_in_enc);
+  }
+  constexpr std::size_t chunk = 4096;
+  std::vector<record_work> lo_chunk(chunk);
+
+  const auto emit = [&](record_work& work) {
+    marc_record& lo_record = work.record;
     ++lo_run.counts.read;
     if (progress) progress(lo_record.offset + lo_record.raw.size(), as_input.size());
-    if (lo_record.damaged) {
-      ++lo_run.counts.damaged;
-      report << "zzh: " << where(lo_record) << ": damaged (" << lo_record.damage << "); written unchanged\n";
-      write(lo_record, {});
-      continue;
-    }
-    const auto lo_name = find_name(lo_record, options);
-    if (!lo_name) {
-      ++lo_run.counts.without_name;
-      report << "zzh: " << where(lo_record) << ": no name in " << spec_list(options.names)
-             << "; written unchanged\n";
-      write(lo_record, {});
-      continue;
-    }
-    const std::string ls_existing = existing_number(lo_record, options);
-    bool lb_kept = false;
-    std::vector<marc_edit> lo_edits;
-    if (!lp_out) {
-      if (ls_existing.empty()) continue;
-    } else {
-      lo_edits = number_edits(lo_record, options, "", lb_kept);
-      if (lb_kept) {
-        ++lo_run.counts.kept;
-        write(lo_record, {});
-        continue;
+    const bool lb_numbered = work.what == record_work::outcome::numbered ||
+                             work.what == record_work::outcome::without_number ||
+                             work.what == record_work::outcome::checked;
+    if (lb_numbered) {
+      names.add(batch_item{u"record", static_cast<long>(lo_record.position)}, utf8_to_u16(work.name->text), work.result);
+      if (work.hint.unmatched) {
+        ++lo_run.counts.hint_unmatched;
+        report << "zzh: " << where(lo_record) << ": the reading hint \"" << u16_to_utf8(work.hint.hint)
+               << "\" names none of the readings of " << u16_to_utf8(work.result.surname) << " ("
+               << readings_text(work.result) << "); took " << u16_to_utf8(work.result.reading) << "\n";
       }
     }
-    hint_outcome lo_hint;
-    number_result lo_result;
-    const name_answer* lp_answer = nullptr;
-    if (answers) {
-      const auto lo_found = answers->find(lo_record.position);
-      if (lo_found != answers->end()) lp_answer = &lo_found->second;
+    std::vector<marc_edit> lo_no_edits;
+    const std::vector<marc_edit>* lp_edits = &lo_no_edits;
+    switch (work.what) {
+      case record_work::outcome::damaged:
+        ++lo_run.counts.damaged;
+        report << "zzh: " << where(lo_record) << ": damaged (" << lo_record.damage << "); written unchanged\n";
+        break;
+      case record_work::outcome::without_name:
+        ++lo_run.counts.without_name;
+        report << "zzh: " << where(lo_record) << ": no name in " << spec_list(options.names) << "; written unchanged\n";
+        break;
+      case record_work::outcome::kept:
+        ++lo_run.counts.kept;
+        break;
+      case record_work::outcome::without_number:
+        ++lo_run.counts.without_number;
+        report << "zzh: " << where(lo_record) << ": written unchanged\n";
+        break;
+      case record_work::outcome::unchecked:
+        break;
+      case record_work::outcome::checked:
+        ++lo_run.checked;
+        if (trim_spaces(utf8_to_u16(work.existing)) != work.result.number)
+          lo_run.differences.push_back({lo_record.position, std::string(lo_record.control("001")), work.name->text,
+                                        work.existing, u16_to_utf8(work.result.number),
+                                        work.result.reading_choice == number_result::choice::defaulted});
+        break;
+      case record_work::outcome::numbered:
+        lp_edits = &work.edits;
+        break;
     }
-    if (lp_answer) {
-      lo_result = lp_answer->result;
-      lo_hint = lp_answer->hint;
+    if (lb_check) return;
+    bool lb_written = true;
+    std::string ls_error;
+    if (lb_same && lb_iso) {
+      *lp_out += lo_record.gap;
+      if (lp_edits->empty() || work.edited.empty()) {
+        *lp_out += lo_record.raw;
+        lb_written = lp_edits->empty();
+        ls_error = work.edit_error;
+      } else {
+        *lp_out += work.edited;
+      }
+    } else if (lb_same) {
+      lb_written = lp_edits->empty() || lo_xml->edit(lo_record, *lp_edits, ls_error);
     } else {
-      lo_result = numbering.number_in_batch(utf8_to_u16(lo_name->text),
-                                            hint_chooser(utf8_to_u16(lo_name->pinyin), hints, lo_hint));
+      apply_edits(lo_record, *lp_edits);
+      if (!lo_yaz->write(lo_record, *lp_out)) {
+        lb_written = false;
+        ls_error = "YAZ cannot write this record";
+      }
     }
-    const std::string ls_number = u16_to_utf8(lo_result.number);
-    names.add(batch_item{u"record", static_cast<long>(lo_record.position)}, utf8_to_u16(lo_name->text),
-              lo_result);
-    if (lo_hint.unmatched) {
-      ++lo_run.counts.hint_unmatched;
-      report << "zzh: " << where(lo_record) << ": the reading hint \"" << u16_to_utf8(lo_hint.hint)
-             << "\" names none of the readings of " << u16_to_utf8(lo_result.surname) << " ("
-             << readings_text(lo_result) << "); took " << u16_to_utf8(lo_result.reading) << "\n";
-    }
-    const bool lb_defaulted = lo_result.reading_choice == number_result::choice::defaulted;
-    if (!lp_out) {
-      ++lo_run.checked;
-      if (trim_spaces(utf8_to_u16(ls_existing)) != lo_result.number)
-        lo_run.differences.push_back({lo_record.position, std::string(lo_record.control("001")),
-                                      lo_name->text, ls_existing, ls_number, lb_defaulted});
-      continue;
-    }
-    if (ls_number.empty()) {
+    if (!lb_written) report << "zzh: " << where(lo_record) << ": " << ls_error << "; written unchanged\n";
+    if (work.what != record_work::outcome::numbered) return;
+    if (!lb_written) {
       ++lo_run.counts.without_number;
-      report << "zzh: " << where(lo_record) << ": written unchanged\n";
-      write(lo_record, {});
-      continue;
+      return;
     }
-    for (auto& lo_edit : lo_edits) lo_edit.value = ls_number;
-    if (write(lo_record, lo_edits)) {
-      ++lo_run.counts.numbered;
-      if (lb_defaulted) ++lo_run.counts.defaulted;
+    ++lo_run.counts.numbered;
+    if (work.result.reading_choice == number_result::choice::defaulted) ++lo_run.counts.defaulted;
+  };
+
+  bool lb_more = true;
+  while (lb_more) {
+    std::size_t li_count = 0;
+    while (li_count < chunk && (lb_more = lo_reader.next(lo_chunk[li_count].record, !lb_iso))) ++li_count;
+    const auto work_slice = [&](std::size_t li_worker) {
+      for (std::size_t i = li_worker; i < li_count; i += li_jobs)
+        work_on(lo_chunk[i], lo_workers[li_worker], options, hints, lb_check, lb_same && lb_iso);
+    };
+    if (li_jobs == 1 || li_count < 64) {
+      for (std::size_t i = 0; i < li_count; ++i)
+        work_on(lo_chunk[i], lo_workers[0], options, hints, lb_check, lb_same && lb_iso);
     } else {
-      ++lo_run.counts.without_number;
+      std::vector<std::jthread> lo_threads;
+      for (std::size_t t = 1; t < li_jobs; ++t) lo_threads.emplace_back(work_slice, t);
+      work_slice(0);
+    }
+    for (std::size_t i = 0; i < li_count; ++i) {
+      emit(lo_chunk[i]);
+      lo_chunk[i].edited.clear();
+      lo_chunk[i].edits.clear();
+      lo_chunk[i].hint = {};
+      lo_chunk[i].result = {};
+      lo_chunk[i].name.reset();
+      lo_chunk[i].edit_error.clear();
     }
   }
   if (lo_reader.failed()) {
@@ -265,10 +335,10 @@ marc_run run(std::string_view as_input, const marc_options& options, session& nu
     lo_run.error = lo_reader.error();
     return lo_run;
   }
-  if (lp_out) {
-    if (lo_out.same && lo_in == marc_format::iso2709) *lp_out += lo_reader.trailer();
-    if (lo_out.xml) *lp_out += lo_out.xml->result();
-    if (lo_out.yaz) lo_out.yaz->finish(*lp_out);
+  if (!lb_check) {
+    if (lb_same && lb_iso) *lp_out += lo_reader.trailer();
+    if (lo_xml) *lp_out += lo_xml->result();
+    if (lo_yaz) lo_yaz->finish(*lp_out);
   }
   return lo_run;
 }
@@ -285,28 +355,14 @@ marc_options marc_options::marc21() {
 
 marc_run number_marc(std::string_view as_input, const marc_options& options, session& numbering,
                      const reading_hints* hints, std::string& ls_out, std::ostream& report,
-                     batch_report& names, const marc_progress& progress, const name_answers* answers) {
-  return run(as_input, options, numbering, hints, &ls_out, report, names, progress, answers);
+                     batch_report& names, const marc_progress& progress) {
+  return run(as_input, options, numbering, hints, &ls_out, report, names, progress);
 }
 
 marc_run check_marc(std::string_view as_input, const marc_options& options, session& numbering,
                     const reading_hints* hints, std::ostream& report, batch_report& names,
-                    const marc_progress& progress, const name_answers* answers) {
-  return run(as_input, options, numbering, hints, nullptr, report, names, progress, answers);
-}
-
-std::vector<run_name> marc_names(std::string_view as_input, const marc_options& options) {
-  std::vector<run_name> lo_names;
-  const std::string ls_enc = marc_encoding_name(options.encoding.empty() ? "utf-8" : options.encoding);
-  if (ls_enc.empty()) return lo_names;
-  marc_reader lo_reader(as_input, options.from.value_or(detect_marc_format(as_input)), ls_enc);
-  marc_record lo_record;
-  while (lo_reader.next(lo_record)) {
-    if (lo_record.damaged) continue;
-    if (auto lo_name = find_name(lo_record, options))
-      lo_names.push_back({lo_record.position, std::move(lo_name->text), std::move(lo_name->pinyin)});
-  }
-  return lo_names;
+                    const marc_progress& progress) {
+  return run(as_input, options, numbering, hints, nullptr, report, names, progress);
 }
 
 std::string marc_summary(const marc_counts& counts) {
@@ -319,8 +375,7 @@ std::string marc_summary(const marc_counts& counts) {
   ls_line += ", " + std::to_string(counts.without_name) + " without name";
   ls_line += ", " + std::to_string(counts.without_number) + " without number";
   ls_line += ", " + std::to_string(counts.damaged) + " damaged";
-  if (counts.defaulted > 0)
-    ls_line += ", " + count_of(counts.defaulted, "defaulted reading", "defaulted readings");
+  if (counts.defaulted > 0) ls_line += ", " + count_of(counts.defaulted, "defaulted reading", "defaulted readings");
   if (counts.hint_unmatched > 0)
     ls_line += ", " + count_of(counts.hint_unmatched, "hint naming no reading", "hints naming no reading");
   return ls_line;

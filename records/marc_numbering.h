@@ -17,10 +17,9 @@
 #include <vector>
 
 #include "engine/batch_report.h"
-#include "engine/reading_hints.h"
 #include "engine/session.h"
 #include "records/marc_record.h"
-#include "records/name_answers.h"
+#include "engine/reading_hints.h"
 
 namespace zzh {
 
@@ -41,6 +40,8 @@ struct marc_options {
   /// The records' character set and the output's (empty: the input's).
   std::string encoding = "utf-8";
   std::string to_encoding;
+  /// Threads that number names (0: one per processor). The output is the same for every count.
+  std::size_t jobs = 0;
 
   /// 100a,110a,245c into 090b, no pinyin subfield.
   static marc_options marc21();
@@ -50,7 +51,7 @@ struct marc_options {
 struct marc_counts {
   long read = 0;
   long numbered = 0;
-  long kept = 0;  // the target already held a number (no --overwrite)
+  long kept = 0;            // the target already held a number (no --overwrite)
   long without_name = 0;
   long without_number = 0;
   long damaged = 0;
@@ -78,27 +79,22 @@ struct marc_run {
   std::string error;
 };
 
-/// The names of every record of as_input that has one (the first of options.names that holds
-/// one, with its pinyin hint), keyed by record position, in record order; damaged records have none.
-std::vector<run_name> marc_names(std::string_view as_input, const marc_options& options);
-
 /// Called with the bytes done and the total as the run goes on.
 using marc_progress = std::function<void(std::size_t, std::size_t)>;
 
 /// Numbers the records of as_input and appends the output file's bytes to ls_out. Each record that
 /// is copied unchanged, or whose hint named no reading, gets one line on report ("zzh: record 3 at
 /// byte 512 (001 X): ..."); names go through names, which says why one has no number and which
-/// polyphonic surnames took their first reading. answers, when given, hold the names' answers.
+/// polyphonic surnames took their first reading.
 marc_run number_marc(std::string_view as_input, const marc_options& options, session& numbering,
                      const reading_hints* hints, std::string& ls_out, std::ostream& report,
-                     batch_report& names, const marc_progress& progress = {},
-                     const name_answers* answers = nullptr);
+                     batch_report& names, const marc_progress& progress = {});
 
 /// Checks the records of as_input: every record with a name whose target subfield holds a number
 /// different from the computed one is listed in differences; nothing is written.
 marc_run check_marc(std::string_view as_input, const marc_options& options, session& numbering,
                     const reading_hints* hints, std::ostream& report, batch_report& names,
-                    const marc_progress& progress = {}, const name_answers* answers = nullptr);
+                    const marc_progress& progress = {});
 
 /// "6 records read, 4 numbered, 1 kept, 1 without name, 0 without number, 0 damaged", then
 /// ", 1 defaulted reading" and ", 1 hint naming no reading" when there were such.

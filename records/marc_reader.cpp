@@ -25,10 +25,12 @@ bool is_gap(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t' || 
 
 // The record in YAZ's line form: leader line; then per field "TAG DATA" (control) or
 // "TAG IND" + ("\x1F" CODE " " DATA)* (data), each ended by "\x1E"; remarks as "(text)" lines.
+// The record's fields and subfields are reused, so that a long run does not allocate per record.
 void parse_line_form(std::string_view as_text, marc_record& record) {
   const auto li_leader_end = as_text.find('\n');
-  record.leader = std::string(as_text.substr(0, li_leader_end));
+  record.leader.assign(as_text.substr(0, li_leader_end));
   as_text.remove_prefix(li_leader_end == std::string_view::npos ? as_text.size() : li_leader_end + 1);
+  std::size_t li_fields = 0;
   while (!as_text.empty()) {
     if (as_text.front() == '\n') {
       as_text.remove_prefix(1);
@@ -47,32 +49,37 @@ void parse_line_form(std::string_view as_text, marc_record& record) {
     const auto li_end = as_text.find(field_end);
     std::string_view ls_line = as_text.substr(0, li_end);
     as_text.remove_prefix(li_end == std::string_view::npos ? as_text.size() : li_end + 1);
-    marc_field lo_field;
-    lo_field.tag = std::string(ls_line.substr(0, 3));
+    if (li_fields == record.fields.size()) record.fields.emplace_back();
+    marc_field& lo_field = record.fields[li_fields++];
+    lo_field.tag.assign(ls_line.substr(0, 3));
     ls_line.remove_prefix(std::min<std::size_t>(ls_line.size(), 4));
     // YAZ keeps tags 001-009 as control fields, as MARC21 and UNIMARC define them.
     lo_field.control = lo_field.tag.size() == 3 && lo_field.tag[0] == '0' && lo_field.tag[1] == '0';
+    std::size_t li_subs = 0;
     if (lo_field.control) {
-      lo_field.data = std::string(ls_line);
+      lo_field.data.assign(ls_line);
+      lo_field.indicators.clear();
     } else {
+      lo_field.data.clear();
       const auto li_first = ls_line.find(subfield_mark);
-      lo_field.indicators = std::string(ls_line.substr(0, li_first));
+      lo_field.indicators.assign(ls_line.substr(0, li_first));
       ls_line.remove_prefix(li_first == std::string_view::npos ? ls_line.size() : li_first);
       while (!ls_line.empty()) {
         ls_line.remove_prefix(1);
         const auto li_next = ls_line.find(subfield_mark);
         std::string_view ls_sub = ls_line.substr(0, li_next);
         ls_line.remove_prefix(li_next == std::string_view::npos ? ls_line.size() : li_next);
-        marc_subfield lo_sub;
+        if (li_subs == lo_field.subfields.size()) lo_field.subfields.emplace_back();
+        marc_subfield& lo_sub = lo_field.subfields[li_subs++];
         // The code (one byte for every identifier length in use), one space, then the data.
-        lo_sub.code = std::string(ls_sub.substr(0, 1));
+        lo_sub.code.assign(ls_sub.substr(0, 1));
         ls_sub.remove_prefix(std::min<std::size_t>(ls_sub.size(), 2));
-        lo_sub.data = std::string(ls_sub);
-        lo_field.subfields.push_back(std::move(lo_sub));
+        lo_sub.data.assign(ls_sub);
       }
     }
-    record.fields.push_back(std::move(lo_field));
+    lo_field.subfields.resize(li_subs);
   }
+  record.fields.resize(li_fields);
 }
 
 bool is_record_element(const xmlNode* node) {
@@ -110,6 +117,42 @@ std::string marc_encoding_name(std::string_view as_name) {
   if (ls_folded == "gbk" || ls_folded == "cp936") return "gbk";
   if (ls_folded == "gb18030") return "gb18030";
   return {};
+}
+
+struct marc_iso2709_parser::impl {
+  yaz_marc_t mt = yaz_marc_create();
+  yaz_iconv_t cd = nullptr;
+  WRBUF line = wrbuf_alloc();
+  ~impl() {
+    wrbuf_destroy(line);
+    yaz_marc_destroy(mt);  // leaves cd open
+    if (cd) yaz_iconv_close(cd);
+  }
+};
+
+marc_iso2709_parser::marc_iso2709_parser(const std::string& as_encoding) : m_impl(std::make_unique<impl>()) {
+  yaz_marc_subfield_str(m_impl->mt, "\x1F");
+  yaz_marc_endline_str(m_impl->mt, "\x1E");
+  if (as_encoding != "utf-8") {
+    m_impl->cd = yaz_iconv_open("utf-8", as_encoding.c_str());
+    if (m_impl->cd) yaz_marc_iconv(m_impl->mt, m_impl->cd);
+  }
+}
+
+marc_iso2709_parser::~marc_iso2709_parser() = default;
+
+bool marc_iso2709_parser::parse(marc_record& record) {
+  impl& lo = *m_impl;
+  yaz_marc_reset(lo.mt);
+  wrbuf_rewind(lo.line);
+  record.damaged = false;
+  record.damage.clear();
+  if (yaz_marc_read_iso2709(lo.mt, record.raw.data(), static_cast<int>(record.raw.size())) <= 0) return false;
+  yaz_marc_write_line(lo.mt, lo.line);
+  parse_line_form(std::string_view(wrbuf_buf(lo.line), wrbuf_len(lo.line)), record);
+  // The leader as stored: the line writer may set the coding byte for the converted text.
+  if (record.raw.size() >= 24) record.leader.assign(record.raw.substr(0, 24));
+  return true;
 }
 
 struct marc_reader::impl {
@@ -171,10 +214,14 @@ std::string_view marc_reader::trailer() const {
   return m_impl->format == marc_format::iso2709 ? m_impl->input.substr(m_impl->pos) : std::string_view();
 }
 
-bool marc_reader::next(marc_record& record) {
+bool marc_reader::next(marc_record& record, bool lb_fields) {
   if (failed()) return false;
   impl& lo = *m_impl;
-  record = marc_record{};
+  record.position = record.offset = 0;
+  record.line = 0;
+  record.raw = record.gap = {};
+  record.damaged = false;
+  record.damage.clear();
   yaz_marc_reset(lo.mt);
   wrbuf_rewind(lo.line);
   if (lo.format == marc_format::iso2709) {
@@ -194,6 +241,7 @@ bool marc_reader::next(marc_record& record) {
     record.gap = lo.input.substr(lo.pos, li_start - lo.pos);
     record.raw = lo.input.substr(li_start, static_cast<std::size_t>(li_length));
     lo.pos = li_start + static_cast<std::size_t>(li_length);
+    if (!lb_fields) return true;
   } else {
     if (lo.position == lo.records.size()) return false;
     xmlNode* lp_node = lo.records[lo.position];

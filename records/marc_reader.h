@@ -23,6 +23,24 @@ marc_format detect_marc_format(std::string_view as_input);
 /// "gb18030"; case and "utf8"/"UTF-8" spellings folded), or "" when it is not one of those.
 std::string marc_encoding_name(std::string_view as_name);
 
+/// Reads the fields of one ISO 2709 record (record.raw) with its own YAZ handle, so that each
+/// thread of a run reads with its own.
+class marc_iso2709_parser {
+ public:
+  /// as_encoding: the records' character set ("utf-8", "gbk", "gb18030").
+  explicit marc_iso2709_parser(const std::string& as_encoding);
+  ~marc_iso2709_parser();
+  marc_iso2709_parser(const marc_iso2709_parser&) = delete;
+  marc_iso2709_parser& operator=(const marc_iso2709_parser&) = delete;
+  /// Fills record's leader and fields from record.raw and marks it damaged when YAZ has remarks;
+  /// false when YAZ cannot read it.
+  bool parse(marc_record& record);
+
+ private:
+  struct impl;
+  std::unique_ptr<impl> m_impl;
+};
+
 class marc_reader {
  public:
   /// as_input must outlive the reader. as_encoding is the records' character set ("utf-8", "gbk",
@@ -33,7 +51,9 @@ class marc_reader {
   marc_reader& operator=(const marc_reader&) = delete;
 
   /// The next record into record; false at the end of the input or when the reading failed.
-  bool next(marc_record& record);
+  /// ISO 2709 with lb_fields false: only where the record lies (position, offset, gap, raw), for a
+  /// marc_iso2709_parser to read its fields, e.g. on another thread.
+  bool next(marc_record& record, bool lb_fields = true);
   /// The reading stopped at a record YAZ cannot read, or the XML document is not well-formed;
   /// error() says where and why.
   bool failed() const { return !m_error.empty(); }

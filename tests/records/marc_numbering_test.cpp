@@ -228,3 +228,51 @@ TEST(marc_numbering, marc21_defaults_and_batch_readings) {
 
 }  // namespace
 }  // namespace zzh::test
+
+namespace zzh::test {
+namespace {
+
+// Every holdings field gets the number (one lacks $e, one has it empty); the fields after them in
+// the data area move and stay readable.
+TEST(marc_numbering, every_holdings_field_gets_the_number) {
+  session lo_session(hint_tables());
+  const std::string ls_in = yaz_records(
+      {{{"001", "", {}, "h"}, {"701", " 0", {{"a", "张三"}}}, {"905", "  ", {{"a", "A"}, {"f", "1"}}},
+        {"905", "  ", {{"a", "B"}, {"e", ""}}}, {"999", "  ", {{"a", "tail"}}}}},
+      YAZ_MARC_ISO2709);
+  std::string ls_out;
+  std::ostringstream lo_report;
+  batch_report lo_names{nullptr};
+  number_marc(ls_in, {}, lo_session, nullptr, ls_out, lo_report, lo_names);
+  const std::string ls_number = window_number(lo_session, "张三", "");
+  const auto lo_after = read_all(ls_out, marc_format::iso2709, "utf-8");
+  ASSERT_EQ(lo_after.size(), 1u);
+  ASSERT_FALSE(lo_after[0].damaged) << lo_after[0].damage;
+  const std::vector<std::vector<std::pair<std::string, std::string>>> want = {
+      {{"a", "A"}, {"e", ls_number}, {"f", "1"}}, {{"a", "B"}, {"e", ls_number}}};
+  expect_record(read_all(ls_in, marc_format::iso2709, "utf-8")[0], lo_after[0], want, "two 905");
+}
+
+// Many records on several threads give the same bytes and messages as one thread.
+TEST(marc_numbering, threads_change_nothing_in_the_output) {
+  session lo_session(hint_tables());
+  std::vector<fixture_record> lo_records;
+  for (int i = 0; i < 500; ++i) lo_records.push_back(cnmarc_records()[static_cast<std::size_t>(i) % 6]);
+  const std::string ls_in = yaz_records(lo_records, YAZ_MARC_ISO2709);
+  std::string ls_outs[2], ls_reports[2];
+  const std::size_t li_jobs[2] = {1, 4};
+  for (int k = 0; k < 2; ++k) {
+    marc_options lo_options;
+    lo_options.jobs = li_jobs[k];
+    std::ostringstream lo_report;
+    batch_report lo_names([&lo_report](const std::u16string& m) { lo_report << u16_to_utf8(m) << '\n'; });
+    const marc_run lo_run = number_marc(ls_in, lo_options, lo_session, nullptr, ls_outs[k], lo_report, lo_names);
+    EXPECT_EQ(lo_run.counts.read, 500);
+    ls_reports[k] = lo_report.str() + marc_summary(lo_run.counts);
+  }
+  EXPECT_EQ(ls_outs[0], ls_outs[1]);
+  EXPECT_EQ(ls_reports[0], ls_reports[1]);
+}
+
+}  // namespace
+}  // namespace zzh::test

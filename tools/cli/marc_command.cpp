@@ -8,7 +8,6 @@
 #include <CLI/CLI.hpp>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "data/file_io.h"
@@ -16,10 +15,8 @@
 #include "records/marc_reader.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/output_file.h"
-#include "tools/cli/parallel_batch.h"
 #include "tools/cli/progress_bar.h"
 #include "tools/cli/reading_options.h"
-#include "tools/cli/record_answers.h"
 #include "tools/cli/tables.h"
 #include "tools/cli/writers.h"
 #include "util/text_utils.h"
@@ -42,8 +39,8 @@ Records:
   --to-format same|iso2709|marcxml, --encoding utf-8|gbk|gb18030 (the records'), --to-encoding.
   Records that are damaged, have no name or get no number are written unchanged and reported;
   a summary ends standard error. --check prints record, 001, name, existing and computed number
-  and whether the reading was defaulted (--format tsv|jsonl). --jobs N numbers the names on N
-  threads (default: one per core); the output is the same for every N.
+  and whether the reading was defaulted (--format tsv|jsonl). Names are numbered on one thread
+  per processor (--jobs N); the output is the same for every N.
 )";
 
 struct marc_command_options {
@@ -56,7 +53,7 @@ struct marc_command_options {
   std::string encoding = "utf-8", to_encoding;
   output_format format = output_format::tsv;
   reading_options readings;
-  std::size_t jobs = 0;  // 0: one per core
+  std::size_t jobs = 0;
 };
 
 bool usage_error(const context& ctx, const std::string& as_text) {
@@ -87,6 +84,7 @@ bool make_options(const marc_command_options& ao, marc_options& options, const c
     options.pinyin_code = lo_pinyin->code;
   }
   options.overwrite = ao.overwrite;
+  options.jobs = ao.jobs;
   const std::map<std::string, marc_format> lo_formats{{"iso2709", marc_format::iso2709},
                                                       {"marcxml", marc_format::marcxml}};
   if (ao.from_format != "auto") options.from = lo_formats.at(ao.from_format);
@@ -115,14 +113,6 @@ int run_marc(const marc_command_options& ao, const context& ctx) {
   }
   auto lo_tables = open_tables(ao.data_dir, ctx);
   if (!lo_tables) return 1;
-  const reading_hints* lp_hints = lo_hints.empty() ? nullptr : &lo_hints;
-  // --jobs N: the records' names numbered ahead on N threads; the run itself (reading, writing and
-  // every message, in record order) only takes their answers.
-  std::optional<name_answers> lo_answers;
-  const std::size_t ll_jobs = jobs_or_cores(ao.jobs);
-  if (ll_jobs > 1)
-    lo_answers = number_names_in_parallel(marc_names(*lo_input, lo_options), lo_tables, lp_hints, ll_jobs);
-  const name_answers* lp_answers = lo_answers ? &*lo_answers : nullptr;
   session lo_session(std::move(lo_tables));
   batch_report lo_names([&err = ctx.err](const std::u16string& as_message) {
     err << "zzh: " << u16_to_utf8(as_message) << '\n';
@@ -131,9 +121,9 @@ int run_marc(const marc_command_options& ao, const context& ctx) {
   const marc_progress lo_progress = [&lo_bar](std::size_t li_done, std::size_t li_total) {
     lo_bar.update(li_done, li_total);
   };
+  const reading_hints* lp_hints = lo_hints.empty() ? nullptr : &lo_hints;
   if (ao.check) {
-    const marc_run lo_run =
-        check_marc(*lo_input, lo_options, lo_session, lp_hints, ctx.err, lo_names, lo_progress, lp_answers);
+    const marc_run lo_run = check_marc(*lo_input, lo_options, lo_session, lp_hints, ctx.err, lo_names, lo_progress);
     lo_bar.finish();
     if (lo_run.failed) {
       ctx.err << "zzh: marc: " << ao.in << ": " << lo_run.error << '\n';
@@ -157,8 +147,8 @@ int run_marc(const marc_command_options& ao, const context& ctx) {
     return lb_written ? 0 : 1;
   }
   std::string ls_out;
-  const marc_run lo_run = number_marc(*lo_input, lo_options, lo_session, lp_hints, ls_out, ctx.err, lo_names,
-                                      lo_progress, lp_answers);
+  const marc_run lo_run =
+      number_marc(*lo_input, lo_options, lo_session, lp_hints, ls_out, ctx.err, lo_names, lo_progress);
   lo_bar.finish();
   if (lo_run.failed) {
     ctx.err << "zzh: marc: " << ao.in << ": " << lo_run.error << "; " << ao.out << " was not written\n";
@@ -178,11 +168,9 @@ command add_marc_command(CLI::App& root, const context& ctx) {
   app->add_option("IN", lo->in, "records to number")->required();
   app->add_option("OUT", lo->out, "where the numbered records go");
   app->add_flag("--marc21", lo->marc21, "MARC21 defaults: --name 100a,110a,245c --into 090b");
-  app->add_option("--name", lo->names,
-                  "where the name is: field/subfield pairs in order (CNMARC 701a,711a,200f)");
+  app->add_option("--name", lo->names, "where the name is: field/subfield pairs in order (CNMARC 701a,711a,200f)");
   app->add_option("--into", lo->into, "where the number goes (CNMARC 905e)");
-  app->add_option("--pinyin", lo->pinyin,
-                  "where the name's pinyin is (default: $9 of the name's field; none)");
+  app->add_option("--pinyin", lo->pinyin, "where the name's pinyin is (default: $9 of the name's field; none)");
   app->add_flag("--overwrite", lo->overwrite, "replace a number already in the target subfield");
   app->add_flag("--check", lo->check, "write nothing; list records whose number differs from the table's");
   app->add_option("--from-format", lo->from_format, "auto, iso2709 or marcxml")
@@ -193,8 +181,8 @@ command add_marc_command(CLI::App& root, const context& ctx) {
   app->add_option("--to-encoding", lo->to_encoding, "the output's character set (default: the input's)");
   add_format_option(*app, lo->format);
   add_reading_options(*app, lo->readings);
-  app->add_option("--jobs", lo->jobs, "threads that number the names (default: one per core)")
-      ->check(CLI::Range(std::size_t{1}, std::size_t{1024}));
+  app->add_option("--jobs", lo->jobs, "threads that number names (default: one per processor)")
+      ->check(CLI::Range(1, 64));
   return {app, [lo, &ctx] { return run_marc(*lo, ctx); }, usage};
 }
 
