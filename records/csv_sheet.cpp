@@ -121,7 +121,8 @@ bool convert_encoding(std::string_view as_bytes, const char* as_from, const char
     const std::size_t li_result = iconv(lo_cd, &lp_in, &li_in, &lp_out, &li_out);
     ls_out.append(lc_buffer, static_cast<std::size_t>(lp_out - lc_buffer));
     if (li_result == static_cast<std::size_t>(-1) && errno != E2BIG) {
-      ls_error = "byte " + std::to_string(static_cast<std::size_t>(lp_in - ls_in.data())) + " is not valid " + as_from;
+      ls_error = "byte " + std::to_string(static_cast<std::size_t>(lp_in - ls_in.data())) + " is not valid " +
+                 as_from;
       lb_ok = false;
       break;
     }

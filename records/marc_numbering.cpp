@@ -55,7 +55,8 @@ std::optional<found_name> find_name(const marc_record& record, const marc_option
 
 std::string where(const marc_record& record) {
   std::string ls_where = "record " + std::to_string(record.position);
-  ls_where += record.line > 0 ? " at line " + std::to_string(record.line) : " at byte " + std::to_string(record.offset);
+  ls_where += record.line > 0 ? " at line " + std::to_string(record.line)
+                              : " at byte " + std::to_string(record.offset);
   const auto ls_id = record.control("001");
   if (!ls_id.empty()) ls_where += " (001 " + std::string(ls_id) + ")";
   return ls_where;
@@ -63,7 +64,8 @@ std::string where(const marc_record& record) {
 
 std::string readings_text(const number_result& result) {
   std::string ls_text;
-  for (const auto& ls_reading : result.readings) ls_text += (ls_text.empty() ? "" : ", ") + u16_to_utf8(ls_reading);
+  for (const auto& ls_reading : result.readings)
+    ls_text += (ls_text.empty() ? "" : ", ") + u16_to_utf8(ls_reading);
   return ls_text;
 }
 
@@ -103,7 +105,8 @@ std::vector<marc_edit> number_edits(const marc_record& record, const marc_option
   if (!lb_any_target) {
     std::size_t li_at = 0;
     while (li_at < record.fields.size() && record.fields[li_at].tag <= options.into.tag) ++li_at;
-    lo_edits.push_back({marc_edit::kind::add_field, li_at, 0, options.into.tag, options.into.code, as_number});
+    lo_edits.push_back(
+        {marc_edit::kind::add_field, li_at, 0, options.into.tag, options.into.code, as_number});
   }
   if (!lo_edits.empty()) lb_kept = false;
   return lo_edits;
@@ -167,8 +170,8 @@ void work_on(record_work& work, worker& lo_worker, const marc_options& options, 
       return;
     }
   }
-  work.result = lo_worker.numbering.number_in_batch(utf8_to_u16(work.name->text),
-                                                    hint_chooser(utf8_to_u16(work.name->pinyin), hints, work.hint));
+  work.result = lo_worker.numbering.number_in_batch(
+      utf8_to_u16(work.name->text), hint_chooser(utf8_to_u16(work.name->pinyin), hints, work.hint));
   if (lb_check) {
     work.what = record_work::outcome::checked;
     return;
@@ -183,8 +186,9 @@ void work_on(record_work& work, worker& lo_worker, const marc_options& options, 
   if (lb_edit_bytes) work.edited = edit_iso2709(lo_record, work.edits, work.edit_error);
 }
 
-marc_run run(std::string_view as_input, const marc_options& options, session& numbering, const reading_hints* hints,
-             std::string* lp_out, std::ostream& report, batch_report& names, const marc_progress& progress) {
+marc_run run(std::string_view as_input, const marc_options& options, session& numbering,
+             const reading_hints* hints, std::string* lp_out, std::ostream& report, batch_report& names,
+             const marc_progress& progress) {
   marc_run lo_run;
   const std::string ls_in_enc = marc_encoding_name(options.encoding.empty() ? "utf-8" : options.encoding);
   const std::string ls_out_enc =
@@ -234,7 +238,8 @@ marc_run run(std::string_view as_input, const marc_options& options, session& nu
                              work.what == record_work::outcome::without_number ||
                              work.what == record_work::outcome::checked;
     if (lb_numbered) {
-      names.add(batch_item{u"record", static_cast<long>(lo_record.position)}, utf8_to_u16(work.name->text), work.result);
+      names.add(batch_item{u"record", static_cast<long>(lo_record.position)}, utf8_to_u16(work.name->text),
+                work.result);
       if (work.hint.unmatched) {
         ++lo_run.counts.hint_unmatched;
         report << "zzh: " << where(lo_record) << ": the reading hint \"" << u16_to_utf8(work.hint.hint)
@@ -247,11 +252,13 @@ marc_run run(std::string_view as_input, const marc_options& options, session& nu
     switch (work.what) {
       case record_work::outcome::damaged:
         ++lo_run.counts.damaged;
-        report << "zzh: " << where(lo_record) << ": damaged (" << lo_record.damage << "); written unchanged\n";
+        report << "zzh: " << where(lo_record) << ": damaged (" << lo_record.damage
+               << "); written unchanged\n";
         break;
       case record_work::outcome::without_name:
         ++lo_run.counts.without_name;
-        report << "zzh: " << where(lo_record) << ": no name in " << spec_list(options.names) << "; written unchanged\n";
+        report << "zzh: " << where(lo_record) << ": no name in " << spec_list(options.names)
+               << "; written unchanged\n";
         break;
       case record_work::outcome::kept:
         ++lo_run.counts.kept;
@@ -265,8 +272,8 @@ marc_run run(std::string_view as_input, const marc_options& options, session& nu
       case record_work::outcome::checked:
         ++lo_run.checked;
         if (trim_spaces(utf8_to_u16(work.existing)) != work.result.number)
-          lo_run.differences.push_back({lo_record.position, std::string(lo_record.control("001")), work.name->text,
-                                        work.existing, u16_to_utf8(work.result.number),
+          lo_run.differences.push_back({lo_record.position, std::string(lo_record.control("001")),
+                                        work.name->text, work.existing, u16_to_utf8(work.result.number),
                                         work.result.reading_choice == number_result::choice::defaulted});
         break;
       case record_work::outcome::numbered:
@@ -375,7 +382,8 @@ std::string marc_summary(const marc_counts& counts) {
   ls_line += ", " + std::to_string(counts.without_name) + " without name";
   ls_line += ", " + std::to_string(counts.without_number) + " without number";
   ls_line += ", " + std::to_string(counts.damaged) + " damaged";
-  if (counts.defaulted > 0) ls_line += ", " + count_of(counts.defaulted, "defaulted reading", "defaulted readings");
+  if (counts.defaulted > 0)
+    ls_line += ", " + count_of(counts.defaulted, "defaulted reading", "defaulted readings");
   if (counts.hint_unmatched > 0)
     ls_line += ", " + count_of(counts.hint_unmatched, "hint naming no reading", "hints naming no reading");
   return ls_line;

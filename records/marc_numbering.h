@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "engine/batch_report.h"
+#include "engine/reading_hints.h"
 #include "engine/session.h"
 #include "records/marc_record.h"
-#include "engine/reading_hints.h"
 
 namespace zzh {
 
@@ -51,7 +51,7 @@ struct marc_options {
 struct marc_counts {
   long read = 0;
   long numbered = 0;
-  long kept = 0;            // the target already held a number (no --overwrite)
+  long kept = 0;  // the target already held a number (no --overwrite)
   long without_name = 0;
   long without_number = 0;
   long damaged = 0;

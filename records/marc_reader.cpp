@@ -40,7 +40,8 @@ void parse_line_form(std::string_view as_text, marc_record& record) {
       const auto li_end = as_text.find('\n');
       if (!record.damaged) {
         record.damaged = true;
-        const auto ls_remark = as_text.substr(1, li_end == std::string_view::npos ? std::string_view::npos : li_end - 1);
+        const auto ls_remark =
+            as_text.substr(1, li_end == std::string_view::npos ? std::string_view::npos : li_end - 1);
         record.damage = std::string(ls_remark.substr(0, ls_remark.rfind(')')));
       }
       as_text.remove_prefix(li_end == std::string_view::npos ? as_text.size() : li_end + 1);

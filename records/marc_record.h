@@ -24,9 +24,9 @@ struct marc_subfield {
 
 struct marc_field {
   std::string tag;
-  bool control = false;     // 001-009: data only, no indicators or subfields
-  std::string indicators;   // data fields
-  std::string data;         // control fields
+  bool control = false;    // 001-009: data only, no indicators or subfields
+  std::string indicators;  // data fields
+  std::string data;        // control fields
   std::vector<marc_subfield> subfields;
   /// The data of the first subfield with this code, or nullptr.
   const marc_subfield* subfield(std::string_view as_code) const;

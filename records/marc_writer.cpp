@@ -55,7 +55,7 @@ struct directory_entry {
   std::size_t start = 0;
   std::string_view rest;  // implementation-defined part, copied
   bool edited = false;
-  std::string bytes;      // the edited field's data
+  std::string bytes;  // the edited field's data
 };
 
 // The byte positions of the subfield delimiters of a field's data (indicators first, terminator last).
@@ -70,11 +70,20 @@ std::string xml_escaped(std::string_view as_text) {
   std::string ls_out;
   for (const char c : as_text) {
     switch (c) {
-      case '&': ls_out += "&amp;"; break;
-      case '<': ls_out += "&lt;"; break;
-      case '>': ls_out += "&gt;"; break;
-      case '"': ls_out += "&quot;"; break;
-      default: ls_out += c;
+      case '&':
+        ls_out += "&amp;";
+        break;
+      case '<':
+        ls_out += "&lt;";
+        break;
+      case '>':
+        ls_out += "&gt;";
+        break;
+      case '"':
+        ls_out += "&quot;";
+        break;
+      default:
+        ls_out += c;
     }
   }
   return ls_out;
@@ -117,8 +126,8 @@ std::string edit_iso2709(const marc_record& record, const std::vector<marc_edit>
   const std::string_view ls_raw = record.raw;
   std::size_t li_base = 0;
   if (ls_raw.size() < leader_size || !read_number(ls_raw.substr(12, 5), li_base) || li_base > ls_raw.size() ||
-      li_base < leader_size + 1 || ls_raw[20] < '0' || ls_raw[20] > '9' || ls_raw[21] < '0' || ls_raw[21] > '9' ||
-      ls_raw[22] < '0' || ls_raw[22] > '9') {
+      li_base < leader_size + 1 || ls_raw[20] < '0' || ls_raw[20] > '9' || ls_raw[21] < '0' ||
+      ls_raw[21] > '9' || ls_raw[22] < '0' || ls_raw[22] > '9') {
     ls_error = "the leader cannot be edited";
     return {};
   }
@@ -180,9 +189,10 @@ std::string edit_iso2709(const marc_record& record, const std::vector<marc_edit>
     }
     const std::size_t li_end = ls_field.back() == field_terminator ? ls_field.size() - 1 : ls_field.size();
     if (lo_edit.what == marc_edit::kind::replace) {
-      const std::size_t li_data =
-          lo_starts[lo_edit.subfield] + 1 + record.fields[lo_edit.field].subfields[lo_edit.subfield].code.size();
-      const std::size_t li_next = lo_edit.subfield + 1 < lo_starts.size() ? lo_starts[lo_edit.subfield + 1] : li_end;
+      const std::size_t li_data = lo_starts[lo_edit.subfield] + 1 +
+                                  record.fields[lo_edit.field].subfields[lo_edit.subfield].code.size();
+      const std::size_t li_next =
+          lo_edit.subfield + 1 < lo_starts.size() ? lo_starts[lo_edit.subfield + 1] : li_end;
       ls_field.replace(li_data, li_next - li_data, lo_edit.value);
     } else {
       const std::size_t li_at = lo_edit.subfield < lo_starts.size() ? lo_starts[lo_edit.subfield] : li_end;
@@ -205,15 +215,20 @@ std::string edit_iso2709(const marc_record& record, const std::vector<marc_edit>
     std::size_t li_start = lo_entry.start;
     if (li_start < ls_data.size())
       for (const auto& lo_move : lo_moves)
-        if (lo_move.first < lo_entry.start) li_start = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(li_start) + lo_move.second);
-    if (lo_entry.start >= ls_data.size()) li_start = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(li_start) + li_moved);
+        if (lo_move.first < lo_entry.start)
+          li_start = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(li_start) + lo_move.second);
+    if (lo_entry.start >= ls_data.size())
+      li_start = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(li_start) + li_moved);
     ls_out += lo_entry.tag;
     if (!put_number(lo_entry.edited ? lo_entry.bytes.size() : lo_entry.length, li_len_width, ls_out) ||
         !put_number(li_start, li_start_width, ls_out)) {
       ls_error = "a field is too long for the directory";
       return {};
     }
-    if (lo_entry.rest.size() == li_impl_width) ls_out += lo_entry.rest; else ls_out.append(li_impl_width, '0');
+    if (lo_entry.rest.size() == li_impl_width)
+      ls_out += lo_entry.rest;
+    else
+      ls_out.append(li_impl_width, '0');
   }
   ls_out += field_terminator;
   const std::size_t li_new_base = ls_out.size();
@@ -222,7 +237,8 @@ std::string edit_iso2709(const marc_record& record, const std::vector<marc_edit>
   std::vector<const directory_entry*> lo_edited;
   for (const auto& lo_entry : lo_entries)
     if (lo_entry.edited) lo_edited.push_back(&lo_entry);
-  std::sort(lo_edited.begin(), lo_edited.end(), [](const directory_entry* a, const directory_entry* b) { return a->start < b->start; });
+  std::sort(lo_edited.begin(), lo_edited.end(),
+            [](const directory_entry* a, const directory_entry* b) { return a->start < b->start; });
   for (const directory_entry* lp_entry : lo_edited) {
     ls_out.append(ls_data.substr(li_at, lp_entry->start - li_at));
     ls_out += lp_entry->bytes;
@@ -266,7 +282,9 @@ struct marc_xml_editor::impl {
     }
   }
 
-  std::size_t start_of(pugi::xml_node node) const { return static_cast<std::size_t>(node.offset_debug()) - 1; }
+  std::size_t start_of(pugi::xml_node node) const {
+    return static_cast<std::size_t>(node.offset_debug()) - 1;
+  }
 
   // The end of an element's start tag (just after '>'), skipping quoted attribute values.
   std::size_t start_tag_end(pugi::xml_node node) const {
@@ -342,7 +360,8 @@ struct marc_xml_editor::impl {
   std::string indentation(pugi::xml_node node) const {
     std::size_t li_start = start_of(node);
     std::size_t i = li_start;
-    while (i > 0 && (text[i - 1] == ' ' || text[i - 1] == '\t' || text[i - 1] == '\n' || text[i - 1] == '\r')) --i;
+    while (i > 0 && (text[i - 1] == ' ' || text[i - 1] == '\t' || text[i - 1] == '\n' || text[i - 1] == '\r'))
+      --i;
     return std::string(text.substr(i, li_start - i));
   }
 
@@ -370,7 +389,8 @@ marc_xml_editor::marc_xml_editor(std::string_view as_document) : m_impl(std::mak
 
 marc_xml_editor::~marc_xml_editor() = default;
 
-bool marc_xml_editor::edit(const marc_record& record, const std::vector<marc_edit>& edits, std::string& ls_error) {
+bool marc_xml_editor::edit(const marc_record& record, const std::vector<marc_edit>& edits,
+                           std::string& ls_error) {
   impl& lo = *m_impl;
   if (record.position == 0 || record.position > lo.records.size()) {
     ls_error = "the document's records do not match";
@@ -378,7 +398,8 @@ bool marc_xml_editor::edit(const marc_record& record, const std::vector<marc_edi
   }
   const pugi::xml_node lo_record = lo.records[record.position - 1];
   const std::string_view ls_record_name = lo_record.name();
-  const std::string ls_prefix(ls_record_name.substr(0, ls_record_name.size() - local_name(ls_record_name).size()));
+  const std::string ls_prefix(
+      ls_record_name.substr(0, ls_record_name.size() - local_name(ls_record_name).size()));
   std::vector<pugi::xml_node> lo_fields;
   pugi::xml_node lo_leader;
   for (auto lo_child : lo_record.children()) {
@@ -394,13 +415,14 @@ bool marc_xml_editor::edit(const marc_record& record, const std::vector<marc_edi
   const auto subfields_of = [](pugi::xml_node field) {
     std::vector<pugi::xml_node> lo_subs;
     for (auto lo_child : field.children())
-      if (lo_child.type() == pugi::node_element && local_name(lo_child.name()) == "subfield") lo_subs.push_back(lo_child);
+      if (lo_child.type() == pugi::node_element && local_name(lo_child.name()) == "subfield")
+        lo_subs.push_back(lo_child);
     return lo_subs;
   };
   const std::string ls_sub_name = ls_prefix + "subfield";
   for (const auto& lo_edit : edits) {
-    const std::string ls_new_sub =
-        "<" + ls_sub_name + " code=\"" + xml_escaped(lo_edit.code) + "\">" + xml_escaped(lo_edit.value) + "</" + ls_sub_name + ">";
+    const std::string ls_new_sub = "<" + ls_sub_name + " code=\"" + xml_escaped(lo_edit.code) + "\">" +
+                                   xml_escaped(lo_edit.value) + "</" + ls_sub_name + ">";
     if (lo_edit.what == marc_edit::kind::add_field) {
       const std::string ls_field_name = ls_prefix + "datafield";
       std::string ls_outer = lo_fields.empty() ? std::string() : lo.indentation(lo_fields.front());
@@ -416,7 +438,8 @@ bool marc_xml_editor::edit(const marc_record& record, const std::vector<marc_edi
                                        "\" ind1=\" \" ind2=\" \">" + ls_inner + ls_new_sub + ls_outer + "</" +
                                        ls_field_name + ">";
       if (lo_edit.field < lo_fields.size()) {
-        lo.changes.push_back({lo.start_of(lo_fields[lo_edit.field]), 0, ls_new_field + lo.indentation(lo_fields[lo_edit.field])});
+        lo.changes.push_back({lo.start_of(lo_fields[lo_edit.field]), 0,
+                              ls_new_field + lo.indentation(lo_fields[lo_edit.field])});
       } else if (!lo_fields.empty() || lo_leader) {
         const pugi::xml_node lo_last = lo_fields.empty() ? lo_leader : lo_fields.back();
         lo.changes.push_back({lo.end_of(lo_last), 0, lo.indentation(lo_last) + ls_new_field});
@@ -500,7 +523,8 @@ bool marc_yaz_writer::write(const marc_record& record, std::string& ls_out) {
       yaz_marc_add_controlfield(lo.mt, lo_field.tag.c_str(), lo_field.data.data(), lo_field.data.size());
       continue;
     }
-    yaz_marc_add_datafield(lo.mt, lo_field.tag.c_str(), lo_field.indicators.data(), lo_field.indicators.size());
+    yaz_marc_add_datafield(lo.mt, lo_field.tag.c_str(), lo_field.indicators.data(),
+                           lo_field.indicators.size());
     for (const auto& lo_sub : lo_field.subfields) {
       const std::string ls_code_data = lo_sub.code + lo_sub.data;
       yaz_marc_add_subfield(lo.mt, ls_code_data.data(), ls_code_data.size());

@@ -127,7 +127,8 @@ sheet_run number_sheet(sheet& table, const sheet_options& options, session& numb
     if (lo_hint.unmatched) {
       ++lo_run.counts.hint_unmatched;
       std::string ls_readings;
-      for (const auto& ls_reading : lo_result.readings) ls_readings += (ls_readings.empty() ? "" : ", ") + u16_to_utf8(ls_reading);
+      for (const auto& ls_reading : lo_result.readings)
+        ls_readings += (ls_readings.empty() ? "" : ", ") + u16_to_utf8(ls_reading);
       report << "zzh: row " << r + 1 << ": the reading hint \"" << u16_to_utf8(lo_hint.hint)
              << "\" names none of the readings of " << u16_to_utf8(lo_result.surname) << " (" << ls_readings
              << "); took " << u16_to_utf8(lo_result.reading) << "\n";
@@ -157,7 +158,8 @@ std::string sheet_summary(const sheet_counts& counts) {
   ls_line += ", " + std::to_string(counts.kept) + " kept";
   ls_line += ", " + std::to_string(counts.without_name) + " without name";
   ls_line += ", " + std::to_string(counts.without_number) + " without number";
-  if (counts.defaulted > 0) ls_line += ", " + count_of(counts.defaulted, "defaulted reading", "defaulted readings");
+  if (counts.defaulted > 0)
+    ls_line += ", " + count_of(counts.defaulted, "defaulted reading", "defaulted readings");
   if (counts.hint_unmatched > 0)
     ls_line += ", " + count_of(counts.hint_unmatched, "hint naming no reading", "hints naming no reading");
   return ls_line;

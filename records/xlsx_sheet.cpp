@@ -27,7 +27,8 @@ struct zip_closer {
 bool read_part(zip_t* za, const std::string& as_name, std::string& ls_out) {
   zip_stat_t lo_stat;
   zip_stat_init(&lo_stat);
-  if (zip_stat(za, as_name.c_str(), 0, &lo_stat) != 0 || !(lo_stat.valid & ZIP_STAT_SIZE) || lo_stat.size > part_limit)
+  if (zip_stat(za, as_name.c_str(), 0, &lo_stat) != 0 || !(lo_stat.valid & ZIP_STAT_SIZE) ||
+      lo_stat.size > part_limit)
     return false;
   zip_file_t* lp_file = zip_fopen(za, as_name.c_str(), 0);
   if (!lp_file) return false;
@@ -63,10 +64,13 @@ std::string string_item_text(pugi::xml_node item) {
 // "BC12" -> column 54 (0-based) and row 11; false when the reference is malformed.
 bool cell_position(std::string_view as_ref, std::size_t& li_row, std::size_t& li_col) {
   std::size_t i = 0, li_c = 0, li_r = 0;
-  while (i < as_ref.size() && as_ref[i] >= 'A' && as_ref[i] <= 'Z') li_c = li_c * 26 + static_cast<std::size_t>(as_ref[i++] - 'A' + 1);
+  while (i < as_ref.size() && as_ref[i] >= 'A' && as_ref[i] <= 'Z')
+    li_c = li_c * 26 + static_cast<std::size_t>(as_ref[i++] - 'A' + 1);
   const std::size_t li_digits = i;
-  while (i < as_ref.size() && as_ref[i] >= '0' && as_ref[i] <= '9') li_r = li_r * 10 + static_cast<std::size_t>(as_ref[i++] - '0');
-  if (li_c == 0 || li_r == 0 || li_digits == i || i != as_ref.size() || li_c > 16384 || li_r > 1048576) return false;
+  while (i < as_ref.size() && as_ref[i] >= '0' && as_ref[i] <= '9')
+    li_r = li_r * 10 + static_cast<std::size_t>(as_ref[i++] - '0');
+  if (li_c == 0 || li_r == 0 || li_digits == i || i != as_ref.size() || li_c > 16384 || li_r > 1048576)
+    return false;
   li_row = li_r - 1;
   li_col = li_c - 1;
   return true;
@@ -84,7 +88,8 @@ bool read_xlsx(std::string_view as_bytes, std::vector<sheet>& sheets, std::strin
   zip_error_t lo_error;
   zip_error_init(&lo_error);
   zip_source_t* lp_source = zip_source_buffer_create(as_bytes.data(), as_bytes.size(), 0, &lo_error);
-  std::unique_ptr<zip_t, zip_closer> lo_zip(lp_source ? zip_open_from_source(lp_source, ZIP_RDONLY, &lo_error) : nullptr);
+  std::unique_ptr<zip_t, zip_closer> lo_zip(lp_source ? zip_open_from_source(lp_source, ZIP_RDONLY, &lo_error)
+                                                      : nullptr);
   if (!lo_zip) {
     if (lp_source) zip_source_free(lp_source);
     ls_error = std::string("not an XLSX file (") + zip_error_strerror(&lo_error) + ")";
@@ -126,17 +131,20 @@ bool read_xlsx(std::string_view as_bytes, std::vector<sheet>& sheets, std::strin
     lo_sheet.name = lo_entry.attribute("name").value();
     std::string ls_id;
     for (auto lo_attr : lo_entry.attributes())
-      if (local_name(lo_attr.name()) == "id" && std::string_view(lo_attr.name()).find(':') != std::string_view::npos)
+      if (local_name(lo_attr.name()) == "id" &&
+          std::string_view(lo_attr.name()).find(':') != std::string_view::npos)
         ls_id = lo_attr.value();
     std::string ls_xml;
     pugi::xml_document lo_doc;
-    if (!read_part(lo_zip.get(), part_path(lo_targets[ls_id]), ls_xml) || !lo_doc.load_string(ls_xml.c_str())) {
+    if (!read_part(lo_zip.get(), part_path(lo_targets[ls_id]), ls_xml) ||
+        !lo_doc.load_string(ls_xml.c_str())) {
       ls_error = "sheet \"" + lo_sheet.name + "\" cannot be read";
       return false;
     }
     for (auto lo_row : child_named(lo_doc.document_element(), "sheetData").children()) {
       if (local_name(lo_row.name()) != "row") continue;
-      std::size_t li_row = lo_row.attribute("r") ? lo_row.attribute("r").as_ullong() - 1 : lo_sheet.rows.size();
+      std::size_t li_row =
+          lo_row.attribute("r") ? lo_row.attribute("r").as_ullong() - 1 : lo_sheet.rows.size();
       if (li_row >= 1048576) continue;
       std::size_t li_next_col = 0;
       for (auto lo_c : lo_row.children()) {
@@ -178,7 +186,9 @@ bool read_xlsx(std::string_view as_bytes, std::vector<sheet>& sheets, std::strin
           const auto it = lo_codes.find(lo_cell.number_format_id);
           if (it != lo_codes.end()) lo_cell.number_format = it->second;
         }
-        if (lo_cell.what == sheet_cell::kind::empty && lo_cell.formula.empty() && lo_cell.number_format_id == 0) continue;
+        if (lo_cell.what == sheet_cell::kind::empty && lo_cell.formula.empty() &&
+            lo_cell.number_format_id == 0)
+          continue;
         if (lo_sheet.rows.size() <= li_r) lo_sheet.rows.resize(li_r + 1);
         auto& lo_cells = lo_sheet.rows[li_r];
         if (lo_cells.size() <= li_col) lo_cells.resize(li_col + 1);
@@ -214,7 +224,8 @@ bool write_xlsx(const std::filesystem::path& path, const std::vector<sheet>& she
     return lp_format;
   };
   for (const auto& lo_sheet : sheets) {
-    lxw_worksheet* lp_sheet = workbook_add_worksheet(lp_book, lo_sheet.name.empty() ? nullptr : lo_sheet.name.c_str());
+    lxw_worksheet* lp_sheet =
+        workbook_add_worksheet(lp_book, lo_sheet.name.empty() ? nullptr : lo_sheet.name.c_str());
     if (!lp_sheet) {
       ls_error = "sheet \"" + lo_sheet.name + "\" cannot be written";
       workbook_close(lp_book);
@@ -230,7 +241,8 @@ bool write_xlsx(const std::filesystem::path& path, const std::vector<sheet>& she
         if (!lo_cell.formula.empty()) {
           const std::string ls_formula = "=" + lo_cell.formula;
           if (lo_cell.what == sheet_cell::kind::text)
-            worksheet_write_formula_str(lp_sheet, li_r, li_c, ls_formula.c_str(), lp_format, lo_cell.text.c_str());
+            worksheet_write_formula_str(lp_sheet, li_r, li_c, ls_formula.c_str(), lp_format,
+                                        lo_cell.text.c_str());
           else
             worksheet_write_formula_num(lp_sheet, li_r, li_c, ls_formula.c_str(), lp_format, ld_value);
           continue;
@@ -247,7 +259,8 @@ bool write_xlsx(const std::filesystem::path& path, const std::vector<sheet>& she
             break;
           case sheet_cell::kind::error:
             // libxlsxwriter writes no error values; the formula that gives the same error does.
-            worksheet_write_formula_str(lp_sheet, li_r, li_c, ("=" + lo_cell.text).c_str(), lp_format, lo_cell.text.c_str());
+            worksheet_write_formula_str(lp_sheet, li_r, li_c, ("=" + lo_cell.text).c_str(), lp_format,
+                                        lo_cell.text.c_str());
             break;
           case sheet_cell::kind::empty:
             if (lp_format) worksheet_write_blank(lp_sheet, li_r, li_c, lp_format);

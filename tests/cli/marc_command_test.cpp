@@ -61,9 +61,10 @@ TEST_F(marc_command, numbers_equal_the_batch_for_the_same_names_and_readings) {
   EXPECT_EQ(lo_check_clean.out, "record\t001\tname\texisting\tcomputed\tdefaulted\n") << lo_check_clean.err;
   const auto lo_check = run({"marc", "--check", path("out2.mrc")});
   EXPECT_EQ(lo_check.status, 0);
-  EXPECT_EQ(lo_check.out, "record\t001\tname\texisting\tcomputed\tdefaulted\n2\tb\t曾国\t" + lo_hinted[0] + "\t" +
-                              lo_plain[0] + "\tyes\n");
-  EXPECT_NE(lo_check.err.find("4 records read, 3 checked, 1 differing, 1 without name, 0 damaged"), std::string::npos)
+  EXPECT_EQ(lo_check.out, "record\t001\tname\texisting\tcomputed\tdefaulted\n2\tb\t曾国\t" + lo_hinted[0] +
+                              "\t" + lo_plain[0] + "\tyes\n");
+  EXPECT_NE(lo_check.err.find("4 records read, 3 checked, 1 differing, 1 without name, 0 damaged"),
+            std::string::npos)
       << lo_check.err;
 }
 
@@ -75,7 +76,9 @@ TEST_F(marc_command, an_unreadable_input_leaves_out_as_it_was) {
   EXPECT_EQ(lo.status, 1);
   EXPECT_NE(lo.err.find("record 2 at byte " + std::to_string(ls_good.size())), std::string::npos) << lo.err;
   EXPECT_EQ(m_dir.read("out.mrc"), "old");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()), std::filesystem::directory_iterator()), 4);
+  EXPECT_EQ(
+      std::distance(std::filesystem::directory_iterator(m_dir.path()), std::filesystem::directory_iterator()),
+      4);
   const struct {
     std::vector<std::string> args;
     const char* err;

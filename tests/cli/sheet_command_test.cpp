@@ -21,10 +21,11 @@ TEST_F(sheet_command, csv_in_utf8_or_gb18030_gets_the_batch_numbers) {
   m_dir.write("in.csv", ls_in);
   const auto lo = run({"sheet", "--pinyin-column", "拼音", path("in.csv"), path("out.csv")});
   ASSERT_EQ(lo.status, 0) << lo.err;
-  const std::string ls_want = "\xEF\xBB\xBF著者,拼音,备注,著者号\r\n曾国,zeng guo,\"a,\r\nb\"," + lo_numbers[0] +
-                              "\r\n张三,,," + lo_numbers[1] + "\r\n";
+  const std::string ls_want = "\xEF\xBB\xBF著者,拼音,备注,著者号\r\n曾国,zeng guo,\"a,\r\nb\"," +
+                              lo_numbers[0] + "\r\n张三,,," + lo_numbers[1] + "\r\n";
   EXPECT_EQ(m_dir.read("out.csv"), ls_want);
-  EXPECT_NE(lo.err.find("zzh: 2 rows read, 2 numbered, 0 kept, 0 without name, 0 without number\n"), std::string::npos)
+  EXPECT_NE(lo.err.find("zzh: 2 rows read, 2 numbered, 0 kept, 0 without name, 0 without number\n"),
+            std::string::npos)
       << lo.err;
 
   std::string ls_gb, ls_error;
@@ -33,7 +34,8 @@ TEST_F(sheet_command, csv_in_utf8_or_gb18030_gets_the_batch_numbers) {
   const auto lo_refused = run({"sheet", path("gb.csv"), path("out-gb.csv")});
   EXPECT_EQ(lo_refused.status, 1);
   EXPECT_NE(lo_refused.err.find("--encoding gb18030"), std::string::npos) << lo_refused.err;
-  const auto lo_gb = run({"sheet", "--encoding", "gb18030", "--reading", "曾=zeng", path("gb.csv"), path("out-gb.csv")});
+  const auto lo_gb =
+      run({"sheet", "--encoding", "gb18030", "--reading", "曾=zeng", path("gb.csv"), path("out-gb.csv")});
   ASSERT_EQ(lo_gb.status, 0) << lo_gb.err;
   std::string ls_back;
   ASSERT_TRUE(zzh::convert_encoding(m_dir.read("out-gb.csv"), "GB18030", "UTF-8", ls_back, ls_error));

@@ -13,17 +13,28 @@ namespace {
 
 TEST(reading_hints, match_reading) {
   const std::vector<std::u16string> readings = {u"di2", u"zhai2", u"lv3", u"ou1yang2"};
-  const struct { const char *hint, *want; } cases[] = {
-      {"zhai", "zhai2"},   {"ZHAI", "zhai2"}, {"zhai2", "zhai2"}, {"zhai3", ""},  // a wrong tone names nothing
-      {"lü", "lv3"},       {"lu:3", "lv3"},   {"ouyang", "ou1yang2"}, {"zha", ""}, {"", ""},
+  const struct {
+    const char *hint, *want;
+  } cases[] = {
+      {"zhai", "zhai2"}, {"ZHAI", "zhai2"}, {"zhai2", "zhai2"},     {"zhai3", ""},  // a wrong tone names
+                                                                                    // nothing
+      {"lü", "lv3"},     {"lu:3", "lv3"},   {"ouyang", "ou1yang2"}, {"zha", ""},   {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(match_reading(readings, u16(c.hint)), u16(c.want)) << c.hint;
 }
 
 TEST(reading_hints, surname_pinyin) {
-  const struct { const char* pinyin; std::size_t chars; const char* want; } cases[] = {
-      {"zhai san", 1, "zhai"}, {"Ou-yang Xiu", 2, "Ouyang"}, {"zhai2san1", 1, "zhai2"},
-      {"Zhai, San", 2, "ZhaiSan"}, {"", 1, ""}, {"zhai", 2, "zhai"},
+  const struct {
+    const char* pinyin;
+    std::size_t chars;
+    const char* want;
+  } cases[] = {
+      {"zhai san", 1, "zhai"},
+      {"Ou-yang Xiu", 2, "Ouyang"},
+      {"zhai2san1", 1, "zhai2"},
+      {"Zhai, San", 2, "ZhaiSan"},
+      {"", 1, ""},
+      {"zhai", 2, "zhai"},
   };
   for (const auto& c : cases) EXPECT_EQ(surname_pinyin(u16(c.pinyin), c.chars), u16(c.want)) << c.pinyin;
 }
@@ -35,20 +46,24 @@ TEST(reading_hints, chooser_answers_like_the_window) {
   reading_hints lo_batch;
   std::string ls_error;
   ASSERT_TRUE(lo_batch.add("翟=zhai2", ls_error));
-  const struct { const char *name, *pinyin; const reading_hints* batch; const char* reading; bool unmatched; } cases[] = {
-      {"翟三", "zhai san", nullptr, "zhai2", false},
-      {"翟三", "zhaisan", nullptr, "zhai2", false},
-      {"翟三", "di san", &lo_batch, "di2", false},
-      {"翟三", "", &lo_batch, "zhai2", false},
-      {"翟三", "zhao san", nullptr, "", true},
-      {"翟三", "", nullptr, "", false},
+  const struct {
+    const char *name, *pinyin;
+    const reading_hints* batch;
+    const char* reading;
+    bool unmatched;
+  } cases[] = {
+      {"翟三", "zhai san", nullptr, "zhai2", false}, {"翟三", "zhaisan", nullptr, "zhai2", false},
+      {"翟三", "di san", &lo_batch, "di2", false},   {"翟三", "", &lo_batch, "zhai2", false},
+      {"翟三", "zhao san", nullptr, "", true},       {"翟三", "", nullptr, "", false},
   };
   for (const auto& c : cases) {
     hint_outcome lo_outcome;
-    const number_result lo_result = lo_session.number_in_batch(u16(c.name), hint_chooser(u16(c.pinyin), c.batch, lo_outcome));
+    const number_result lo_result =
+        lo_session.number_in_batch(u16(c.name), hint_chooser(u16(c.pinyin), c.batch, lo_outcome));
     EXPECT_EQ(u16_to_utf8(lo_result.number), window_number(lo_session, c.name, c.reading)) << c.pinyin;
     EXPECT_EQ(lo_outcome.unmatched, c.unmatched) << c.pinyin;
-    EXPECT_EQ(lo_result.reading_choice == number_result::choice::defaulted, std::string(c.reading).empty()) << c.pinyin;
+    EXPECT_EQ(lo_result.reading_choice == number_result::choice::defaulted, std::string(c.reading).empty())
+        << c.pinyin;
   }
 }
 
@@ -56,7 +71,8 @@ TEST(reading_hints, file_and_errors) {
   temp_dir lo_dir;
   reading_hints lo_hints;
   std::string ls_error;
-  EXPECT_TRUE(lo_hints.add_file(lo_dir.write("ok.txt", "\xEF\xBB\xBF# readings\n翟=zhai2\r\n\n曾 = ceng2\n"), ls_error))
+  EXPECT_TRUE(lo_hints.add_file(lo_dir.write("ok.txt", "\xEF\xBB\xBF# readings\n翟=zhai2\r\n\n曾 = ceng2\n"),
+                                ls_error))
       << ls_error;
   ASSERT_NE(lo_hints.find(u"曾"), nullptr);
   EXPECT_EQ(*lo_hints.find(u"曾"), u"ceng2");

@@ -17,16 +17,25 @@ namespace {
 // number; 5 takes its name from 200$f since 701$a is romanised; 6 has a hint that names no reading.
 std::vector<fixture_record> cnmarc_records() {
   return {
-      {{"001", "", {}, "r1"}, {"200", "1 ", {{"a", "书名"}, {"f", "张三著"}}}, {"701", " 0", {{"a", "张三"}}}},
-      {{"001", "", {}, "r2"}, {"701", " 0", {{"a", "翟三"}, {"9", "zhai san"}}}, {"905", "  ", {{"a", "LIB"}, {"d", "I247"}}}},
+      {{"001", "", {}, "r1"},
+       {"200", "1 ", {{"a", "书名"}, {"f", "张三著"}}},
+       {"701", " 0", {{"a", "张三"}}}},
+      {{"001", "", {}, "r2"},
+       {"701", " 0", {{"a", "翟三"}, {"9", "zhai san"}}},
+       {"905", "  ", {{"a", "LIB"}, {"d", "I247"}}}},
       {{"001", "", {}, "r3"}, {"200", "1 ", {{"a", "Title only"}}}},
       {{"001", "", {}, "r4"}, {"701", " 0", {{"a", "曾国"}}}, {"905", "  ", {{"a", "LIB"}, {"e", "OLD1"}}}},
-      {{"001", "", {}, "r5"}, {"200", "1 ", {{"a", "集"}, {"f", "欧阳修"}}}, {"701", " 0", {{"a", "Ouyang Xiu"}}}},
-      {{"001", "", {}, "r6"}, {"701", " 0", {{"a", "翟明"}, {"9", "zhao ming"}}}, {"801", " 0", {{"a", "CN"}}}},
+      {{"001", "", {}, "r5"},
+       {"200", "1 ", {{"a", "集"}, {"f", "欧阳修"}}},
+       {"701", " 0", {{"a", "Ouyang Xiu"}}}},
+      {{"001", "", {}, "r6"},
+       {"701", " 0", {{"a", "翟明"}, {"9", "zhao ming"}}},
+       {"801", " 0", {{"a", "CN"}}}},
   };
 }
 
-std::vector<marc_record> read_all(const std::string& as_bytes, marc_format format, const std::string& as_encoding) {
+std::vector<marc_record> read_all(const std::string& as_bytes, marc_format format,
+                                  const std::string& as_encoding) {
   marc_reader lo_reader(as_bytes, format, as_encoding);
   std::vector<marc_record> lo_records;
   marc_record lo_record;
@@ -44,14 +53,17 @@ std::vector<std::pair<std::string, std::string>> subfields_of(const marc_field& 
 
 // Every field but the 905s equal to the input's; the 905s as expected (empty: none).
 void expect_record(const marc_record& as_in, const marc_record& as_out,
-                   const std::vector<std::vector<std::pair<std::string, std::string>>>& want_905, const std::string& as_case) {
+                   const std::vector<std::vector<std::pair<std::string, std::string>>>& want_905,
+                   const std::string& as_case) {
   std::vector<const marc_field*> lo_in, lo_out;
   std::vector<std::vector<std::pair<std::string, std::string>>> lo_905;
   for (const auto& f : as_in.fields)
     if (f.tag != "905") lo_in.push_back(&f);
   for (const auto& f : as_out.fields) {
-    if (f.tag == "905") lo_905.push_back(subfields_of(f));
-    else lo_out.push_back(&f);
+    if (f.tag == "905")
+      lo_905.push_back(subfields_of(f));
+    else
+      lo_out.push_back(&f);
   }
   ASSERT_EQ(lo_in.size(), lo_out.size()) << as_case << " record " << as_in.position;
   for (std::size_t i = 0; i < lo_in.size(); ++i) {
@@ -72,8 +84,12 @@ TEST(marc_numbering, every_format_and_character_set_numbers_the_same_and_keeps_t
   ASSERT_NE(ls_zhai, window_number(lo_session, "翟三", "di2"));
   ASSERT_FALSE(ls_zhang.empty() || ls_ouyang.empty() || ls_di.empty());
   const std::vector<std::vector<std::vector<std::pair<std::string, std::string>>>> want = {
-      {{{"e", ls_zhang}}}, {{{"a", "LIB"}, {"d", "I247"}, {"e", ls_zhai}}}, {}, {{{"a", "LIB"}, {"e", "OLD1"}}},
-      {{{"e", ls_ouyang}}}, {{{"e", ls_di}}},
+      {{{"e", ls_zhang}}},
+      {{{"a", "LIB"}, {"d", "I247"}, {"e", ls_zhai}}},
+      {},
+      {{{"a", "LIB"}, {"e", "OLD1"}}},
+      {{{"e", ls_ouyang}}},
+      {{{"e", ls_di}}},
   };
   const struct {
     const char* name;
@@ -92,7 +108,8 @@ TEST(marc_numbering, every_format_and_character_set_numbers_the_same_and_keeps_t
   };
   for (const auto& c : cases) {
     const std::string ls_in = yaz_records(cnmarc_records(), c.in_mode, c.in_enc);
-    const marc_format lo_in_format = c.in_mode == YAZ_MARC_MARCXML ? marc_format::marcxml : marc_format::iso2709;
+    const marc_format lo_in_format =
+        c.in_mode == YAZ_MARC_MARCXML ? marc_format::marcxml : marc_format::iso2709;
     marc_options lo_options;
     lo_options.encoding = c.in_enc;
     lo_options.to = c.to;
@@ -137,12 +154,16 @@ TEST(marc_numbering, same_format_output_changes_only_the_number_bytes) {
   batch_report lo_names{nullptr};
   number_marc(ls_in, {}, lo_session, nullptr, ls_out, lo_report, lo_names);
   const std::string ls_number = window_number(lo_session, "翟三", "zhai2");
-  const std::string ls_added = "\x1F" "e" + ls_number;
+  const std::string ls_added =
+      "\x1F"
+      "e" +
+      ls_number;
   ASSERT_EQ(ls_out.size(), ls_in.size() + ls_added.size());
   const auto li_at = ls_in.rfind("I247") + 4;
   EXPECT_EQ(ls_out.substr(li_at, ls_added.size()), ls_added);
   const std::size_t li_directory_end = ls_in.find('\x1E');
-  EXPECT_EQ(ls_out.substr(li_directory_end, li_at - li_directory_end), ls_in.substr(li_directory_end, li_at - li_directory_end));
+  EXPECT_EQ(ls_out.substr(li_directory_end, li_at - li_directory_end),
+            ls_in.substr(li_directory_end, li_at - li_directory_end));
   EXPECT_EQ(ls_out.substr(li_at + ls_added.size()), ls_in.substr(li_at));
   EXPECT_EQ(ls_out.substr(5, 7), ls_in.substr(5, 7));
 }
@@ -156,7 +177,8 @@ TEST(marc_numbering, damaged_records_are_copied_and_unreadable_ones_stop_the_run
   std::string ls_out;
   std::ostringstream lo_report;
   batch_report lo_names{nullptr};
-  marc_run lo_run = number_marc(ls_good + ls_damaged + ls_good, {}, lo_session, nullptr, ls_out, lo_report, lo_names);
+  marc_run lo_run =
+      number_marc(ls_good + ls_damaged + ls_good, {}, lo_session, nullptr, ls_out, lo_report, lo_names);
   ASSERT_FALSE(lo_run.failed) << lo_run.error;
   EXPECT_EQ(lo_run.counts.damaged, 1);
   EXPECT_EQ(lo_run.counts.numbered, 2);
@@ -175,7 +197,8 @@ TEST(marc_numbering, overwrite_replaces_and_check_lists_only_wrong_numbers) {
   session lo_session(hint_tables());
   const std::string ls_zeng = window_number(lo_session, "曾国", "");
   std::vector<fixture_record> lo_records = cnmarc_records();
-  lo_records.push_back({{"001", "", {}, "r7"}, {"701", " 0", {{"a", "曾国"}}}, {"905", "  ", {{"e", ls_zeng}}}});
+  lo_records.push_back(
+      {{"001", "", {}, "r7"}, {"701", " 0", {{"a", "曾国"}}}, {"905", "  ", {{"e", ls_zeng}}}});
   const std::string ls_in = yaz_records(lo_records, YAZ_MARC_ISO2709);
   std::ostringstream lo_report;
   batch_report lo_names{nullptr};
@@ -211,7 +234,8 @@ TEST(marc_numbering, marc21_defaults_and_batch_readings) {
   std::string ls_out;
   std::ostringstream lo_report;
   batch_report lo_names{nullptr};
-  const marc_run lo_run = number_marc(ls_in, marc_options::marc21(), lo_session, &lo_hints, ls_out, lo_report, lo_names);
+  const marc_run lo_run =
+      number_marc(ls_in, marc_options::marc21(), lo_session, &lo_hints, ls_out, lo_report, lo_names);
   EXPECT_EQ(lo_run.counts.numbered, 2);
   EXPECT_EQ(lo_run.counts.defaulted, 0);
   const auto lo_after = read_all(ls_out, marc_format::iso2709, "utf-8");
@@ -236,10 +260,12 @@ namespace {
 // the data area move and stay readable.
 TEST(marc_numbering, every_holdings_field_gets_the_number) {
   session lo_session(hint_tables());
-  const std::string ls_in = yaz_records(
-      {{{"001", "", {}, "h"}, {"701", " 0", {{"a", "张三"}}}, {"905", "  ", {{"a", "A"}, {"f", "1"}}},
-        {"905", "  ", {{"a", "B"}, {"e", ""}}}, {"999", "  ", {{"a", "tail"}}}}},
-      YAZ_MARC_ISO2709);
+  const std::string ls_in = yaz_records({{{"001", "", {}, "h"},
+                                          {"701", " 0", {{"a", "张三"}}},
+                                          {"905", "  ", {{"a", "A"}, {"f", "1"}}},
+                                          {"905", "  ", {{"a", "B"}, {"e", ""}}},
+                                          {"999", "  ", {{"a", "tail"}}}}},
+                                        YAZ_MARC_ISO2709);
   std::string ls_out;
   std::ostringstream lo_report;
   batch_report lo_names{nullptr};
@@ -266,7 +292,8 @@ TEST(marc_numbering, threads_change_nothing_in_the_output) {
     lo_options.jobs = li_jobs[k];
     std::ostringstream lo_report;
     batch_report lo_names([&lo_report](const std::u16string& m) { lo_report << u16_to_utf8(m) << '\n'; });
-    const marc_run lo_run = number_marc(ls_in, lo_options, lo_session, nullptr, ls_outs[k], lo_report, lo_names);
+    const marc_run lo_run =
+        number_marc(ls_in, lo_options, lo_session, nullptr, ls_outs[k], lo_report, lo_names);
     EXPECT_EQ(lo_run.counts.read, 500);
     ls_reports[k] = lo_report.str() + marc_summary(lo_run.counts);
   }

@@ -43,10 +43,12 @@ inline std::string yaz_records(const std::vector<fixture_record>& records, int l
     yaz_marc_set_leader(mt, "00000nam0 2200000   450 ", &a, &b, &c, &d, &e, &f);
     for (const auto& lo_field : lo_record) {
       if (lo_field.indicators.empty()) {
-        yaz_marc_add_controlfield(mt, lo_field.tag.c_str(), lo_field.control_data.data(), lo_field.control_data.size());
+        yaz_marc_add_controlfield(mt, lo_field.tag.c_str(), lo_field.control_data.data(),
+                                  lo_field.control_data.size());
         continue;
       }
-      yaz_marc_add_datafield(mt, lo_field.tag.c_str(), lo_field.indicators.data(), lo_field.indicators.size());
+      yaz_marc_add_datafield(mt, lo_field.tag.c_str(), lo_field.indicators.data(),
+                             lo_field.indicators.size());
       for (const auto& [code, data] : lo_field.subfields) {
         const std::string ls = code + data;
         yaz_marc_add_subfield(mt, ls.data(), ls.size());

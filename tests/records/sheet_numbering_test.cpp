@@ -27,9 +27,10 @@ std::vector<std::vector<std::string>> texts_of(const sheet& table) {
 TEST(csv_sheet, round_trip_keeps_quotes_line_breaks_and_line_ends) {
   const char* cases[] = {
       "a,b\r\n\"x,1\",\"line\r\nbreak\"\r\n",
-      "a,b\n\"say \"\"hi\"\"\",\n,\n",          // LF, doubled quotes, empty cells
-      "a,\"\"\r\nno final line end",           // a quoted empty cell stays quoted
-      "\xEF\xBB\xBF" "著者,题名\r\n张三,书\r\n",  // byte-order mark
+      "a,b\n\"say \"\"hi\"\"\",\n,\n",  // LF, doubled quotes, empty cells
+      "a,\"\"\r\nno final line end",    // a quoted empty cell stays quoted
+      "\xEF\xBB\xBF"
+      "著者,题名\r\n张三,书\r\n",  // byte-order mark
   };
   for (const char* c : cases) {
     sheet lo_table;
@@ -78,13 +79,37 @@ TEST(sheet_numbering, fills_or_adds_the_number_column_and_keeps_every_other_cell
   sheet_options lo_pinyin;
   lo_pinyin.pinyin_column = "拼音";
   const case_t cases[] = {
-      {"new column", "题名,作者,拼音\n书,翟三,zhai san\n书,张三\n书,,\n", lo_pinyin,
-       {{"题名", "作者", "拼音", "著者号"}, {"书", "翟三", "zhai san", ls_zhai}, {"书", "张三", "", ls_zhang}, {"书", "", ""}},
-       2, 0, 1},
-      {"existing column kept", "著者,拼音,著者号\n翟三,zhai,OLD\n张三,,\n", lo_pinyin,
-       {{"著者", "拼音", "著者号"}, {"翟三", "zhai", "OLD"}, {"张三", "", ls_zhang}}, 1, 1, 0},
-      {"overwrite", "著者,拼音,著者号\n翟三,zhai,OLD\n", lo_overwrite, {{"著者", "拼音", "著者号"}, {"翟三", "zhai", ls_zhai}}, 1, 0, 0},
-      {"columns by number", "x,y,z,w\n1,翟三,zhai,\n", lo_by_number, {{"x", "y", "z", "w"}, {"1", "翟三", "zhai", ls_zhai}}, 1, 0, 0},
+      {"new column",
+       "题名,作者,拼音\n书,翟三,zhai san\n书,张三\n书,,\n",
+       lo_pinyin,
+       {{"题名", "作者", "拼音", "著者号"},
+        {"书", "翟三", "zhai san", ls_zhai},
+        {"书", "张三", "", ls_zhang},
+        {"书", "", ""}},
+       2,
+       0,
+       1},
+      {"existing column kept",
+       "著者,拼音,著者号\n翟三,zhai,OLD\n张三,,\n",
+       lo_pinyin,
+       {{"著者", "拼音", "著者号"}, {"翟三", "zhai", "OLD"}, {"张三", "", ls_zhang}},
+       1,
+       1,
+       0},
+      {"overwrite",
+       "著者,拼音,著者号\n翟三,zhai,OLD\n",
+       lo_overwrite,
+       {{"著者", "拼音", "著者号"}, {"翟三", "zhai", ls_zhai}},
+       1,
+       0,
+       0},
+      {"columns by number",
+       "x,y,z,w\n1,翟三,zhai,\n",
+       lo_by_number,
+       {{"x", "y", "z", "w"}, {"1", "翟三", "zhai", ls_zhai}},
+       1,
+       0,
+       0},
   };
   for (const auto& c : cases) {
     sheet lo_table = csv_table(c.csv);

@@ -28,7 +28,7 @@ inline table_bytes hint_table_bytes() {
     int mainno, ff;
   };
   const row rows[] = {
-      {"白", "bai2", "A", 50, 0},     {"曾", "ceng2", "A", 100, 0},  {"翟", "di2", "A", 150, 0},
+      {"白", "bai2", "A", 50, 0},        {"曾", "ceng2", "A", 100, 0}, {"翟", "di2", "A", 150, 0},
       {"欧阳", "ou1yang2", "A", 310, 3}, {"曾", "zeng1", "A", 600, 3}, {"翟", "zhai2", "A", 650, 0},
       {"张", "zhang1", "A", 700, 10},
   };
@@ -36,7 +36,8 @@ inline table_bytes hint_table_bytes() {
   for (const auto& r : rows) {
     const std::u16string ls_py = u16(r.py);
     ls_plain += u16(r.word) + u"\t" + ls_py + u"\t" + u16(r.segment) + u"\t" +
-                u16(std::to_string(encode_mainno(r.mainno, r.ff, ls_py))) + u"\t" + u16(std::to_string(r.ff)) + u"\n";
+                u16(std::to_string(encode_mainno(r.mainno, r.ff, ls_py))) + u"\t" +
+                u16(std::to_string(r.ff)) + u"\n";
   }
   const std::string ls_dictionary =
       "U+5F20\t张\tzhang1\nU+4E09\t三\tsan1\nU+7FDF\t翟\tdi2\nU+7FDF\t翟\tzhai2\nU+66FE\t曾\tzeng1\n"
@@ -52,9 +53,11 @@ inline std::shared_ptr<const loaded_tables> hint_tables() {
 
 /// The number a user gets in the window for the name, choosing as_reading for a polyphonic surname
 /// (empty: closing the chooser without a choice).
-inline std::string window_number(session& numbering, const std::string& as_name, const std::string& as_reading) {
+inline std::string window_number(session& numbering, const std::string& as_name,
+                                 const std::string& as_reading) {
   const std::u16string ls_reading = u16(as_reading);
-  return u16_to_utf8(numbering.number(u16(as_name), [&](const std::u16string&) { return ls_reading; }).number);
+  return u16_to_utf8(
+      numbering.number(u16(as_name), [&](const std::u16string&) { return ls_reading; }).number);
 }
 
 }  // namespace zzh::test

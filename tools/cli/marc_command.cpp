@@ -123,7 +123,8 @@ int run_marc(const marc_command_options& ao, const context& ctx) {
   };
   const reading_hints* lp_hints = lo_hints.empty() ? nullptr : &lo_hints;
   if (ao.check) {
-    const marc_run lo_run = check_marc(*lo_input, lo_options, lo_session, lp_hints, ctx.err, lo_names, lo_progress);
+    const marc_run lo_run =
+        check_marc(*lo_input, lo_options, lo_session, lp_hints, ctx.err, lo_names, lo_progress);
     lo_bar.finish();
     if (lo_run.failed) {
       ctx.err << "zzh: marc: " << ao.in << ": " << lo_run.error << '\n';
@@ -168,9 +169,11 @@ command add_marc_command(CLI::App& root, const context& ctx) {
   app->add_option("IN", lo->in, "records to number")->required();
   app->add_option("OUT", lo->out, "where the numbered records go");
   app->add_flag("--marc21", lo->marc21, "MARC21 defaults: --name 100a,110a,245c --into 090b");
-  app->add_option("--name", lo->names, "where the name is: field/subfield pairs in order (CNMARC 701a,711a,200f)");
+  app->add_option("--name", lo->names,
+                  "where the name is: field/subfield pairs in order (CNMARC 701a,711a,200f)");
   app->add_option("--into", lo->into, "where the number goes (CNMARC 905e)");
-  app->add_option("--pinyin", lo->pinyin, "where the name's pinyin is (default: $9 of the name's field; none)");
+  app->add_option("--pinyin", lo->pinyin,
+                  "where the name's pinyin is (default: $9 of the name's field; none)");
   app->add_flag("--overwrite", lo->overwrite, "replace a number already in the target subfield");
   app->add_flag("--check", lo->check, "write nothing; list records whose number differs from the table's");
   app->add_option("--from-format", lo->from_format, "auto, iso2709 or marcxml")

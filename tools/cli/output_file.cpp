@@ -16,7 +16,8 @@
 namespace zzh::cli {
 
 bool write_output_file(const std::filesystem::path& file, std::string_view bytes, const context& ctx) {
-  const std::filesystem::path lo_dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  const std::filesystem::path lo_dir =
+      file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
   std::string ls_template = (lo_dir / (".zzh-" + utf8_of_path(file.filename()) + ".XXXXXX")).string();
   const int li_fd = mkstemp(ls_template.data());
   if (li_fd < 0) {

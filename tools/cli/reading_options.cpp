@@ -10,8 +10,9 @@
 namespace zzh::cli {
 
 void add_reading_options(CLI::App& app, reading_options& options) {
-  app.add_option("--reading", options.pairs,
-                 "the reading of a polyphonic surname for every name of the batch, e.g. 翟=zhai2 (repeatable)")
+  app.add_option(
+         "--reading", options.pairs,
+         "the reading of a polyphonic surname for every name of the batch, e.g. 翟=zhai2 (repeatable)")
       ->allow_extra_args(false);
   app.add_option("--readings", options.file, "a file of SURNAME=READING lines, one per surname");
 }
