@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 // Names of records or sheet rows numbered ahead of a run, on other threads, each with its own
-// session (zzh marc --jobs, zzh sheet --jobs): a run given them takes each name's answer from them,
+// session (zzh sheet --jobs; zzh marc numbers on its own threads as it reads): a run given them takes each name's answer from them,
 // in its own order, instead of numbering it, so that everything it writes and says is what it says
 // on one thread.
 #pragma once
