@@ -1,10 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-// Names of records or sheet rows numbered ahead of a run, on other threads, each with its own
-// session (zzh sheet --jobs; zzh marc numbers on its own threads as it reads): a run given them takes each name's answer from them,
-// in its own order, instead of numbering it, so that everything it writes and says is what it says
-// on one thread.
+// Names of sheet rows numbered ahead of a run, on other threads, each with its own session (zzh
+// sheet --jobs; zzh marc numbers on its own threads as it reads): a run given them takes each
+// name's answer from them, in its own order, instead of numbering it, so that everything it writes
+// and says is what it says on one thread.
 #pragma once
 
 #include <cstddef>

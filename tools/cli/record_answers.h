@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-// zzh marc --jobs and zzh sheet --jobs: the names of a file's records or rows numbered ahead on
-// several threads, so that the run itself only takes their answers in its own order.
+// zzh sheet --jobs: the names of a sheet's rows numbered ahead on several threads, so that the run
+// itself only takes their answers in its own order.
 #pragma once
 
 #include <cstddef>
