@@ -8,6 +8,14 @@
 #include <string>
 #include <vector>
 
+// The decoder's loop and the field writer compiled as one loop, with the writer's state in
+// registers (GCC and clang; elsewhere the compiler decides).
+#if defined(__GNUC__)
+#define ZZH_FLATTEN __attribute__((flatten))
+#else
+#define ZZH_FLATTEN
+#endif
+
 namespace zzh {
 
 std::int32_t parse_number_field(std::u16string_view field) {
@@ -107,7 +115,7 @@ void tsv_reader::reserve(std::size_t li_bytes) {
   m_rows.m_numbers.reserve(m_rows.m_numbers.size() + (li_bytes / 8 + 1) * m_rows.m_number_columns);
 }
 
-void tsv_reader::read_utf8(std::string_view as_piece) {
+ZZH_FLATTEN void tsv_reader::read_utf8(std::string_view as_piece) {
   // A character begun in the last piece may add two units, a cut one U+FFFD.
   field_writer lo_writer(*this, as_piece.size() + 2);
   m_decoder.decode(as_piece, lo_writer);
