@@ -33,7 +33,8 @@ std::optional<found_name> find_name(const marc_record& record, const marc_option
       if (!lp_sub || prepare_author_name(utf8_to_u16(lp_sub->data), true).empty()) continue;
       found_name lo_name{i, lp_sub->data, {}};
       if (!options.pinyin_code.empty()) {
-        if (options.pinyin_tag.empty() || options.pinyin_tag == lo_field.tag) {
+        // By default only a name heading (7XX) gives its own pinyin: CNMARC's 200$9 is the title's.
+        if (options.pinyin_tag.empty() ? lo_field.tag.starts_with("7") : options.pinyin_tag == lo_field.tag) {
           if (const auto* lp_py = lo_field.subfield(options.pinyin_code)) lo_name.pinyin = lp_py->data;
         } else {
           for (const auto& lo_other : record.fields) {

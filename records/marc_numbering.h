@@ -29,8 +29,9 @@ struct marc_options {
   std::vector<marc_spec> names{{"701", "a"}, {"711", "a"}, {"200", "f"}};
   /// Where the number goes (the holdings' 书次号).
   marc_spec into{"905", "e"};
-  /// Where the name's pinyin is: this subfield of the name's own field (pinyin_tag empty), or the
-  /// first field with pinyin_tag that holds it. An empty code: no pinyin.
+  /// Where the name's pinyin is: this subfield of the name's own field when that is a name heading
+  /// (7XX; pinyin_tag empty), else of the first field with pinyin_tag that holds it (the name's own
+  /// when it has that tag). An empty code: no pinyin.
   std::string pinyin_tag;
   std::string pinyin_code = "9";
   bool overwrite = false;

@@ -303,3 +303,34 @@ TEST(marc_numbering, threads_change_nothing_in_the_output) {
 
 }  // namespace
 }  // namespace zzh::test
+
+namespace zzh::test {
+namespace {
+
+// CNMARC's 200$9 is the title's pinyin: a name taken from 200$f gets no hint from it, unless
+// --pinyin names it.
+TEST(marc_numbering, the_title_pinyin_is_no_reading_hint) {
+  session lo_session(hint_tables());
+  const std::string ls_in =
+      yaz_records({{{"200", "1 ", {{"a", "书"}, {"f", "翟三"}, {"9", "zhai shu"}}}}}, YAZ_MARC_ISO2709);
+  const struct {
+    const char* pinyin;
+    const char* reading;
+  } cases[] = {{"", ""}, {"2009", "zhai2"}};
+  for (const auto& c : cases) {
+    marc_options lo_options;
+    if (*c.pinyin) lo_options.pinyin_tag = "200";
+    std::string ls_out;
+    std::ostringstream lo_report;
+    batch_report lo_names{nullptr};
+    const marc_run lo_run = number_marc(ls_in, lo_options, lo_session, nullptr, ls_out, lo_report, lo_names);
+    EXPECT_EQ(lo_run.counts.hint_unmatched, 0) << c.pinyin;
+    const auto lo_after = read_all(ls_out, marc_format::iso2709, "utf-8");
+    ASSERT_EQ(lo_after.size(), 1u);
+    EXPECT_EQ(lo_after[0].fields.back().subfields.back().data, window_number(lo_session, "翟三", c.reading))
+        << c.pinyin;
+  }
+}
+
+}  // namespace
+}  // namespace zzh::test

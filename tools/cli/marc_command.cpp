@@ -31,8 +31,8 @@ Records:
   zzh marc --check [OPTIONS] IN lists the records whose number differs from the table's
   The name is the first of a list of field/subfield pairs that holds a Chinese name, the number
   goes into a subfield of every field with the target tag (a new field when there is none):
-    CNMARC/UNIMARC (default): --name 701a,711a,200f --into 905e, pinyin hints from $9 of the
-                              name's field (--pinyin 7019 names another subfield, --pinyin none)
+    CNMARC/UNIMARC (default): --name 701a,711a,200f --into 905e, pinyin hints from $9 of a 7XX
+                              name heading (--pinyin 7019 names another subfield, --pinyin none)
     MARC21 (--marc21):        --name 100a,110a,245c --into 090b, no pinyin hints
   A library sets its own with --name, --into and --pinyin, e.g. --name 702a --into 690a.
   A subfield that holds a value is kept unless --overwrite. --from-format auto|iso2709|marcxml,
@@ -173,7 +173,7 @@ command add_marc_command(CLI::App& root, const context& ctx) {
                   "where the name is: field/subfield pairs in order (CNMARC 701a,711a,200f)");
   app->add_option("--into", lo->into, "where the number goes (CNMARC 905e)");
   app->add_option("--pinyin", lo->pinyin,
-                  "where the name's pinyin is (default: $9 of the name's field; none)");
+                  "where the name's pinyin is (default: $9 of a 7XX name heading; none)");
   app->add_flag("--overwrite", lo->overwrite, "replace a number already in the target subfield");
   app->add_flag("--check", lo->check, "write nothing; list records whose number differs from the table's");
   app->add_option("--from-format", lo->from_format, "auto, iso2709 or marcxml")
