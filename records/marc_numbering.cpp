@@ -136,6 +136,7 @@ struct record_work {
   hint_outcome hint;
   std::string edited;  // ISO 2709 kept in its format: the edited record's bytes
   std::string edit_error;
+  bool bad_utf8 = false;  // a name subfield is not valid UTF-8
 };
 
 struct worker {
@@ -155,6 +156,14 @@ void work_on(record_work& work, worker& lo_worker, const marc_options& options, 
   work.name = find_name(lo_record, options);
   if (!work.name) {
     work.what = record_work::outcome::without_name;
+    // A GBK record read as UTF-8 has no Chinese name left: worth a hint.
+    for (const auto& lo_spec : options.names)
+      for (const auto& lo_field : lo_record.fields)
+        if (!lo_field.control && lo_field.tag == lo_spec.tag)
+          if (const auto* lp_sub = lo_field.subfield(lo_spec.code))
+            if (utf8_to_u16(lp_sub->data).find(u'\uFFFD') != std::u16string::npos &&
+                lp_sub->data.find("\xEF\xBF\xBD") == std::string::npos)
+              work.bad_utf8 = true;
     return;
   }
   work.existing = existing_number(lo_record, options);
@@ -231,6 +240,7 @@ marc_run run(std::string_view as_input, const marc_options& options, session& nu
   constexpr std::size_t chunk = 4096;
   std::vector<record_work> lo_chunk(chunk);
 
+  bool lb_hinted = false;
   const auto emit = [&](record_work& work) {
     marc_record& lo_record = work.record;
     ++lo_run.counts.read;
@@ -260,6 +270,12 @@ marc_run run(std::string_view as_input, const marc_options& options, session& nu
         ++lo_run.counts.without_name;
         report << "zzh: " << where(lo_record) << ": no name in " << spec_list(options.names)
                << "; written unchanged\n";
+        if (work.bad_utf8 && !lb_hinted && ls_in_enc == "utf-8") {
+          lb_hinted = true;
+          report << "zzh: " << where(lo_record)
+                 << ": its name is not valid UTF-8 (records from Chinese library systems are often GBK "
+                    "or GB18030: --encoding gbk)\n";
+        }
         break;
       case record_work::outcome::kept:
         ++lo_run.counts.kept;
@@ -336,6 +352,7 @@ marc_run run(std::string_view as_input, const marc_options& options, session& nu
       lo_chunk[i].result = {};
       lo_chunk[i].name.reset();
       lo_chunk[i].edit_error.clear();
+      lo_chunk[i].bad_utf8 = false;
     }
   }
   if (lo_reader.failed()) {

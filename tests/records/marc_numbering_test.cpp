@@ -334,3 +334,24 @@ TEST(marc_numbering, the_title_pinyin_is_no_reading_hint) {
 
 }  // namespace
 }  // namespace zzh::test
+
+namespace zzh::test {
+namespace {
+
+TEST(marc_numbering, gbk_records_read_as_utf8_get_a_hint) {
+  session lo_session(hint_tables());
+  const std::string ls_in = yaz_records({cnmarc_records()[0], cnmarc_records()[1]}, YAZ_MARC_ISO2709, "gbk");
+  std::string ls_out;
+  std::ostringstream lo_report;
+  batch_report lo_names{nullptr};
+  const marc_run lo_run = number_marc(ls_in, {}, lo_session, nullptr, ls_out, lo_report, lo_names);
+  EXPECT_EQ(lo_run.counts.without_name, 2);
+  EXPECT_EQ(ls_out, ls_in);
+  const std::string ls_report = lo_report.str();
+  const auto li_hint = ls_report.find("--encoding gbk");
+  EXPECT_NE(li_hint, std::string::npos) << ls_report;
+  EXPECT_EQ(ls_report.find("--encoding gbk", li_hint + 1), std::string::npos) << "once only\n" << ls_report;
+}
+
+}  // namespace
+}  // namespace zzh::test
