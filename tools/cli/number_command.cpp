@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -189,8 +190,11 @@ void split_utf8_lines(batch_chunk& chunk) {
 int run_numbering_in_parallel(std::shared_ptr<const loaded_tables> tables, const number_options& options,
                               const context& ctx, const reading_hints* hints, std::size_t ll_jobs) {
   row_writer lo_writer(ctx.out, options.format);
-  batch_report lo_report([&err = ctx.err](const std::u16string& as_message) {
-    err << "zzh: " << u16_to_utf8(as_message) << '\n';
+  // A chunk's messages are gathered and written at once: standard error writes every piece as it
+  // comes, and this thread must keep up with all the workers.
+  std::ostringstream lo_messages;
+  batch_report lo_report([&lo_messages](const std::u16string& as_message) {
+    lo_messages << "zzh: " << u16_to_utf8(as_message) << '\n';
   });
   std::vector<std::optional<session>> lo_sessions(ll_jobs);
 
@@ -205,7 +209,11 @@ int run_numbering_in_parallel(std::shared_ptr<const loaded_tables> tables, const
   std::string ls_carry;
   line_reader lo_reader(ctx.in, options.encoding);
   const std::function<bool(batch_chunk&)> lf_read = [&](batch_chunk& chunk) {
+    // A chunk comes back for reuse, its buffers keeping their room; the worker clears what it makes,
+    // so that this thread, which every worker waits for, does no more than it must.
     if (lb_bytes) return read_lines_block(ctx.in, ls_carry, chunk.bytes);
+    chunk.names.clear();
+    chunk.valid.clear();
     std::u16string ls_line;
     bool lb_valid = true;
     while (chunk.names.size() < chunk_names) {
@@ -222,7 +230,13 @@ int run_numbering_in_parallel(std::shared_ptr<const loaded_tables> tables, const
   };
   const std::function<void(std::size_t, batch_chunk&)> lf_work = [&](std::size_t ll_worker,
                                                                      batch_chunk& chunk) {
-    if (lb_bytes) split_utf8_lines(chunk);
+    if (lb_bytes) {
+      chunk.names.clear();
+      chunk.valid.clear();
+      split_utf8_lines(chunk);
+    }
+    chunk.done.clear();
+    chunk.rows.clear();
     auto& lo_session = lo_sessions[ll_worker];
     if (!lo_session) lo_session.emplace(tables);
     chunk.done.reserve(chunk.names.size());
@@ -232,9 +246,12 @@ int run_numbering_in_parallel(std::shared_ptr<const loaded_tables> tables, const
   long ll_count = 0;
   const std::function<void(batch_chunk&)> lf_emit = [&](batch_chunk& chunk) {
     for (std::size_t i = 0; i < chunk.names.size(); ++i)
-      report_name(lo_report, ctx.err, batch_item{ls_kind, ++ll_count}, chunk.names[i], chunk.valid[i],
+      report_name(lo_report, lo_messages, batch_item{ls_kind, ++ll_count}, chunk.names[i], chunk.valid[i],
                   ls_encoding, lb_hint, chunk.done[i]);
     lo_writer.write_rows(chunk.rows);
+    const std::string ls_messages = lo_messages.str();
+    ctx.err.write(ls_messages.data(), static_cast<std::streamsize>(ls_messages.size()));
+    lo_messages.str(std::string());
   };
   run_parallel_batch<batch_chunk>(ll_jobs, lf_read, lf_work, lf_emit);
 

@@ -27,8 +27,9 @@ inline std::size_t jobs_or_cores(std::size_t ll_jobs) {
 }
 
 /// Runs a batch: read(chunk) fills the next chunk on this thread and returns false at the end of
-/// the input (the chunk is then not used); work(worker, chunk) runs on worker thread `worker`
-/// (0 to ll_jobs - 1; a worker starts only once there is a chunk for it); emit(chunk) runs on this
+/// the input (the chunk is then not used); chunks are used again once emitted, so read first
+/// clears what the chunk still holds (its buffers keep their room); work(worker, chunk) runs on worker thread
+/// `worker` (0 to ll_jobs - 1; a worker starts only once there is a chunk for it); emit(chunk) runs on this
 /// thread, chunk by chunk in input order. An exception in work is thrown again here, at its chunk.
 template <class Chunk>
 void run_parallel_batch(std::size_t ll_jobs, const std::function<bool(Chunk&)>& read,
@@ -43,6 +44,7 @@ void run_parallel_batch(std::size_t ll_jobs, const std::function<bool(Chunk&)>& 
   std::condition_variable lo_work_ready, lo_chunk_done;
   std::deque<std::shared_ptr<slot>> lo_in_order;  // read, not yet emitted
   std::deque<std::shared_ptr<slot>> lo_to_work;   // read, not yet taken by a worker
+  std::vector<std::shared_ptr<slot>> lo_spare;    // emitted, to be read into again
   bool lb_input_ended = false;
   std::vector<std::thread> lo_workers;
 
@@ -85,12 +87,20 @@ void run_parallel_batch(std::size_t ll_jobs, const std::function<bool(Chunk&)>& 
     }
     if (lo_slot->failure) std::rethrow_exception(lo_slot->failure);
     emit(lo_slot->chunk);
+    lo_slot->done = false;
+    lo_spare.push_back(std::move(lo_slot));
   };
 
   const std::size_t ll_window = 2 * ll_jobs + 1;
   try {
     for (;;) {
-      auto lo_slot = std::make_shared<slot>();
+      std::shared_ptr<slot> lo_slot;
+      if (lo_spare.empty()) {
+        lo_slot = std::make_shared<slot>();
+      } else {
+        lo_slot = std::move(lo_spare.back());
+        lo_spare.pop_back();
+      }
       if (!read(lo_slot->chunk)) break;
       {
         const std::lock_guard lo_lock(lo_mutex);

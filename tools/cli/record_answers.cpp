@@ -24,6 +24,7 @@ name_answers number_names_in_parallel(const std::vector<run_name>& names,
   name_answers lo_answers;
   std::size_t ll_next = 0;
   const std::function<bool(chunk&)> lf_read = [&](chunk& lo_chunk) {
+    lo_chunk.answers.clear();
     lo_chunk.first = ll_next;
     lo_chunk.count = std::min(chunk_names, names.size() - ll_next);
     ll_next += lo_chunk.count;
