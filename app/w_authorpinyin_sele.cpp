@@ -13,6 +13,7 @@
 
 #include "app/qt_text.h"
 #include "engine/pinyin_chooser.h"
+#include "engine/session.h"
 #include "ui_w_authorpinyin_sele.h"
 #include "util/text_utils.h"
 
@@ -47,7 +48,7 @@ w_authorpinyin_sele::w_authorpinyin_sele(const std::u16string& as_readings, QWid
     // surname as well, so a malformed list still ends the loop.
     if (ll_pos == std::u16string::npos || ll_pos + 1 == ls_rest.size()) {
       const std::u16string ls_surname = ls_rest.substr(0, ll_pos);
-      setWindowTitle(QStringLiteral("为多音字“") + to_qstring(ls_surname) + QStringLiteral("”选择读音"));
+      setWindowTitle(to_qstring(zzh::texts::chooser_title(ls_surname)));
       break;
     }
     ui->lb_1->addItem(to_qstring(std::u16string_view(ls_rest).substr(0, ll_pos)));

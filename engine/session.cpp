@@ -211,6 +211,10 @@ number_result session::number_in_batch(const std::u16string& as_name, const piny
   return number(as_name, chooser);
 }
 
+std::u16string texts::chooser_title(std::u16string_view as_surname) {
+  return u"为多音字“" + std::u16string(as_surname) + u"”选择读音";
+}
+
 std::u16string table_in_use_text(const table_source& as_source) {
   if (as_source.shipped_table) return {};
   const table_origin& lo_table = as_source.container;

@@ -48,6 +48,8 @@ inline constexpr std::u16string_view introduction =
     u"　　但由于延续至今的著者号查号法有严格的编制规则，故使用上相对繁琐，编制效率不高。"
     u"\r\n"
     u"　　为此，我们特编制此系统，方便广大图书管理人员免费使用，以便节约时间做更重要的事情！";
+/// The pronunciation chooser's title once it has read its surname: "为多音字“" + surname + "”选择读音".
+std::u16string chooser_title(std::u16string_view as_surname);
 }  // namespace texts
 
 /// One message of start-up, handed to the front end in the order the user must see it. A front end

@@ -238,6 +238,11 @@ std::string display_process(const std::string& as_process) {
   return zzh::u16_to_utf8(zzh::display_process_text(zzh::utf8_to_u16(as_process)));
 }
 
+/// The chooser's title for a polyphonic surname (zzh::texts::chooser_title).
+std::string chooser_title(const std::string& as_surname) {
+  return zzh::u16_to_utf8(zzh::texts::chooser_title(zzh::utf8_to_u16(as_surname)));
+}
+
 /// The system's own texts that the page shows.
 val system_texts() {
   namespace t = zzh::texts;
@@ -265,4 +270,5 @@ EMSCRIPTEN_BINDINGS(zzh_web) {
   emscripten::function("buildTable", &build_table);
   emscripten::function("displayProcess", &display_process);
   emscripten::function("systemTexts", &system_texts);
+  emscripten::function("chooserTitle", &chooser_title);
 }

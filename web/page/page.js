@@ -82,7 +82,7 @@
       const dialog = $('w_authorpinyin_sele');
       const list = $('lb_1');
       const button = $('sele_cb_1');
-      $('sele_title').textContent = '为多音字“' + surname + '”选择读音';
+      $('sele_title').textContent = Z.chooserTitle(surname);
       list.replaceChildren(...readings.map((r) => new Option(r, r)));
       list.size = Math.max(2, Math.min(readings.length, 8));
       if (readings.length > 0) list.selectedIndex = 0;
