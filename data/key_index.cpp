@@ -15,9 +15,6 @@ namespace {
 
 constexpr std::uint32_t no_position = 0xFFFFFFFF;
 
-// Code-unit order of the rules: character by character by code, a proper prefix sorting first.
-bool text_less(std::u16string_view a, std::u16string_view b) { return a < b; }
-
 // FNV-1a over the code units: short texts (a character, a reading, a segment) spread well.
 std::size_t text_hash(std::u16string_view as_text) {
   std::uint64_t ll_hash = 0xCBF29CE484222325u;

@@ -14,6 +14,10 @@
 
 namespace zzh {
 
+/// Code-unit order of the rules: character by character by code, a proper prefix sorting first.
+/// (This is std::u16string's own ordering; the function names it for the readers of the rules.)
+inline bool text_less(std::u16string_view a, std::u16string_view b) { return a < b; }
+
 class table_rows;
 
 /// Smallest position in [li_low, li_high) for which lf_after(position) holds, lf_after being false up

@@ -43,10 +43,6 @@ condition equals(std::string column, std::u16string value);
 condition at_most(std::string column, std::u16string value);
 condition both(condition a, condition b);
 
-/// Code-unit order of the rules: character by character by code, a proper prefix sorting first.
-/// (This is std::u16string's own ordering; the function names it for the readers of the rules.)
-inline bool text_less(std::u16string_view a, std::u16string_view b) { return a < b; }
-
 class reference_table {
  public:
   /// A table with the given definition and no rows.

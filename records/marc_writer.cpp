@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <pugixml.hpp>
 
+#include "records/xml_name.h"
+
 namespace zzh {
 
 namespace {
@@ -87,11 +89,6 @@ std::string xml_escaped(std::string_view as_text) {
     }
   }
   return ls_out;
-}
-
-std::string_view local_name(std::string_view as_name) {
-  const auto li_colon = as_name.find(':');
-  return li_colon == std::string_view::npos ? as_name : as_name.substr(li_colon + 1);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <pugixml.hpp>
 
 #include "records/sheet.h"
+#include "records/xml_name.h"
 #include "util/text_utils.h"
 
 namespace zzh {
@@ -36,11 +37,6 @@ bool read_part(zip_t* za, const std::string& as_name, std::string& ls_out) {
   const zip_int64_t li_read = zip_fread(lp_file, ls_out.data(), lo_stat.size);
   zip_fclose(lp_file);
   return li_read == static_cast<zip_int64_t>(lo_stat.size);
-}
-
-std::string_view local_name(std::string_view as_name) {
-  const auto li_colon = as_name.find(':');
-  return li_colon == std::string_view::npos ? as_name : as_name.substr(li_colon + 1);
 }
 
 pugi::xml_node child_named(pugi::xml_node node, std::string_view as_name) {
