@@ -15,30 +15,14 @@
 
 #include "data/file_io.h"
 #include "data/guf_decode_file.h"
+#include "tests/cli/cli_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/cli/run_cli.h"
 
 namespace {
 
-struct run_output {
-  int status = -1;
-  std::string out;
-  std::string err;
-  bool operator==(const run_output&) const = default;
-};
-
-std::string to_gb18030(std::string as_utf8) {
-  const iconv_t lo_cd = iconv_open("GB18030", "UTF-8");
-  EXPECT_NE(lo_cd, reinterpret_cast<iconv_t>(-1));
-  std::string ls_out(as_utf8.size() * 2, '\0');
-  char* lp_in = as_utf8.data();
-  char* lp_out = ls_out.data();
-  std::size_t ll_in = as_utf8.size(), ll_out = ls_out.size();
-  EXPECT_NE(iconv(lo_cd, &lp_in, &ll_in, &lp_out, &ll_out), static_cast<std::size_t>(-1));
-  iconv_close(lo_cd);
-  ls_out.resize(ls_out.size() - ll_out);
-  return ls_out;
-}
+using zzh::test::run_output;
+using zzh::test::to_gb18030;
 
 // Lines of every kind, of varying length so that chunk boundaries fall everywhere among them.
 std::string mixed_input(bool lb_with_invalid_bytes) {
@@ -57,28 +41,11 @@ std::string mixed_input(bool lb_with_invalid_bytes) {
   return ls_input + "张三";  // no final line feed
 }
 
-class parallel_batch : public ::testing::Test {
+class parallel_batch : public zzh::test::cli_fixture {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(m_dir.path().empty());
-    const auto lo_plain = zzh::read_utf8_file(ZZH_FIXTURES "/authors.txt");
-    ASSERT_TRUE(lo_plain);
-    m_dir.write("wincon.dll", zzh::build_container(*lo_plain, u"decoy"));
-    m_dir.write("chinaword.txt", zzh::read_file_bytes(ZZH_FIXTURES "/chinaword.txt").value_or(""));
-  }
-
   run_output run(std::vector<std::string> args, const std::string& input) {
-    args.insert(args.begin(), {"--data", m_dir.path().string()});
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    run_output lo;
-    lo.status = zzh::cli::run_cli(args, zzh::cli::context{in, out, err, false, m_dir.path()});
-    lo.out = out.str();
-    lo.err = err.str();
-    return lo;
+    return run_with_data(std::move(args), input);
   }
-
-  zzh::test::temp_dir m_dir;
 };
 
 TEST_F(parallel_batch, jobs_give_the_output_of_one_thread_byte_for_byte) {

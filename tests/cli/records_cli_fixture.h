@@ -12,37 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "data/file_io.h"
-#include "data/guf_decode_file.h"
-#include "tests/support/temp_dir.h"
-#include "tools/cli/run_cli.h"
+#include "tests/cli/cli_fixture.h"
 
 namespace zzh::test {
 
-struct run_output {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-class records_cli : public ::testing::Test {
+class records_cli : public cli_fixture {
  protected:
-  void SetUp() override {
-    const auto lo_plain = zzh::read_utf8_file(ZZH_FIXTURES "/authors.txt");
-    ASSERT_TRUE(lo_plain);
-    m_dir.write("wincon.dll", zzh::build_container(*lo_plain, u"decoy"));
-    m_dir.write("chinaword.txt", zzh::read_file_bytes(ZZH_FIXTURES "/chinaword.txt").value_or(""));
-  }
-
-  run_output run(const std::vector<std::string>& args) {
-    std::istringstream in;
-    std::ostringstream out, err;
-    run_output lo;
-    lo.status = zzh::cli::run_cli(args, zzh::cli::context{in, out, err, false, m_dir.path()});
-    lo.out = out.str();
-    lo.err = err.str();
-    return lo;
-  }
+  run_output run(const std::vector<std::string>& args) { return run_in_folder(args); }
 
   // The numbers zzh --format jsonl gives, one per name.
   std::vector<std::string> jsonl_numbers(std::vector<std::string> args) {
@@ -56,8 +32,6 @@ class records_cli : public ::testing::Test {
   }
 
   std::string path(const char* name) const { return (m_dir / name).string(); }
-
-  zzh::test::temp_dir m_dir;
 };
 
 }  // namespace zzh::test

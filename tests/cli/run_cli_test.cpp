@@ -16,30 +16,14 @@
 
 #include "data/file_io.h"
 #include "data/guf_decode_file.h"
+#include "tests/cli/cli_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "util/text_utils.h"
 
 namespace {
 
-struct run_output {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// The text in GB18030, as a Chinese Windows program saves it.
-std::string to_gb18030(std::string as_utf8) {
-  const iconv_t lo_cd = iconv_open("GB18030", "UTF-8");
-  EXPECT_NE(lo_cd, reinterpret_cast<iconv_t>(-1));
-  std::string ls_out(as_utf8.size() * 2, '\0');
-  char* lp_in = as_utf8.data();
-  char* lp_out = ls_out.data();
-  std::size_t ll_in = as_utf8.size(), ll_out = ls_out.size();
-  EXPECT_NE(iconv(lo_cd, &lp_in, &ll_in, &lp_out, &ll_out), static_cast<std::size_t>(-1));
-  iconv_close(lo_cd);
-  ls_out.resize(ls_out.size() - ll_out);
-  return ls_out;
-}
+using zzh::test::run_output;
+using zzh::test::to_gb18030;
 
 std::size_t count_of(const std::string& as_text, const std::string& as_piece) {
   std::size_t ll_count = 0;
@@ -53,29 +37,12 @@ std::string repeated(const std::string& as_piece, int li_times) {
   return ls_text;
 }
 
-class run_cli : public ::testing::Test {
+class run_cli : public zzh::test::cli_fixture {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(m_dir.path().empty());
-    const auto lo_plain = zzh::read_utf8_file(ZZH_FIXTURES "/authors.txt");
-    ASSERT_TRUE(lo_plain);
-    m_dir.write("wincon.dll", zzh::build_container(*lo_plain, u"decoy"));
-    m_dir.write("chinaword.txt", zzh::read_file_bytes(ZZH_FIXTURES "/chinaword.txt").value_or(""));
-  }
-
   /// Runs zzh --data DIR args on input; standard error counts as a terminal when lb_terminal.
   run_output run(std::vector<std::string> args, const std::string& input = "", bool lb_terminal = false) {
-    args.insert(args.begin(), {"--data", m_dir.path().string()});
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    run_output lo;
-    lo.status = zzh::cli::run_cli(args, zzh::cli::context{in, out, err, lb_terminal, m_dir.path()});
-    lo.out = out.str();
-    lo.err = err.str();
-    return lo;
+    return run_with_data(std::move(args), input, lb_terminal);
   }
-
-  zzh::test::temp_dir m_dir;
 };
 
 TEST_F(run_cli, names_from_arguments_and_from_standard_input_give_the_same_rows) {

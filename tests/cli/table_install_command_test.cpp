@@ -15,6 +15,7 @@
 
 #include "data/file_io.h"
 #include "data/guf_decode_file.h"
+#include "tests/cli/cli_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/cli/run_cli.h"
 
@@ -24,11 +25,7 @@ constexpr const char* own_table =
     "surname\treading\tsegment\tnumber\tsubtable\n"
     "张\tzhang1\tA\t100\t0\n";
 
-struct run_output {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using zzh::test::run_output;
 
 class table_install : public ::testing::Test {
  protected:
