@@ -91,9 +91,11 @@ void report_name(batch_report& lo_report, std::ostream& err, const batch_item& a
     std::string ls_readings;
     for (const auto& ls_reading : lo_result.readings)
       ls_readings += (ls_readings.empty() ? "" : ", ") + u16_to_utf8(ls_reading);
-    err << "zzh: " << u16_to_utf8(ao_item.kind) << " " << ao_item.number << ": the reading "
-        << u16_to_utf8(ao_done.hint.hint) << " is not one of " << u16_to_utf8(lo_result.surname) << "'s ("
-        << ls_readings << "); took " << u16_to_utf8(lo_result.reading) << '\n';
+    const std::string ls_line = "zzh: " + u16_to_utf8(ao_item.kind) + " " + std::to_string(ao_item.number) +
+                                ": the reading " + u16_to_utf8(ao_done.hint.hint) + " is not one of " +
+                                u16_to_utf8(lo_result.surname) + "'s (" + ls_readings + "); took " +
+                                u16_to_utf8(lo_result.reading) + '\n';
+    err.write(ls_line.data(), static_cast<std::streamsize>(ls_line.size()));
   }
 }
 
@@ -107,7 +109,10 @@ class numbering {
         m_err(ctx.err),
         m_writer(ctx.out, options.format),
         m_report([&err = ctx.err](const std::u16string& as_message) {
-          err << "zzh: " << u16_to_utf8(as_message) << '\n';
+          // One write per message: standard error is unbuffered, and a batch may say something
+          // about every name.
+          const std::string ls_line = "zzh: " + u16_to_utf8(as_message) + '\n';
+          err.write(ls_line.data(), static_cast<std::streamsize>(ls_line.size()));
         }) {}
 
   /// Numbers the name read as ao_item; lb_valid false: its bytes were not valid in as_encoding.
