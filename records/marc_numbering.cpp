@@ -25,11 +25,11 @@ struct found_name {
 // The first name of the list that holds one: a subfield whose prepared form keeps a Chinese
 // character (a romanised or empty heading is no usable name).
 std::optional<found_name> find_name(const marc_record& record, const marc_options& options) {
-  for (const auto& lo_spec : options.names) {
+  for (const auto& lo_ref : options.names) {
     for (std::size_t i = 0; i < record.fields.size(); ++i) {
       const marc_field& lo_field = record.fields[i];
-      if (lo_field.control || lo_field.tag != lo_spec.tag) continue;
-      const marc_subfield* lp_sub = lo_field.subfield(lo_spec.code);
+      if (lo_field.control || lo_field.tag != lo_ref.tag) continue;
+      const marc_subfield* lp_sub = lo_field.subfield(lo_ref.code);
       if (!lp_sub || prepare_author_name(utf8_to_u16(lp_sub->data), true).empty()) continue;
       found_name lo_name{i, lp_sub->data, {}};
       if (!options.pinyin_code.empty()) {
@@ -70,9 +70,9 @@ std::string readings_text(const number_result& result) {
   return ls_text;
 }
 
-std::string spec_list(const std::vector<marc_spec>& specs) {
+std::string subfield_ref_list(const std::vector<subfield_ref>& refs) {
   std::string ls_text;
-  for (const auto& lo_spec : specs) ls_text += (ls_text.empty() ? "" : ",") + lo_spec.text();
+  for (const auto& lo_ref : refs) ls_text += (ls_text.empty() ? "" : ",") + lo_ref.text();
   return ls_text;
 }
 
@@ -157,10 +157,10 @@ void work_on(record_work& work, worker& lo_worker, const marc_options& options, 
   if (!work.name) {
     work.what = record_work::outcome::without_name;
     // A GBK record read as UTF-8 has no Chinese name left: worth a hint.
-    for (const auto& lo_spec : options.names)
+    for (const auto& lo_ref : options.names)
       for (const auto& lo_field : lo_record.fields)
-        if (!lo_field.control && lo_field.tag == lo_spec.tag)
-          if (const auto* lp_sub = lo_field.subfield(lo_spec.code))
+        if (!lo_field.control && lo_field.tag == lo_ref.tag)
+          if (const auto* lp_sub = lo_field.subfield(lo_ref.code))
             if (utf8_to_u16(lp_sub->data).find(u'\uFFFD') != std::u16string::npos &&
                 lp_sub->data.find("\xEF\xBF\xBD") == std::string::npos)
               work.bad_utf8 = true;
@@ -268,7 +268,7 @@ marc_run run(std::string_view as_input, const marc_options& options, session& nu
         break;
       case record_work::outcome::without_name:
         ++lo_run.counts.without_name;
-        report << "zzh: " << where(lo_record) << ": no name in " << spec_list(options.names)
+        report << "zzh: " << where(lo_record) << ": no name in " << subfield_ref_list(options.names)
                << "; written unchanged\n";
         if (work.bad_utf8 && !lb_hinted && ls_in_enc == "utf-8") {
           lb_hinted = true;

@@ -26,9 +26,9 @@ namespace zzh {
 /// What one run does. The defaults are those of CNMARC; marc21() gives MARC21's.
 struct marc_options {
   /// Where the name is looked for, in order: person, body, statement of responsibility.
-  std::vector<marc_spec> names{{"701", "a"}, {"711", "a"}, {"200", "f"}};
+  std::vector<subfield_ref> names{{"701", "a"}, {"711", "a"}, {"200", "f"}};
   /// Where the number goes (the holdings' 书次号).
-  marc_spec into{"905", "e"};
+  subfield_ref into{"905", "e"};
   /// Where the name's pinyin is: this subfield of the name's own field when that is a name heading
   /// (7XX; pinyin_tag empty), else of the first field with pinyin_tag that holds it (the name's own
   /// when it has that tag). An empty code: no pinyin.

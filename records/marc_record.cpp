@@ -17,22 +17,22 @@ std::string_view marc_record::control(std::string_view as_tag) const {
   return {};
 }
 
-std::optional<marc_spec> parse_marc_spec(std::string_view as_text) {
+std::optional<subfield_ref> parse_subfield_ref(std::string_view as_text) {
   if (as_text.size() != 4) return std::nullopt;
   for (const char c : as_text)
     if (static_cast<unsigned char>(c) <= ' ' || static_cast<unsigned char>(c) >= 0x7F || c == ',')
       return std::nullopt;
-  return marc_spec{std::string(as_text.substr(0, 3)), std::string(as_text.substr(3))};
+  return subfield_ref{std::string(as_text.substr(0, 3)), std::string(as_text.substr(3))};
 }
 
-std::optional<std::vector<marc_spec>> parse_marc_spec_list(std::string_view as_text) {
-  std::vector<marc_spec> lo_specs;
+std::optional<std::vector<subfield_ref>> parse_subfield_ref_list(std::string_view as_text) {
+  std::vector<subfield_ref> lo_refs;
   while (true) {
     const auto li_comma = as_text.find(',');
-    const auto lo_spec = parse_marc_spec(as_text.substr(0, li_comma));
-    if (!lo_spec) return std::nullopt;
-    lo_specs.push_back(*lo_spec);
-    if (li_comma == std::string_view::npos) return lo_specs;
+    const auto lo_ref = parse_subfield_ref(as_text.substr(0, li_comma));
+    if (!lo_ref) return std::nullopt;
+    lo_refs.push_back(*lo_ref);
+    if (li_comma == std::string_view::npos) return lo_refs;
     as_text.remove_prefix(li_comma + 1);
   }
 }

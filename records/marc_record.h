@@ -3,7 +3,7 @@
 
 // Bibliographic records as YAZ reads them: the leader, the control and data fields with their
 // subfields (text in UTF-8), and where the record's bytes lie in the file, so that a writer can
-// change one subfield and copy every other byte. Also the field/subfield specifications of the
+// change one subfield and copy every other byte. Also the field/subfield references of the
 // command line ("701a", "905e").
 #pragma once
 
@@ -50,7 +50,7 @@ struct marc_record {
 
 /// A field/subfield pair as written on the command line: three tag characters and a subfield code
 /// ("701a", "2009").
-struct marc_spec {
+struct subfield_ref {
   std::string tag;
   std::string code;
   std::string text() const { return tag + code; }
@@ -58,7 +58,7 @@ struct marc_spec {
 
 /// "701a" -> {701, a}. A list is comma-separated ("701a,711a,200f"); std::nullopt when an item is not
 /// a three-character tag followed by a one-character code.
-std::optional<marc_spec> parse_marc_spec(std::string_view as_text);
-std::optional<std::vector<marc_spec>> parse_marc_spec_list(std::string_view as_text);
+std::optional<subfield_ref> parse_subfield_ref(std::string_view as_text);
+std::optional<std::vector<subfield_ref>> parse_subfield_ref_list(std::string_view as_text);
 
 }  // namespace zzh

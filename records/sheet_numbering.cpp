@@ -15,14 +15,14 @@ namespace {
 std::string trimmed(const std::string& as_text) { return u16_to_utf8(trim_spaces(utf8_to_u16(as_text))); }
 
 // The column a header text or 1-based number names; nullopt when the header has no such text.
-std::optional<std::size_t> find_column(const std::vector<sheet_cell>& header, const std::string& as_spec) {
-  if (!as_spec.empty() && as_spec.find_first_not_of("0123456789") == std::string::npos) {
-    const auto ll_number = std::stoull(as_spec.substr(0, 9));
+std::optional<std::size_t> find_column(const std::vector<sheet_cell>& header, const std::string& as_column) {
+  if (!as_column.empty() && as_column.find_first_not_of("0123456789") == std::string::npos) {
+    const auto ll_number = std::stoull(as_column.substr(0, 9));
     if (ll_number == 0) return std::nullopt;
     return static_cast<std::size_t>(ll_number - 1);
   }
   for (std::size_t i = 0; i < header.size(); ++i)
-    if (trimmed(header[i].text) == as_spec) return i;
+    if (trimmed(header[i].text) == as_column) return i;
   return std::nullopt;
 }
 

@@ -65,12 +65,12 @@ bool usage_error(const context& ctx, const std::string& as_text) {
 bool make_options(const marc_command_options& ao, marc_options& options, const context& ctx) {
   options = ao.marc21 ? marc_options::marc21() : marc_options{};
   if (!ao.names.empty()) {
-    const auto lo_names = parse_marc_spec_list(ao.names);
+    const auto lo_names = parse_subfield_ref_list(ao.names);
     if (!lo_names) return usage_error(ctx, "--name takes field/subfield pairs such as 701a,711a,200f");
     options.names = *lo_names;
   }
   if (!ao.into.empty()) {
-    const auto lo_into = parse_marc_spec(ao.into);
+    const auto lo_into = parse_subfield_ref(ao.into);
     if (!lo_into || lo_into->tag.starts_with("00"))
       return usage_error(ctx, "--into takes one data field and subfield such as 905e");
     options.into = *lo_into;
@@ -78,7 +78,7 @@ bool make_options(const marc_command_options& ao, marc_options& options, const c
   if (ao.pinyin == "none") {
     options.pinyin_code.clear();
   } else if (!ao.pinyin.empty()) {
-    const auto lo_pinyin = parse_marc_spec(ao.pinyin);
+    const auto lo_pinyin = parse_subfield_ref(ao.pinyin);
     if (!lo_pinyin) return usage_error(ctx, "--pinyin takes a field/subfield pair such as 7019, or none");
     options.pinyin_tag = lo_pinyin->tag;
     options.pinyin_code = lo_pinyin->code;
