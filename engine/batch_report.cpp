@@ -11,8 +11,8 @@ namespace zzh {
 
 namespace {
 
-std::u16string count_of(long ll_count, std::u16string_view as_one, std::u16string_view as_many) {
-  return utf8_to_u16(std::to_string(ll_count)) + u" " + std::u16string(ll_count == 1 ? as_one : as_many);
+std::u16string count_of(long ll_count, std::string_view as_one, std::string_view as_many) {
+  return utf8_to_u16(count_text(ll_count, as_one, as_many));
 }
 
 // A name quoted in a message is cut short: a batch line may be a pasted paragraph.
@@ -82,13 +82,13 @@ void batch_report::add(const batch_item& ao_item, const std::u16string& as_name,
 }
 
 std::u16string batch_report::summary() const {
-  std::u16string ls_line = count_of(m_counts.names, u"name", u"names");
+  std::u16string ls_line = count_of(m_counts.names, "name", "names");
   ls_line += u", " + utf8_to_u16(std::to_string(m_counts.numbered)) + u" numbered";
   ls_line += u", " + utf8_to_u16(std::to_string(m_counts.empty)) + u" empty";
-  ls_line += u", " + count_of(m_counts.defaulted, u"defaulted reading", u"defaulted readings");
+  ls_line += u", " + count_of(m_counts.defaulted, "defaulted reading", "defaulted readings");
   if (m_counts.bad_encoding > 0)
-    ls_line += u", " + count_of(m_counts.bad_encoding, u"line not valid in its encoding",
-                                u"lines not valid in their encoding");
+    ls_line += u", " + count_of(m_counts.bad_encoding, "line not valid in its encoding",
+                                "lines not valid in their encoding");
   return ls_line;
 }
 

@@ -391,19 +391,16 @@ marc_run check_marc(std::string_view as_input, const marc_options& options, sess
 }
 
 std::string marc_summary(const marc_counts& counts) {
-  const auto count_of = [](long ll_count, const char* as_one, const char* as_many) {
-    return std::to_string(ll_count) + " " + (ll_count == 1 ? as_one : as_many);
-  };
-  std::string ls_line = count_of(counts.read, "record read", "records read");
+  std::string ls_line = count_text(counts.read, "record read", "records read");
   ls_line += ", " + std::to_string(counts.numbered) + " numbered";
   ls_line += ", " + std::to_string(counts.kept) + " kept";
   ls_line += ", " + std::to_string(counts.without_name) + " without name";
   ls_line += ", " + std::to_string(counts.without_number) + " without number";
   ls_line += ", " + std::to_string(counts.damaged) + " damaged";
   if (counts.defaulted > 0)
-    ls_line += ", " + count_of(counts.defaulted, "defaulted reading", "defaulted readings");
+    ls_line += ", " + count_text(counts.defaulted, "defaulted reading", "defaulted readings");
   if (counts.hint_unmatched > 0)
-    ls_line += ", " + count_of(counts.hint_unmatched, "hint naming no reading", "hints naming no reading");
+    ls_line += ", " + count_text(counts.hint_unmatched, "hint naming no reading", "hints naming no reading");
   return ls_line;
 }
 

@@ -150,18 +150,15 @@ sheet_run number_sheet(sheet& table, const sheet_options& options, session& numb
 }
 
 std::string sheet_summary(const sheet_counts& counts) {
-  const auto count_of = [](long ll_count, const char* as_one, const char* as_many) {
-    return std::to_string(ll_count) + " " + (ll_count == 1 ? as_one : as_many);
-  };
-  std::string ls_line = count_of(counts.rows, "row read", "rows read");
+  std::string ls_line = count_text(counts.rows, "row read", "rows read");
   ls_line += ", " + std::to_string(counts.numbered) + " numbered";
   ls_line += ", " + std::to_string(counts.kept) + " kept";
   ls_line += ", " + std::to_string(counts.without_name) + " without name";
   ls_line += ", " + std::to_string(counts.without_number) + " without number";
   if (counts.defaulted > 0)
-    ls_line += ", " + count_of(counts.defaulted, "defaulted reading", "defaulted readings");
+    ls_line += ", " + count_text(counts.defaulted, "defaulted reading", "defaulted readings");
   if (counts.hint_unmatched > 0)
-    ls_line += ", " + count_of(counts.hint_unmatched, "hint naming no reading", "hints naming no reading");
+    ls_line += ", " + count_text(counts.hint_unmatched, "hint naming no reading", "hints naming no reading");
   return ls_line;
 }
 

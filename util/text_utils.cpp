@@ -155,4 +155,8 @@ std::u16string to_lower(std::u16string_view as_text) {
   return ls_out;
 }
 
+std::string count_text(long ll_count, std::string_view as_one, std::string_view as_many) {
+  return std::to_string(ll_count) + " " + std::string(ll_count == 1 ? as_one : as_many);
+}
+
 }  // namespace zzh

@@ -61,6 +61,9 @@ std::u16string to_lower(std::u16string_view as_text);
 /// keeps only these, and a surname of a library's own table may hold only these.
 constexpr bool is_chinese_character(char16_t c) { return c >= 0x4E00 && c <= 0x9FA5; }
 
+/// A count with its noun for summaries: "1 record read", "3 records read".
+std::string count_text(long ll_count, std::string_view as_one, std::string_view as_many);
+
 /// Convenience for literals in tests and callers: UTF-8 -> UTF-16.
 inline std::u16string u16(std::string_view as_utf8) { return utf8_to_u16(as_utf8); }
 
