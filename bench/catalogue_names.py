@@ -4,7 +4,7 @@
 #
 # Writes COUNT author names of a catalogue, one per line, to OUT: surnames of the shipped table with
 # given names from the dictionary, compound and rare surnames, role words and digits, organisations,
-# and names with Latin letters (the same mix as bench/run.sh). Seeded, so every run asks the same.
+# and names with Latin letters (the mix every benchmark here uses). Seeded, so every run asks the same.
 # Usage: bench/catalogue_names.py REFDATA_DIR COUNT OUT
 import os
 import random

@@ -33,7 +33,7 @@ trap 'rm -rf "$work"' EXIT
   --benchmark_out="$work/bench.json" --benchmark_out_format=json >/dev/null
 
 python3 - "$work" "$build/bin" "$top/refdata" "${pin[@]}" <<'EOF'
-import json, os, random, subprocess, sys, time
+import json, os, subprocess, sys, time
 
 work, bindir, refdata = sys.argv[1], sys.argv[2], sys.argv[3]
 pin = sys.argv[4:]
@@ -48,32 +48,11 @@ for b in json.load(open(os.path.join(work, "bench.json")))["benchmarks"]:
     if name not in runs or b["ns"] < runs[name]["ns"]: runs[name] = b
 def ns(name): return runs[name]["ns"]
 
-# 100,000 names of a catalogue: surnames of the shipped table with given names from the dictionary,
-# compound and rare surnames, role words and digits, organisations, and names with Latin letters.
-random.seed(20260101)
-rows = [l.split("\t") for l in open(os.path.join(refdata, "zzhmk.txt"), encoding="utf-8").read().splitlines() if l]
-singles = sorted({r[0] for r in rows if len(r[0]) == 1})
-compounds = sorted({r[0] for r in rows if len(r[0]) == 2})
-chars = sorted({l.split("\t")[1] for l in open(os.path.join(refdata, "chinaword.txt"), encoding="utf-8").read().splitlines()
-                if l and len(l.split("\t")[1]) == 1 and "\u4e00" <= l.split("\t")[1] <= "\u9fa5"})
-rare = [c for c in chars if c not in set(singles)]
-common = chars[:3000]
-def given(): return "".join(random.choice(common) for _ in range(random.choice((1, 2, 2))))
-orgs = ["中国共产党中央委员会", "中国人民解放军总政治部", "中华人民共和国教育部", "北京大学出版社",
-        "中国科学院物理研究所", "上海市图书馆学会"]
-names = []
-for _ in range(100000):
-    p = random.random()
-    if p < 0.60: n = random.choice(singles) + given()
-    elif p < 0.70: n = random.choice(compounds) + given()
-    elif p < 0.78: n = random.choice(rare) + given()
-    elif p < 0.86: n = random.choice(singles) + given() + random.choice(("主编", "编著", "著", "译", "编"))
-    elif p < 0.90: n = random.choice(singles) + given() + str(random.randint(1, 2020))
-    elif p < 0.95: n = random.choice(orgs)
-    else: n = random.choice(("John Smith", "卡尔·马克思", "〇〇七", "abc", "(佚名)", "Zhang San"))
-    names.append(n)
+# 100,000 names of a catalogue (bench/catalogue_names.py: the mix of surnames, role words, digits,
+# organisations and Latin letters that every benchmark here uses).
 names_file = os.path.join(work, "names.txt")
-open(names_file, "w", encoding="utf-8").write("\n".join(names) + "\n")
+subprocess.run([sys.executable, os.path.join(os.path.dirname(refdata), "bench", "catalogue_names.py"), refdata,
+                "100000", names_file], check=True)
 
 def run(args, stdin_path=None):
     # GNU time reports the peak resident memory of zzh itself; a child forked from this Python
@@ -87,8 +66,9 @@ def run(args, stdin_path=None):
     if status != 0: sys.exit("zzh failed with status %d" % status)
     return elapsed, int(open(rss_file).read().split()[-1])  # KiB
 
-batch = min(run(["--format", "tsv"], names_file)[0] for _ in range(3))
-_, rss_batch = run(["--format", "tsv"], names_file)
+# One thread, as everything here runs on one core (bench/jobs.sh measures --jobs).
+batch = min(run(["--jobs", "1", "--format", "tsv"], names_file)[0] for _ in range(3))
+_, rss_batch = run(["--jobs", "1", "--format", "tsv"], names_file)
 _, rss_one = run(["张三"])
 _, rss_none = run(["--help"])
 files = os.path.getsize(os.path.join(bindir, "wincon.dll")) + os.path.getsize(os.path.join(bindir, "chinaword.txt"))
