@@ -88,6 +88,7 @@ void centre_on_screen(QWidget* window) {
 w_authornumber_get::w_authornumber_get(QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::w_authornumber_get>()) {
   ui->setupUi(this);
+  setWindowTitle(to_qstring(zzh::texts::window_title));
   // Title bar with system menu and minimise box, no maximise box; the size never changes. Until the
   // window manager has framed the window, the client area takes the whole outer size.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

@@ -25,6 +25,8 @@ namespace zzh {
 
 /// The system's own texts, each written once for every front end.
 namespace texts {
+/// The main window's title (the page's too).
+inline constexpr std::u16string_view window_title = u"岚舟通用汉语著者号自动生成系统V1.0";
 inline constexpr std::u16string_view container_file = u"wincon.dll";
 inline constexpr std::u16string_view dictionary_file = u"chinaword.txt";
 /// The bare name the rules give the decoded author number table; the program decodes into a private

@@ -247,6 +247,7 @@ std::string chooser_title(const std::string& as_surname) {
 val system_texts() {
   namespace t = zzh::texts;
   val lo_texts = val::object();
+  lo_texts.set("windowTitle", js_text(t::window_title));
   lo_texts.set("containerFile", js_text(t::container_file));
   lo_texts.set("dictionaryFile", js_text(t::dictionary_file));
   lo_texts.set("introduction", js_text(t::introduction));

@@ -651,6 +651,8 @@
     Z = await engineWith(compiled);
     engine = new Z.PageEngine();
     texts = Z.systemTexts();
+    document.title = texts.windowTitle;
+    $('title').textContent = texts.windowTitle;
     $('mle_2').textContent = texts.introduction;
     const loaded = useShipped();
     await showStartupMessages(loaded.messages);
