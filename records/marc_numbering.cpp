@@ -10,6 +10,7 @@
 #include "engine/guf_get_zzh.h"
 #include "records/marc_reader.h"
 #include "records/marc_writer.h"
+#include "records/summary_text.h"
 #include "util/text_utils.h"
 
 namespace zzh {
@@ -392,15 +393,9 @@ marc_run check_marc(std::string_view as_input, const marc_options& options, sess
 
 std::string marc_summary(const marc_counts& counts) {
   std::string ls_line = count_text(counts.read, "record read", "records read");
-  ls_line += ", " + std::to_string(counts.numbered) + " numbered";
-  ls_line += ", " + std::to_string(counts.kept) + " kept";
-  ls_line += ", " + std::to_string(counts.without_name) + " without name";
-  ls_line += ", " + std::to_string(counts.without_number) + " without number";
+  ls_line += outcome_counts_text(counts.numbered, counts.kept, counts.without_name, counts.without_number);
   ls_line += ", " + std::to_string(counts.damaged) + " damaged";
-  if (counts.defaulted > 0)
-    ls_line += ", " + count_text(counts.defaulted, "defaulted reading", "defaulted readings");
-  if (counts.hint_unmatched > 0)
-    ls_line += ", " + count_text(counts.hint_unmatched, "hint naming no reading", "hints naming no reading");
+  ls_line += reading_counts_text(counts.defaulted, counts.hint_unmatched);
   return ls_line;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/guf_get_zzh.h"
+#include "records/summary_text.h"
 #include "util/text_utils.h"
 
 namespace zzh {
@@ -151,14 +152,8 @@ sheet_run number_sheet(sheet& table, const sheet_options& options, session& numb
 
 std::string sheet_summary(const sheet_counts& counts) {
   std::string ls_line = count_text(counts.rows, "row read", "rows read");
-  ls_line += ", " + std::to_string(counts.numbered) + " numbered";
-  ls_line += ", " + std::to_string(counts.kept) + " kept";
-  ls_line += ", " + std::to_string(counts.without_name) + " without name";
-  ls_line += ", " + std::to_string(counts.without_number) + " without number";
-  if (counts.defaulted > 0)
-    ls_line += ", " + count_text(counts.defaulted, "defaulted reading", "defaulted readings");
-  if (counts.hint_unmatched > 0)
-    ls_line += ", " + count_text(counts.hint_unmatched, "hint naming no reading", "hints naming no reading");
+  ls_line += outcome_counts_text(counts.numbered, counts.kept, counts.without_name, counts.without_number);
+  ls_line += reading_counts_text(counts.defaulted, counts.hint_unmatched);
   return ls_line;
 }
 

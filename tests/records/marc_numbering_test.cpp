@@ -250,11 +250,6 @@ TEST(marc_numbering, marc21_defaults_and_batch_readings) {
   EXPECT_EQ(lo_after[0].fields[1].tag, "090");  // in tag order, after 001
 }
 
-}  // namespace
-}  // namespace zzh::test
-
-namespace zzh::test {
-namespace {
 
 // Every holdings field gets the number (one lacks $e, one has it empty); the fields after them in
 // the data area move and stay readable.
@@ -301,11 +296,6 @@ TEST(marc_numbering, threads_change_nothing_in_the_output) {
   EXPECT_EQ(ls_reports[0], ls_reports[1]);
 }
 
-}  // namespace
-}  // namespace zzh::test
-
-namespace zzh::test {
-namespace {
 
 // CNMARC's 200$9 is the title's pinyin: a name taken from 200$f gets no hint from it, unless
 // --pinyin names it.
@@ -332,11 +322,6 @@ TEST(marc_numbering, the_title_pinyin_is_no_reading_hint) {
   }
 }
 
-}  // namespace
-}  // namespace zzh::test
-
-namespace zzh::test {
-namespace {
 
 TEST(marc_numbering, gbk_records_read_as_utf8_get_a_hint) {
   session lo_session(hint_tables());

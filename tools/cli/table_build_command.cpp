@@ -25,10 +25,6 @@ struct build_files {
   std::string wincon;
 };
 
-std::string counted(long ll_count, const char* as_one, const char* as_many) {
-  return std::to_string(ll_count) + " " + (ll_count == 1 ? as_one : as_many);
-}
-
 int run_table_build(const build_files& files, const context& ctx) {
   const auto lsource = path_from_utf8(files.source);
   const auto lwincon = path_from_utf8(files.wincon);
@@ -40,7 +36,7 @@ int run_table_build(const build_files& files, const context& ctx) {
   const auto lo_ranges = subdivision_ranges();
   const checked_author_table lo_table = check_author_table(*lo_text, files.source, lo_ranges, ctx.err);
   if (lo_table.problems > 0) {
-    ctx.err << "zzh: " << counted(lo_table.problems, "problem", "problems") << "; " << files.wincon
+    ctx.err << "zzh: " << count_text(lo_table.problems, "problem", "problems") << "; " << files.wincon
             << " was not written\n";
     return 1;
   }
@@ -50,9 +46,9 @@ int run_table_build(const build_files& files, const context& ctx) {
     return 1;
   }
   ctx.err << "zzh: wrote " << files.wincon << ": "
-          << counted(static_cast<long>(lo_table.rows.size()), "row", "rows") << ", "
-          << counted(lo_table.surnames, "surname", "surnames");
-  if (lo_table.warnings > 0) ctx.err << " (" << counted(lo_table.warnings, "warning", "warnings") << ")";
+          << count_text(static_cast<long>(lo_table.rows.size()), "row", "rows") << ", "
+          << count_text(lo_table.surnames, "surname", "surnames");
+  if (lo_table.warnings > 0) ctx.err << " (" << count_text(lo_table.warnings, "warning", "warnings") << ")";
   ctx.err << "\n";
   return 0;
 }
