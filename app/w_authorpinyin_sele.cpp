@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
+#include <vector>
 
 #include "app/qt_text.h"
 #include "engine/pinyin_chooser.h"
@@ -41,19 +42,14 @@ w_authorpinyin_sele::w_authorpinyin_sele(const std::u16string& as_readings, QWid
     QMetaObject::invokeMethod(ui->cb_1, &QPushButton::click, Qt::QueuedConnection);
   });
 
-  std::u16string ls_rest = zzh::trim_spaces(as_readings);
-  while (!ls_rest.empty()) {
-    const std::size_t ll_pos = ls_rest.find(zzh::reading_separator);
-    // The piece before the final RS is the surname. A remainder without any RS is taken as the
-    // surname as well, so a malformed list still ends the loop.
-    if (ll_pos == std::u16string::npos || ll_pos + 1 == ls_rest.size()) {
-      const std::u16string ls_surname = ls_rest.substr(0, ll_pos);
-      setWindowTitle(to_qstring(zzh::texts::chooser_title(ls_surname)));
-      break;
-    }
-    ui->lb_1->addItem(to_qstring(std::u16string_view(ls_rest).substr(0, ll_pos)));
-    ls_rest.erase(0, ll_pos + 1);
-  }
+  // The readings in order, then the surname after them; a remainder without any RS is taken as the
+  // surname as well, so a malformed list still gives a title.
+  const std::u16string ls_list = zzh::trim_spaces(as_readings);
+  std::vector<std::u16string> lo_readings;
+  std::u16string ls_surname;
+  zzh::parse_reading_list(ls_list, lo_readings, ls_surname);
+  for (const auto& ls_reading : lo_readings) ui->lb_1->addItem(to_qstring(ls_reading));
+  if (!ls_list.empty()) setWindowTitle(to_qstring(zzh::texts::chooser_title(ls_surname)));
   if (ui->lb_1->count() > 0) ui->lb_1->setCurrentRow(0);
 
   if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())

@@ -204,7 +204,8 @@ std::u16string table_in_use_text(const table_source& as_source);
 /// An empty text gives two ideographic spaces.
 std::u16string display_process_text(const std::u16string& as_process);
 
-/// The readings of a reading list (reading 1, RS, ..., reading n, RS, surname, RS) and its surname.
+/// The readings of a reading list (reading 1, RS, ..., reading n, RS, surname, RS) and its surname;
+/// a remainder without any RS is taken as the surname, so a malformed list still ends.
 void parse_reading_list(std::u16string_view as_list, std::vector<std::u16string>& readings,
                         std::u16string& surname);
 
