@@ -3,13 +3,111 @@
 
 #include "data/file_io.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <system_error>
+#include <random>
 
 #include "util/text_utils.h"
 
 namespace zzh {
+
+namespace {
+
+std::error_code last_error() { return {errno, std::generic_category()}; }
+
+file_write failed(file_write::failure step, std::error_code error) { return {step, error}; }
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// The file the bytes go to: a symbolic link's target, so that the link stays a link.
+std::filesystem::path final_file(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(file, ec)) return file;
+  const auto target = std::filesystem::canonical(file, ec);
+  return ec ? file : target;
+}
+
+// A new, empty file beside target under a name no other file has (".NAME.XXXXXX"), created with
+// target's permissions or, for a new target, with those the umask leaves of 0666. Its descriptor,
+// or -1 with errno set.
+int create_beside(const std::filesystem::path& target, std::string& name) {
+  struct stat existing {};
+  const bool exists = ::stat(target.c_str(), &existing) == 0;
+  const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+  static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  thread_local std::mt19937 random{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string suffix(6, '\0');
+    for (char& c : suffix) c = letters[pick(random)];
+    name = (folder / ("." + utf8_of_path(target.filename()) + "." + suffix)).string();
+    // Owner-only until it has the target's permissions: nobody else opens it in between.
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd >= 0 && exists && ::fchmod(fd, existing.st_mode & 0777) != 0) {
+      const int error = errno;
+      ::close(fd);
+      ::unlink(name.c_str());
+      errno = error;
+      return -1;
+    }
+    return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+bool is_other_than_regular(const std::filesystem::path& file) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(file, ec);
+  return !ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+         !std::filesystem::is_directory(status);
+}
+
+file_write write_in_place(const std::filesystem::path& file, std::string_view bytes) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) return failed(file_write::failure::create, last_error());
+  const bool ok = write_all(fd, bytes);
+  const std::error_code error = last_error();
+  if (::close(fd) != 0 || !ok) return failed(file_write::failure::write, ok ? last_error() : error);
+  return {};
+}
+
+// Flushes the new file, gives it its name and keeps nothing of it on failure.
+file_write put_in_place(int fd, bool written, std::error_code error, const std::string& name,
+                        const std::filesystem::path& target) {
+  if (written && ::fsync(fd) != 0) {
+    written = false;
+    error = last_error();
+  }
+  if (::close(fd) != 0 && written) {
+    written = false;
+    error = last_error();
+  }
+  if (written && std::rename(name.c_str(), target.c_str()) != 0) {
+    written = false;
+    error = last_error();
+  }
+  if (written) return {};
+  ::unlink(name.c_str());
+  return failed(file_write::failure::write, error);
+}
+
+}  // namespace
 
 std::optional<std::string> read_file_bytes(const std::filesystem::path& file) {
   std::error_code ec;
@@ -27,12 +125,43 @@ std::optional<std::string> read_file_bytes(const std::filesystem::path& file) {
   return ls_bytes;
 }
 
-bool write_file_bytes(const std::filesystem::path& file, std::string_view bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return !out.fail();
+file_write write_file_bytes(const std::filesystem::path& file, std::string_view bytes) {
+  const auto target = final_file(file);
+  // A device or a pipe cannot be replaced by a new file: it takes the bytes itself.
+  if (is_other_than_regular(target)) return write_in_place(target, bytes);
+  std::string name;
+  const int fd = create_beside(target, name);
+  if (fd < 0) return failed(file_write::failure::create, last_error());
+  const bool written = write_all(fd, bytes);
+  return put_in_place(fd, written, last_error(), name, target);
+}
+
+file_write write_file_with(const std::filesystem::path& file,
+                           const std::function<bool(const std::filesystem::path&)>& write) {
+  const auto target = final_file(file);
+  if (is_other_than_regular(target))
+    return write(target) ? file_write{} : failed(file_write::failure::write, {});
+  std::string name;
+  int fd = create_beside(target, name);
+  if (fd < 0) return failed(file_write::failure::create, last_error());
+  struct stat created {};
+  ::fstat(fd, &created);
+  ::close(fd);
+  if (!write(name)) {
+    ::unlink(name.c_str());
+    return failed(file_write::failure::write, {});
+  }
+  // The writer may have made the file anew under the name, with permissions of its own.
+  fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    const std::error_code error = last_error();
+    ::unlink(name.c_str());
+    return failed(file_write::failure::write, error);
+  }
+  struct stat now {};
+  const bool same_mode = ::fstat(fd, &now) == 0 && (now.st_mode & 0777) == (created.st_mode & 0777);
+  const bool ok = same_mode || ::fchmod(fd, created.st_mode & 0777) == 0;
+  return put_in_place(fd, ok, last_error(), name, target);
 }
 
 std::optional<std::u16string> read_utf8_file(const std::filesystem::path& file) {

@@ -98,7 +98,7 @@ bool guf_decode_file(const std::u16string& ls_src_file, const std::u16string& ls
     }
     ls_output = u16_to_utf8(*lo_plain);
   }
-  return write_file_bytes(path_from_u16(ls_dec_file), ls_output);
+  return static_cast<bool>(write_file_bytes(path_from_u16(ls_dec_file), ls_output));
 }
 
 }  // namespace zzh

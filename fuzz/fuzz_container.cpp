@@ -55,8 +55,8 @@ void decode_file(std::string_view as_bytes) {
   const auto lsrc = work_dir() / "wincon.dll";
   const auto ldec = work_dir() / "temprundata.dll";
   constexpr std::string_view sentinel = "left by an earlier run";
-  check(zzh::write_file_bytes(lsrc, as_bytes), "container written");
-  check(zzh::write_file_bytes(ldec, sentinel), "sentinel written");
+  check(static_cast<bool>(zzh::write_file_bytes(lsrc, as_bytes)), "container written");
+  check(static_cast<bool>(zzh::write_file_bytes(ldec, sentinel)), "sentinel written");
   int li_warnings = 0;
   const zzh::warning_sink lo_warn = [&li_warnings](const std::u16string&, const std::u16string&) {
     ++li_warnings;

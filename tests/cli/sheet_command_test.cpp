@@ -55,6 +55,9 @@ TEST_F(sheet_command, xlsx_numbers_the_chosen_sheet_only) {
   ASSERT_EQ(workbook_close(lp_book), LXW_NO_ERROR);
   const auto lo = run({"sheet", "--sheet", "二", path("in.xlsx"), path("out.xlsx")});
   ASSERT_EQ(lo.status, 0) << lo.err;
+  // Regression: the workbook came out owner-only; it is an ordinary new file, as the input is.
+  EXPECT_EQ(std::filesystem::status(m_dir / "out.xlsx").permissions(),
+            std::filesystem::status(lo_in).permissions());
   std::vector<zzh::sheet> lo_out;
   std::string ls_error;
   ASSERT_TRUE(zzh::read_xlsx(m_dir.read("out.xlsx"), lo_out, ls_error)) << ls_error;

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-// Writing a command's output file whole: into a new file beside it, renamed over it only when every
-// byte is written, so that a failed run never leaves it half-written.
+// Writing a command's output file whole (through write_file_bytes, so that a failed run never leaves
+// it half-written), with the command's message when it cannot be.
 #pragma once
 
 #include <filesystem>
@@ -12,8 +12,8 @@
 
 namespace zzh::cli {
 
-/// Writes bytes to file through a temporary file in the same folder (created exclusively, removed
-/// on failure). False, with the reason on ctx.err, when it cannot be created, written or renamed.
+/// Writes bytes as the whole of file. False, with the reason on ctx.err, when it cannot be created,
+/// written or renamed; the file is then as it was.
 bool write_output_file(const std::filesystem::path& file, std::string_view bytes, const context& ctx);
 
 }  // namespace zzh::cli

@@ -3,9 +3,6 @@
 
 // zzh sheet IN OUT: numbers the rows of a spreadsheet, CSV (UTF-8 or GB18030) or XLSX.
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <memory>
 #include <optional>
@@ -125,24 +122,17 @@ int run_sheet(const sheet_command_options& ao, const context& ctx) {
   }
   const auto lo_out = path_from_utf8(ao.out);
   if (lb_xlsx) {
-    // libxlsxwriter writes to a file name: a new file beside OUT, renamed over it when complete.
-    const auto lo_dir = lo_out.has_parent_path() ? lo_out.parent_path() : std::filesystem::path(".");
-    std::string ls_temp = (lo_dir / (".zzh-" + utf8_of_path(lo_out.filename()) + ".XXXXXX")).string();
-    const int li_fd = mkstemp(ls_temp.data());
-    if (li_fd < 0) {
-      ctx.err << "zzh: sheet: cannot write " << ao.out << '\n';
-      return 1;
-    }
-    ::close(li_fd);
-    std::error_code ec;
-    if (!write_xlsx(ls_temp, lo_sheets, ls_error)) {
-      std::filesystem::remove(ls_temp, ec);
+    // libxlsxwriter writes to a file name: the new file beside OUT that takes its name when complete.
+    bool workbook_failed = false;
+    const file_write written = write_file_with(lo_out, [&](const std::filesystem::path& new_file) {
+      workbook_failed = !write_xlsx(new_file, lo_sheets, ls_error);
+      return !workbook_failed;
+    });
+    if (workbook_failed) {
       ctx.err << "zzh: sheet: " << ls_error << "; " << ao.out << " was not written\n";
       return 1;
     }
-    std::filesystem::rename(ls_temp, lo_out, ec);
-    if (ec) {
-      std::filesystem::remove(ls_temp, ec);
+    if (!written) {
       ctx.err << "zzh: sheet: cannot write " << ao.out << '\n';
       return 1;
     }

@@ -7,12 +7,7 @@
 // its final name and renamed over it, so that a program starting meanwhile reads the old table or the
 // new one, never half of one; a bad FILE changes nothing.
 
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -31,31 +26,14 @@ namespace zzh::cli {
 
 namespace {
 
-// Writes as_bytes to as_target through a new file beside it (created exclusively), then renames it
-// over as_target. False (with the reason on err) when any step fails; the temporary file is removed.
-bool replace_atomically(const std::filesystem::path& as_target, const std::string& as_bytes, std::ostream& err) {
-  std::string ls_temp = utf8_of_path(as_target.parent_path() / ("." + utf8_of_path(as_target.filename()) + ".XXXXXX"));
-  const int li_fd = mkstemp(ls_temp.data());
-  if (li_fd < 0) {
-    err << "zzh: " << utf8_of_path(as_target.parent_path()) << ": cannot write a file there\n";
-    return false;
-  }
-  std::size_t ll_done = 0;
-  bool lb_ok = true;
-  while (lb_ok && ll_done < as_bytes.size()) {
-    const auto ll_wrote = ::write(li_fd, as_bytes.data() + ll_done, as_bytes.size() - ll_done);
-    lb_ok = ll_wrote > 0;
-    if (lb_ok) ll_done += static_cast<std::size_t>(ll_wrote);
-  }
-  // Readable like any data file (mkstemp makes it owner-only); on disk before it takes the name.
-  lb_ok = lb_ok && ::fchmod(li_fd, 0644) == 0 && ::fsync(li_fd) == 0;
-  lb_ok = (::close(li_fd) == 0) && lb_ok;
-  lb_ok = lb_ok && std::rename(ls_temp.c_str(), utf8_of_path(as_target).c_str()) == 0;
-  if (!lb_ok) {
-    ::unlink(ls_temp.c_str());
-    err << "zzh: " << utf8_of_path(as_target) << ": cannot be written; nothing was changed\n";
-  }
-  return lb_ok;
+// Writes the container over target, or says why it could not; target is then as it was.
+bool replace_table(const std::filesystem::path& target, const std::string& bytes, std::ostream& err) {
+  const file_write written = write_file_bytes(target, bytes);
+  if (written.failed == file_write::failure::create)
+    err << "zzh: " << utf8_of_path(target.parent_path()) << ": cannot write a file there\n";
+  else if (!written)
+    err << "zzh: " << utf8_of_path(target) << ": cannot be written; nothing was changed\n";
+  return static_cast<bool>(written);
 }
 
 int run_install(const std::string& as_file, const context& ctx) {
@@ -77,7 +55,7 @@ int run_install(const std::string& as_file, const context& ctx) {
   const std::string ls_source = lo_plain ? as_file + " (exported)" : as_file;
   const auto lo_table = check_author_table(ls_human, ls_source, subdivision_ranges(), ctx.err);
   if (lo_table.problems > 0) {
-    ctx.err << "zzh: " << as_file << ": " << lo_table.problems << (lo_table.problems == 1 ? " problem" : " problems")
+    ctx.err << "zzh: " << as_file << ": " << count_text(lo_table.problems, "problem", "problems")
             << "; nothing was installed\n";
     return 1;
   }
@@ -90,7 +68,7 @@ int run_install(const std::string& as_file, const context& ctx) {
     return 1;
   }
   const auto ltarget = lfolder / "wincon.dll";
-  if (!replace_atomically(ltarget, ls_container, ctx.err)) return 1;
+  if (!replace_table(ltarget, ls_container, ctx.err)) return 1;
   ctx.out << "zzh: installed " << as_file << " as " << utf8_of_path(ltarget) << "\n";
   // The program's own folder comes first in the lookup (a build tree, a portable folder).
   const auto lshadow = find_data_file({ctx.program_folder}, "wincon.dll");

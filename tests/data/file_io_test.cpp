@@ -1,0 +1,128 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+#include "data/file_io.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The names in a folder, sorted: a temporary file left behind shows up here.
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+unsigned mode_of(const fs::path& file) {
+  struct stat st {};
+  EXPECT_EQ(::stat(file.c_str(), &st), 0) << file;
+  return st.st_mode & 0777;
+}
+
+// Sets the umask for one test and puts the old one back.
+class with_umask {
+ public:
+  explicit with_umask(mode_t mask) : m_previous(::umask(mask)) {}
+  ~with_umask() { ::umask(m_previous); }
+  with_umask(const with_umask&) = delete;
+  with_umask& operator=(const with_umask&) = delete;
+
+ private:
+  mode_t m_previous;
+};
+
+}  // namespace
+
+// A new file gets the permissions of any new file, whichever way it is written (the XLSX writer
+// once left its output owner-only beside a CSV readable by all); nothing else stays in the folder.
+TEST(file_io, a_new_file_gets_the_umask_permissions_and_nothing_is_left_beside_it) {
+  const struct {
+    mode_t mask;
+    unsigned want;
+  } cases[] = {{022, 0644}, {077, 0600}, {002, 0664}};
+  for (const auto& c : cases) {
+    const with_umask mask(c.mask);
+    const zzh::test::temp_dir dir;
+    ASSERT_TRUE(zzh::write_file_bytes(dir / "out.csv", "a,b\n")) << c.mask;
+    // A writer that makes the file anew, owner-only, as a library writing to a file name may.
+    ASSERT_TRUE(zzh::write_file_with(dir / "out.xlsx", [](const fs::path& file) {
+      fs::remove(file);
+      std::ofstream(file) << "PK";
+      fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+      return true;
+    })) << c.mask;
+    EXPECT_EQ(mode_of(dir / "out.csv"), c.want) << c.mask;
+    EXPECT_EQ(mode_of(dir / "out.xlsx"), c.want) << c.mask;
+    EXPECT_EQ(dir.read("out.csv"), "a,b\n");
+    EXPECT_EQ(dir.read("out.xlsx"), "PK");
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"out.csv", "out.xlsx"}));
+  }
+}
+
+TEST(file_io, a_replaced_file_keeps_its_permissions_and_a_link_stays_a_link) {
+  const with_umask mask(022);
+  const zzh::test::temp_dir dir;
+  dir.write("table.tsv", "old\n");
+  fs::permissions(dir / "table.tsv", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+  fs::create_symlink("table.tsv", dir / "link.tsv");
+  ASSERT_TRUE(zzh::write_file_bytes(dir / "link.tsv", "new\n"));
+  EXPECT_TRUE(fs::is_symlink(dir / "link.tsv"));
+  EXPECT_EQ(dir.read("table.tsv"), "new\n");
+  EXPECT_EQ(mode_of(dir / "table.tsv"), 0604u);
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"link.tsv", "table.tsv"}));
+}
+
+// Whatever step fails, the target is as it was and no new file stays beside it.
+TEST(file_io, a_failed_write_leaves_the_target_as_it_was) {
+  const zzh::test::temp_dir dir;
+  dir.write("out.csv", "old\n");
+  const auto failing_writer = [](const fs::path& file) {
+    std::ofstream(file) << "half";
+    return false;
+  };
+  zzh::file_write written = zzh::write_file_with(dir / "out.csv", failing_writer);
+  EXPECT_EQ(written.failed, zzh::file_write::failure::write);
+  EXPECT_FALSE(written.error);
+
+  // A folder in the target's place cannot be renamed over.
+  fs::create_directory(dir / "folder");
+  written = zzh::write_file_bytes(dir / "folder", "new\n");
+  EXPECT_EQ(written.failed, zzh::file_write::failure::write);
+  EXPECT_TRUE(written.error);
+  EXPECT_TRUE(fs::is_directory(dir / "folder"));
+  EXPECT_TRUE(fs::is_empty(dir / "folder"));
+
+  // No new file can be made in a missing folder, nor in one that is not writable.
+  written = zzh::write_file_bytes(dir / "missing" / "out.csv", "new\n");
+  EXPECT_EQ(written.failed, zzh::file_write::failure::create);
+  EXPECT_EQ(written.error, std::errc::no_such_file_or_directory);
+  if (::geteuid() != 0) {
+    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    written = zzh::write_file_bytes(dir / "out.csv", "new\n");
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    EXPECT_EQ(written.failed, zzh::file_write::failure::create);
+    EXPECT_EQ(written.error, std::errc::permission_denied);
+  }
+  EXPECT_EQ(dir.read("out.csv"), "old\n");
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"folder", "out.csv"}));
+}
+
+// A device cannot be replaced by a file: it takes the bytes itself and stays a device.
+TEST(file_io, a_device_is_written_in_place) {
+  ASSERT_TRUE(zzh::write_file_bytes("/dev/null", "bytes"));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
