@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/cli/records_cli_fixture.h"
+#include "tests/records/records_cli_fixture.h"
 #include "tests/records/records_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "records/marc_reader.h"
-#include "tests/cli/records_cli_fixture.h"
+#include "tests/records/records_cli_fixture.h"
 #include "tests/records/records_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-#include "tools/cli/output_file.h"
+#include "records/output_file.h"
 
 #include "data/file_io.h"
 #include "util/text_utils.h"

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-#include "tools/cli/record_answers.h"
+#include "records/record_answers.h"
 
 #include <algorithm>
 #include <optional>

@@ -11,14 +11,14 @@
 
 #include "data/file_io.h"
 #include "records/marc_reader.h"
+#include "records/output_file.h"
+#include "records/progress_bar.h"
+#include "records/record_answers.h"
 #include "records/sheet.h"
 #include "records/sheet_numbering.h"
 #include "tools/cli/commands.h"
-#include "tools/cli/output_file.h"
 #include "tools/cli/parallel_batch.h"
-#include "tools/cli/progress_bar.h"
 #include "tools/cli/reading_options.h"
-#include "tools/cli/record_answers.h"
 #include "tools/cli/tables.h"
 #include "util/text_utils.h"
 

@@ -8,7 +8,7 @@
 #include <xlsxwriter.h>
 
 #include "records/sheet.h"
-#include "tests/cli/records_cli_fixture.h"
+#include "tests/records/records_cli_fixture.h"
 
 namespace {
 

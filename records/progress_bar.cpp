@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-#include "tools/cli/progress_bar.h"
+#include "records/progress_bar.h"
 
 #include <string>
 
