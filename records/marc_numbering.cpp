@@ -9,7 +9,9 @@
 
 #include "engine/guf_get_zzh.h"
 #include "records/marc_reader.h"
-#include "records/marc_writer.h"
+#include "records/iso2709_editor.h"
+#include "records/marcxml_editor.h"
+#include "records/yaz_writer.h"
 #include "records/summary_text.h"
 #include "util/text_utils.h"
 

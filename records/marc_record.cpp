@@ -17,6 +17,31 @@ std::string_view marc_record::control(std::string_view as_tag) const {
   return {};
 }
 
+void apply_edits(marc_record& record, const std::vector<marc_edit>& edits) {
+  for (const auto& lo_edit : edits) {
+    switch (lo_edit.what) {
+      case marc_edit::kind::replace:
+        record.fields[lo_edit.field].subfields[lo_edit.subfield].data = lo_edit.value;
+        break;
+      case marc_edit::kind::insert: {
+        auto& lo_subs = record.fields[lo_edit.field].subfields;
+        lo_subs.insert(lo_subs.begin() + static_cast<std::ptrdiff_t>(lo_edit.subfield),
+                       marc_subfield{lo_edit.code, lo_edit.value});
+        break;
+      }
+      case marc_edit::kind::add_field: {
+        marc_field lo_field;
+        lo_field.tag = lo_edit.tag;
+        lo_field.indicators = "  ";
+        lo_field.subfields.push_back({lo_edit.code, lo_edit.value});
+        record.fields.insert(record.fields.begin() + static_cast<std::ptrdiff_t>(lo_edit.field),
+                             std::move(lo_field));
+        break;
+      }
+    }
+  }
+}
+
 std::optional<subfield_ref> parse_subfield_ref(std::string_view as_text) {
   if (as_text.size() != 4) return std::nullopt;
   for (const char c : as_text)

@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: MIT
 
 // Bibliographic records as YAZ reads them: the leader, the control and data fields with their
-// subfields (text in UTF-8), and where the record's bytes lie in the file, so that a writer can
-// change one subfield and copy every other byte. Also the field/subfield references of the
-// command line ("701a", "905e").
+// subfields (text in UTF-8), and the record's own bytes with where they lay in the file, so that a
+// writer can change one subfield and copy every other byte. Also the changes the numbering makes
+// (marc_edit) and the field/subfield references of the command line ("701a", "905e").
 #pragma once
 
 #include <cstddef>
@@ -36,8 +36,8 @@ struct marc_record {
   std::size_t position = 0;  // 1 for the first record of the file
   std::size_t offset = 0;    // ISO 2709: byte offset of the record in the file
   long line = 0;             // MARCXML: line of the record element
-  std::string_view raw;      // ISO 2709: the record's bytes; MARCXML: empty
-  std::string_view gap;      // ISO 2709: white space between the previous record and this one
+  std::string raw;          // ISO 2709: the record's bytes; MARCXML: empty
+  std::string gap;          // ISO 2709: white space between the previous record and this one
   std::string leader;
   std::vector<marc_field> fields;
   /// YAZ read the record but found it faulty (a directory entry past the end, a field without its
@@ -47,6 +47,24 @@ struct marc_record {
   /// The data of the control field with this tag (e.g. "001"), or "".
   std::string_view control(std::string_view as_tag) const;
 };
+
+/// One change of a record: the value goes into subfield subfield of field field (replace), into a
+/// new subfield inserted before subfield subfield of field field (insert; subfield may be the
+/// field's subfield count), or into a new field inserted before field field (add_field; field may be
+/// the record's field count) with blank indicators. Indexes count in marc_record::fields and
+/// marc_field::subfields.
+struct marc_edit {
+  enum class kind { replace, insert, add_field };
+  kind what = kind::replace;
+  std::size_t field = 0;
+  std::size_t subfield = 0;
+  std::string tag;   // add_field
+  std::string code;  // insert, add_field
+  std::string value;
+};
+
+/// The edits applied to the record's fields (what a reader of the output will see).
+void apply_edits(marc_record& record, const std::vector<marc_edit>& edits);
 
 /// A field/subfield pair as written on the command line: three tag characters and a subfield code
 /// ("701a", "2009").
