@@ -5,11 +5,8 @@
 // were quoted and which line end the file used to give every other cell back as it was, which the
 // CSV libraries in Debian do not report.
 
-#include <iconv.h>
-
-#include <cerrno>
-
 #include "records/sheet.h"
+#include "util/encoding_converter.h"
 
 namespace zzh {
 
@@ -104,31 +101,16 @@ std::string write_csv(const sheet& table, const csv_layout& layout) {
 
 bool convert_encoding(std::string_view as_bytes, const char* as_from, const char* as_to, std::string& ls_out,
                       std::string& ls_error) {
-  ls_out.clear();
-  const iconv_t lo_cd = iconv_open(as_to, as_from);
-  if (lo_cd == reinterpret_cast<iconv_t>(-1)) {
+  encoding_converter converter(as_to, as_from);
+  if (!converter.known()) {
+    ls_out.clear();
     ls_error = std::string("iconv cannot convert ") + as_from + " to " + as_to;
     return false;
   }
-  std::string ls_in(as_bytes);
-  char* lp_in = ls_in.data();
-  std::size_t li_in = ls_in.size();
-  char lc_buffer[1 << 14];
-  bool lb_ok = true;
-  while (li_in > 0) {
-    char* lp_out = lc_buffer;
-    std::size_t li_out = sizeof lc_buffer;
-    const std::size_t li_result = iconv(lo_cd, &lp_in, &li_in, &lp_out, &li_out);
-    ls_out.append(lc_buffer, static_cast<std::size_t>(lp_out - lc_buffer));
-    if (li_result == static_cast<std::size_t>(-1) && errno != E2BIG) {
-      ls_error = "byte " + std::to_string(static_cast<std::size_t>(lp_in - ls_in.data())) + " is not valid " +
-                 as_from;
-      lb_ok = false;
-      break;
-    }
-  }
-  iconv_close(lo_cd);
-  return lb_ok;
+  std::size_t bad_at = 0;
+  if (converter.convert(as_bytes, ls_out, bad_at)) return true;
+  ls_error = "byte " + std::to_string(bad_at) + " is not valid " + as_from;
+  return false;
 }
 
 }  // namespace zzh

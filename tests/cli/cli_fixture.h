@@ -6,7 +6,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <sstream>
 #include <string>
@@ -16,6 +15,7 @@
 #include "data/guf_decode_file.h"
 #include "tests/support/temp_dir.h"
 #include "tools/cli/run_cli.h"
+#include "util/encoding_converter.h"
 
 namespace zzh::test {
 
@@ -27,16 +27,11 @@ struct run_output {
 };
 
 /// The UTF-8 text in GB18030.
-inline std::string to_gb18030(std::string as_utf8) {
-  const iconv_t lo_cd = iconv_open("GB18030", "UTF-8");
-  EXPECT_NE(lo_cd, reinterpret_cast<iconv_t>(-1));
-  std::string ls_out(as_utf8.size() * 2, '\0');
-  char* lp_in = as_utf8.data();
-  char* lp_out = ls_out.data();
-  std::size_t ll_in = as_utf8.size(), ll_out = ls_out.size();
-  EXPECT_NE(iconv(lo_cd, &lp_in, &ll_in, &lp_out, &ll_out), static_cast<std::size_t>(-1));
-  iconv_close(lo_cd);
-  ls_out.resize(ls_out.size() - ll_out);
+inline std::string to_gb18030(std::string_view as_utf8) {
+  zzh::encoding_converter lo_converter("GB18030", "UTF-8");
+  std::string ls_out;
+  std::size_t ll_bad_at = 0;
+  EXPECT_TRUE(lo_converter.convert(as_utf8, ls_out, ll_bad_at)) << "byte " << ll_bad_at;
   return ls_out;
 }
 

@@ -7,7 +7,6 @@
 // final line feed) at their edges.
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <sstream>
 #include <string>

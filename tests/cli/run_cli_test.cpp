@@ -7,7 +7,6 @@
 #include "tools/cli/run_cli.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <algorithm>
 #include <sstream>

@@ -5,11 +5,12 @@
 // programs save text, converted with iconv), with the --encoding option that picks one.
 #pragma once
 
-#include <iconv.h>
-
 #include <istream>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "util/encoding_converter.h"
 
 namespace CLI {
 class App;
@@ -33,7 +34,6 @@ std::u16string utf8_line(std::string_view as_bytes, bool& lb_valid);
 class line_reader {
  public:
   line_reader(std::istream& in, input_encoding encoding);
-  ~line_reader();
   line_reader(const line_reader&) = delete;
   line_reader& operator=(const line_reader&) = delete;
 
@@ -42,11 +42,9 @@ class line_reader {
   bool next(std::u16string& ls_line, bool& lb_valid);
 
  private:
-  std::u16string gb18030_line(bool& lb_valid);
-
   std::istream& m_in;
   input_encoding m_encoding;
-  iconv_t m_iconv = reinterpret_cast<iconv_t>(-1);
+  std::unique_ptr<encoding_converter> m_gb18030;
   std::string m_bytes;
   std::string m_utf8;
 };
