@@ -1,12 +1,16 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-// zzh serve: author numbers over HTTP for a library's network (the service lives in serve/).
+// zzh-serve: author numbers over HTTP for a library's network, the program that `zzh serve` runs
+// with its arguments unchanged. Its own program, so that zzh does not link the HTTP library; the
+// data options and the data lookup are the command line's own (tools/cli/tables.h).
+
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
-#include <memory>
+#include <exception>
+#include <iostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "data/data_location.h"
@@ -18,16 +22,6 @@
 namespace zzh::cli {
 
 namespace {
-
-constexpr const char* usage = R"(Service:
-  zzh serve [--listen 127.0.0.1:8080] [--data DIR] [--threads N] [--allow-origin ORIGIN]
-            [--page FILE] [--max-body BYTES] [--max-names N] [--timeout SECONDS]
-  answers HTTP requests: GET /api/v1/number?name=NAME[&reading=READING],
-  POST /api/v1/numbers (a JSON array of names), /api/v1/health, /api/v1/info,
-  /api/v1/openapi.json, and at / the browser page zzh.html when it has been built (found as
-  the data files are, or --page), else a plain form. SIGHUP (or POST /api/v1/reload from this
-  machine) loads the tables again; SIGTERM stops after the requests in flight.
-)";
 
 struct serve_command_options {
   std::string data_dir;
@@ -47,11 +41,7 @@ int run_serve(serve_command_options& options, const context& ctx) {
   return serve::run_service(find_data_files(options.data_dir, ctx), options.service, ctx.err);
 }
 
-}  // namespace
-
-command add_serve_command(CLI::App& root, const context& ctx) {
-  auto lo_options = std::make_shared<serve_command_options>();
-  auto* app = root.add_subcommand("serve", "answer author number requests over HTTP");
+void add_serve_options(CLI::App* app, serve_command_options* lo_options) {
   add_data_option(*app, lo_options->data_dir);
   auto& lo_service = lo_options->service;
   app->add_option("--listen", lo_options->listen,
@@ -70,7 +60,28 @@ command add_serve_command(CLI::App& root, const context& ctx) {
   app->add_option("--timeout", lo_service.timeout_seconds,
                   "seconds a client may be idle or slow before it is disconnected (default 5)")
       ->check(CLI::Range(1, 3600));
-  return {app, [lo_options, &ctx] { return run_serve(*lo_options, ctx); }, usage};
 }
 
+}  // namespace
+
 }  // namespace zzh::cli
+
+int main(int argc, char** argv) {
+  const zzh::cli::context ctx{std::cin, std::cout, std::cerr, isatty(STDERR_FILENO) == 1,
+                              zzh::cli::program_folder(argc > 0 ? argv[0] : nullptr)};
+  zzh::cli::serve_command_options options;
+  // Named as zzh runs it, so that `zzh serve --help` reads as it always has.
+  CLI::App app{"answer author number requests over HTTP", "zzh serve"};
+  zzh::cli::add_serve_options(&app, &options);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e, ctx.out, ctx.err) == 0 ? 0 : 2;
+  }
+  try {
+    return zzh::cli::run_serve(options, ctx);
+  } catch (const std::exception& e) {
+    ctx.err << "zzh: " << e.what() << "\n";
+    return 1;
+  }
+}

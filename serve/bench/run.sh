@@ -18,7 +18,7 @@ command -v wrk >/dev/null || { echo "serve/bench/run.sh: needs wrk (tools/dev.sh
 
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZZH_BUILD_BENCHMARKS=ON -DZZH_BUILD_GUI=OFF \
   -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target zzh_cli zzh_serve_floor zzh_refdata >/dev/null
+cmake --build "$build" -j"$(nproc)" --target zzh_serve zzh_serve_floor zzh_refdata >/dev/null
 
 work=$(mktemp -d)
 pids=()
@@ -31,7 +31,7 @@ trap cleanup EXIT
 
 python3 "$top/bench/catalogue_names.py" "$top/refdata" 1000 "$work/names.txt"
 
-"$build/bin/zzh" serve --listen 127.0.0.1:0 --data "$build/bin" 2>"$work/serve.log" &
+"$build/bin/zzh-serve" --listen 127.0.0.1:0 --data "$build/bin" 2>"$work/serve.log" &
 pids+=($!)
 for _ in $(seq 100); do grep -q 'serving http' "$work/serve.log" && break; sleep 0.1; done
 serve_port=$(grep -o '127\.0\.0\.1:[0-9]*' "$work/serve.log" | head -1 | cut -d: -f2)

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-// `zzh serve` as a process on a loopback port that the system picks: SIGHUP reloads the tables under
+// zzh-serve as a process on a loopback port that the system picks: SIGHUP reloads the tables under
 // load without losing a request (and keeps the old ones when the new ones do not load), SIGTERM
 // lets the request in flight finish and ends with exit status 0.
 
@@ -41,8 +41,8 @@ class zzh_serve : public ::testing::Test {
     posix_spawn_file_actions_addopen(&lo_actions, 1, "/dev/null", O_WRONLY, 0);
     const std::string ls_data = m_folder.path().string();
     // A short timeout, so that the stop need not wait long for an idle kept-alive connection.
-    const char* lo_args[] = {ZZH_BINARY, "serve",  "--listen",      "127.0.0.1:0", "--timeout",
-                             "2",        "--data", ls_data.c_str(), nullptr};
+    const char* lo_args[] = {ZZH_BINARY, "--listen", "127.0.0.1:0",   "--timeout",
+                             "2",        "--data",   ls_data.c_str(), nullptr};
     ASSERT_EQ(posix_spawn(&m_pid, ZZH_BINARY, &lo_actions, nullptr, const_cast<char**>(lo_args), environ), 0);
     posix_spawn_file_actions_destroy(&lo_actions);
     close(lo_pipe[1]);

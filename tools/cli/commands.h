@@ -4,7 +4,7 @@
 // The commands of zzh, one file each, and what they share: the streams and facts of one run
 // (context) and the shape in which a command hands itself to run_cli.
 //
-// Adding a command (info, table install, marc, sheet, serve, ...):
+// Adding a command (info, table install, marc, sheet, ...):
 //  1. Write tools/cli/NAME_command.cpp with one function
 //       command add_NAME_command(CLI::App& parent, const context& ctx);
 //     It adds its subcommand to parent (the root, or the "table" group for table commands) with its
@@ -62,9 +62,6 @@ command add_number_command(CLI::App& root, const context& ctx);
 command add_pack_command(CLI::App& root, const context& ctx);
 /// zzh unpack CONTAINER PLAIN
 command add_unpack_command(CLI::App& root, const context& ctx);
-/// zzh serve [--listen HOST:PORT] [--data DIR] [--threads N] [--allow-origin ORIGIN] ... (built
-/// with the service, ZZH_BUILD_SERVE)
-command add_serve_command(CLI::App& root, const context& ctx);
 /// zzh table build SOURCE WINCON (parent: the "table" group)
 command add_table_build_command(CLI::App& table, const context& ctx);
 /// zzh table export WINCON SOURCE (parent: the "table" group)

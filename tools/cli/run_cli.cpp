@@ -6,7 +6,6 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <exception>
-#include <system_error>
 
 namespace zzh::cli {
 
@@ -16,13 +15,6 @@ constexpr const char* help_tail =
     "\nExit status: 0 ok, 1 the data could not be loaded or a step failed, 2 usage error.";
 
 }  // namespace
-
-std::filesystem::path program_folder(const char* argv0) {
-  std::error_code ec;
-  auto lpath = std::filesystem::canonical("/proc/self/exe", ec);
-  if (ec) lpath = std::filesystem::absolute(argv0 ? argv0 : "", ec);
-  return lpath.parent_path();
-}
 
 int run_cli(const std::vector<std::string>& args, const context& ctx) {
   CLI::App app{"zzh - author numbers (著者号) after the General Chinese Author Number Table", "zzh"};
@@ -36,9 +28,6 @@ int run_cli(const std::vector<std::string>& args, const context& ctx) {
       add_number_command(app, ctx),
       add_pack_command(app, ctx),
       add_unpack_command(app, ctx),
-#ifdef ZZH_WITH_SERVE
-      add_serve_command(app, ctx),
-#endif
       add_table_build_command(*table, ctx),
       add_table_export_command(*table, ctx),
       add_table_install_command(*table, ctx),

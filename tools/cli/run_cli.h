@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/cli/commands.h"
+#include "tools/cli/tables.h"
 
 namespace zzh::cli {
 
@@ -22,8 +23,5 @@ int run_cli(const std::vector<std::string>& args, const context& ctx);
 /// The same with standard error taken for no terminal and the data folder defaulting to the folder
 /// of the running program.
 int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
-
-/// The folder of the running program (its data folder), from /proc/self/exe or else argv0.
-std::filesystem::path program_folder(const char* argv0);
 
 }  // namespace zzh::cli
