@@ -213,10 +213,10 @@ class table_checker {
       // (欧阳 ou1), but the rules do not need it, so the table is still packed.
       const int li_syllables = pinyin_syllables(ao_row.py);
       if (li_syllables != static_cast<int>(ao_row.word.size()))
-        warn(ao_row.line, "reading \"" + utf8(ao_row.py) + "\" has " + std::to_string(li_syllables) +
-                              (li_syllables == 1 ? " syllable" : " syllables") + " but surname " +
-                              utf8(ao_row.word) + " has " + std::to_string(ao_row.word.size()) +
-                              (ao_row.word.size() == 1 ? " character" : " characters"));
+        warn(ao_row.line, "reading \"" + utf8(ao_row.py) + "\" has " +
+                              count_text(li_syllables, "syllable", "syllables") + " but surname " +
+                              utf8(ao_row.word) + " has " +
+                              count_text(static_cast<long>(ao_row.word.size()), "character", "characters"));
     } else if (!text_less(lo_seen->second.first, ao_row.segment)) {
       report(ao_row.line, "segment \"" + utf8(ao_row.segment) + "\" does not follow \"" +
                               utf8(lo_seen->second.first) + "\" of line " +

@@ -142,9 +142,9 @@ int run_marc(const marc_command_options& ao, const context& ctx) {
                        {"defaulted", lo_diff.defaulted ? "yes" : "no"}});
     }
     const bool lb_written = lo_writer.finish();
-    ctx.err << "zzh: " << lo_run.counts.read << " records read, " << lo_run.checked << " checked, "
-            << lo_run.differences.size() << " differing, " << lo_run.counts.without_name << " without name, "
-            << lo_run.counts.damaged << " damaged\n";
+    ctx.err << "zzh: " << count_text(lo_run.counts.read, "record read", "records read") << ", "
+            << lo_run.checked << " checked, " << lo_run.differences.size() << " differing, "
+            << lo_run.counts.without_name << " without name, " << lo_run.counts.damaged << " damaged\n";
     return lb_written ? 0 : 1;
   }
   std::string ls_out;

@@ -68,6 +68,18 @@ TEST_F(marc_command, numbers_equal_the_batch_for_the_same_names_and_readings) {
       << lo_check.err;
 }
 
+// Regression: --check counted one record as "1 records read".
+TEST_F(marc_command, one_record_is_counted_in_the_singular) {
+  m_dir.write("in.mrc", zzh::test::yaz_records({{{"701", " 0", {{"a", "张三"}}}}}, YAZ_MARC_ISO2709));
+  for (const std::vector<std::string>& lo_args :
+       {std::vector<std::string>{"marc", path("in.mrc"), path("out.mrc")},
+        std::vector<std::string>{"marc", "--check", path("in.mrc")}}) {
+    const auto lo = run(lo_args);
+    EXPECT_EQ(lo.status, 0) << lo.err;
+    EXPECT_NE(lo.err.find("zzh: 1 record read, "), std::string::npos) << lo.err;
+  }
+}
+
 TEST_F(marc_command, an_unreadable_input_leaves_out_as_it_was) {
   const std::string ls_good = zzh::test::yaz_records({{{"701", " 0", {{"a", "张三"}}}}}, YAZ_MARC_ISO2709);
   m_dir.write("in.mrc", ls_good + ls_good.substr(0, 30));

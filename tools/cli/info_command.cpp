@@ -29,7 +29,7 @@ Data files:
   ../share/zzh beside the program. With --data DIR, only DIR is read.
 )";
 
-std::string rows(long ll_count) { return std::to_string(ll_count) + (ll_count == 1 ? " row" : " rows"); }
+std::string rows(long ll_count) { return count_text(ll_count, "row", "rows"); }
 
 // One file's line: its full path and size, or that no folder holds it.
 bool describe(std::ostream& out, const char* as_label, const std::filesystem::path& as_file) {
