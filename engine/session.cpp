@@ -3,9 +3,7 @@
 
 #include "engine/session.h"
 
-#include <chrono>
-#include <cstdio>
-#include <random>
+#include <optional>
 #include <system_error>
 
 #include "data/data_location.h"
@@ -20,41 +18,6 @@ namespace zzh {
 
 namespace {
 
-// A new empty file that no one else has: "x" creates exclusively (O_EXCL), so an existing file or
-// link of that name is never opened or followed; a random name keeps parallel runs apart.
-std::filesystem::path create_private_file() {
-  std::error_code ec;
-  const auto ldir = std::filesystem::temp_directory_path(ec);
-  if (ec) return {};
-  std::random_device lo_seed;
-  std::mt19937_64 lo_random(
-      (static_cast<std::uint64_t>(lo_seed()) << 32) ^ lo_seed() ^
-      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-  for (int li_try = 0; li_try < 100; ++li_try) {
-    char ls_name[40];
-    std::snprintf(ls_name, sizeof ls_name, "zzh-%016llx.tmp", static_cast<unsigned long long>(lo_random()));
-    const auto lpath = ldir / ls_name;
-    if (std::FILE* lp_file = std::fopen(lpath.c_str(), "wbx")) {
-      std::fclose(lp_file);
-      // The decoded table is for this run only: no one else may read it, even while it is empty.
-      std::filesystem::permissions(
-          lpath, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
-      return lpath;
-    }
-  }
-  return {};
-}
-
-// Removes the temporary file when loading ends, also when it ends with an exception (a table too
-// large for memory).
-struct remove_on_exit {
-  std::filesystem::path path;
-  ~remove_on_exit() {
-    std::error_code ec;
-    if (!path.empty()) std::filesystem::remove(path, ec);
-  }
-};
-
 void say(const startup_sink& sink, startup_message::kind what, std::u16string_view title,
          std::u16string_view text) {
   if (sink) sink(startup_message{what, std::u16string(title), std::u16string(text)});
@@ -63,6 +26,12 @@ void say(const startup_sink& sink, startup_message::kind what, std::u16string_vi
 // The decoded author number table is the shipped one when its UTF-8 has the shipped size and digest.
 bool is_shipped_table(std::string_view as_utf8) {
   return as_utf8.size() == shipped_table_size && sha256_hex(as_utf8) == shipped_table_sha256;
+}
+
+// The bytes a read gave, or nullopt when it failed. The view lives as long as the full-expression
+// that holds the read, which is as long as a loading step uses it.
+std::optional<std::string_view> view_of(const std::optional<std::string>& as_bytes) {
+  return as_bytes ? std::optional<std::string_view>(*as_bytes) : std::nullopt;
 }
 
 table_origin origin_of(const std::filesystem::path& file) {
@@ -112,6 +81,30 @@ struct table_loader {
     return lo_result;
   }
 
+  // The decoding step: the container's bytes (nullopt: it could not be read, which counts as damaged)
+  // give the plain author number table, or the decoder's warning and texts::numbers_may_be_wrong.
+  static std::optional<std::u16string> decoded(std::optional<std::string_view> as_container,
+                                               const startup_sink& sink) {
+    auto lo_plain = as_container ? open_container(*as_container) : std::nullopt;
+    if (!lo_plain) {
+      say(sink, startup_message::kind::warning, decode_warning_title, decode_damaged_text);
+      say(sink, startup_message::kind::warning, texts::warning_title, texts::numbers_may_be_wrong);
+    }
+    return lo_plain;
+  }
+
+  // The loading step: the dictionary's UTF-8 (nullopt: it could not be read, which leaves its table
+  // empty) and the decoded table, then the empty-table check.
+  static load_result loaded(std::shared_ptr<loaded_tables> lo_tables, const std::optional<std::u16string>& as_plain,
+                            std::optional<std::string_view> as_dictionary, const startup_sink& sink) {
+    if (as_dictionary) lo_tables->m_pyk.import_text(utf8_to_u16(*as_dictionary));
+    if (as_plain) {
+      lo_tables->m_zzhmk.import_text(*as_plain);
+      lo_tables->m_source.shipped_table = is_shipped_table(u16_to_utf8(*as_plain));
+    }
+    return finish(std::move(lo_tables), !as_plain, sink);
+  }
+
   static load_result from_files(const data_files& files, const startup_sink& sink) {
     std::error_code ec;
     if (!std::filesystem::exists(files.container, ec)) {
@@ -124,23 +117,10 @@ struct table_loader {
     auto lo_tables = std::make_shared<loaded_tables>();
     lo_tables->m_source.container = origin_of(files.container);
     lo_tables->m_source.dictionary = origin_of(files.dictionary);
-    // From here on the decoded plain table must not outlive the start-up, whatever happens.
-    const remove_on_exit lo_temp{create_private_file()};
-    const warning_sink lo_warn = [&sink](const std::u16string& title, const std::u16string& text) {
-      say(sink, startup_message::kind::warning, title, text);
-    };
-    bool lb_decoded = !lo_temp.path.empty() &&
-                      guf_decode_file(u16_of_path(files.container), u16_of_path(lo_temp.path), false, lo_warn);
-    if (!lb_decoded) say(sink, startup_message::kind::warning, texts::warning_title, texts::numbers_may_be_wrong);
-    lo_tables->m_pyk.importfile(files.dictionary);
-    if (!lo_temp.path.empty()) lo_tables->m_zzhmk.importfile(lo_temp.path);
-    if (lb_decoded) {
-      const auto lo_plain = read_file_bytes(lo_temp.path);
-      lo_tables->m_source.shipped_table = lo_plain && is_shipped_table(*lo_plain);
-    }
-    load_result lo_result = finish(std::move(lo_tables), !lb_decoded, sink);
-    lo_result.no_temporary_file = lo_temp.path.empty();
-    return lo_result;
+    // Each file is read whole and decoded in memory, the dictionary after the decoding as the window
+    // does it: nothing is written anywhere.
+    const auto lo_plain = decoded(view_of(read_file_bytes(files.container)), sink);
+    return loaded(std::move(lo_tables), lo_plain, view_of(read_file_bytes(files.dictionary)), sink);
   }
 
   static load_result from_bytes(std::string_view as_container, std::string_view as_dictionary,
@@ -153,17 +133,8 @@ struct table_loader {
     lo_source.dictionary.label = std::u16string(texts::dictionary_file);
     lo_source.dictionary.size = as_dictionary.size();
     lo_source.dictionary.present = true;
-    const auto lo_plain = open_container(as_container);
-    if (!lo_plain) {
-      say(sink, startup_message::kind::warning, decode_warning_title, decode_damaged_text);
-      say(sink, startup_message::kind::warning, texts::warning_title, texts::numbers_may_be_wrong);
-    }
-    lo_tables->m_pyk.import_text(utf8_to_u16(as_dictionary));
-    if (lo_plain) {
-      lo_tables->m_zzhmk.import_text(*lo_plain);
-      lo_source.shipped_table = is_shipped_table(u16_to_utf8(*lo_plain));
-    }
-    return finish(std::move(lo_tables), !lo_plain, sink);
+    const auto lo_plain = decoded(as_container, sink);
+    return loaded(std::move(lo_tables), lo_plain, as_dictionary, sink);
   }
 };
 

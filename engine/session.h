@@ -29,9 +29,6 @@ namespace texts {
 inline constexpr std::u16string_view window_title = u"岚舟通用汉语著者号自动生成系统V1.0";
 inline constexpr std::u16string_view container_file = u"wincon.dll";
 inline constexpr std::u16string_view dictionary_file = u"chinaword.txt";
-/// The bare name the rules give the decoded author number table; the program decodes into a private
-/// temporary file instead.
-inline constexpr std::u16string_view decoded_file = u"temprundata.dll";
 /// Title of the missing-container box: the program's executable file name, then this.
 inline constexpr std::u16string_view missing_component_suffix = u" - 无法找到组件";
 inline constexpr std::u16string_view missing_container =
@@ -129,22 +126,19 @@ struct load_result {
   bool container_missing = false;
   bool decode_failed = false;  // the decoder failed; the author number table is what it left
   bool empty_table = false;    // a table has no rows
-  /// No private temporary file could be created for the decoded table (files only).
-  bool no_temporary_file = false;
   /// The tables can number names: the container was there and both tables have rows.
   bool usable() const { return tables && !container_missing && !empty_table; }
 };
 
 /// Start-up from files, in the window's order: the container must exist (else missing_container and
-/// nothing else runs); it is decoded into a private temporary file (created exclusively, owner-only,
-/// in the user's temporary folder), with the decoder's warnings and, on failure,
-/// texts::numbers_may_be_wrong; the dictionary and the decoded table are loaded (a missing or faulty
-/// file leaves its table empty); empty_table once when a table has no rows; the temporary file is
-/// deleted whatever happened. Messages reach sink in that order (nullptr: none).
+/// nothing else runs); it is read and decoded in memory, with the decoder's warnings and, on failure
+/// (also when it cannot be read), texts::numbers_may_be_wrong; the dictionary and the decoded table
+/// are loaded (a missing or faulty file leaves its table empty); empty_table once when a table has
+/// no rows. Messages reach sink in that order (nullptr: none). No file is written anywhere.
 load_result load_tables(const data_files& files, const startup_sink& sink);
 
 /// The same start-up from bytes in memory (the container's bytes and the dictionary's UTF-8 bytes),
-/// with no file at all: for the browser page and for tests. as_label names the container for
+/// with no file at all: for the browser page and for tests; load_tables is this once the files are read. as_label names the container for
 /// table_source (e.g. the file name the user opened).
 load_result load_tables_from_bytes(std::string_view as_container, std::string_view as_dictionary,
                                    const startup_sink& sink, std::u16string as_label = u"");

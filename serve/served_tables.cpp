@@ -46,8 +46,7 @@ reload_outcome served_tables::reload() {
     lo_outcome.messages += ls_line + "\n";
   };
   load_result lo_loaded = load_tables(m_files, lo_sink);
-  if (lo_loaded.no_temporary_file) lo_outcome.messages += "no private temporary file could be created\n";
-  if (!lo_loaded.usable() || lo_loaded.no_temporary_file) return lo_outcome;
+  if (!lo_loaded.usable()) return lo_outcome;
   {
     const std::lock_guard lo_lock(m_current_mutex);
     m_current = std::move(lo_loaded.tables);

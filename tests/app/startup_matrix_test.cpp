@@ -3,10 +3,12 @@
 
 // The start-up fault matrix: the main window started in a fresh folder whose data files are missing,
 // empty, damaged, of the wrong kind or left over from an earlier run, with real message boxes
-// answered through OK as a user would. Each row checks the boxes in their order, whether the window
-// stays, that the folder is byte for byte as before (start-up decodes into a private temporary file
-// elsewhere, and a "temprundata.dll" left there is neither read nor removed), what the ready window
-// shows before the first request, and what it then answers for 张三. The tests run as root, so a file is made unreadable by being a directory.
+// answered through OK as a user would; every row once with the user's temporary folder (TMPDIR) an
+// empty folder, once a file and once missing, which must change nothing. Each row checks the boxes in
+// their order, whether the window stays, that the folder is byte for byte as before and that nothing
+// is written to the temporary folder (start-up decodes in memory, and a "temprundata.dll" left there
+// is neither read nor removed), what the ready window shows before the first request, and what it
+// then answers for 张三. The tests run as root, so a file is made unreadable by being a directory.
 
 #include <QApplication>
 #include <QDir>
@@ -56,6 +58,9 @@ file_setup none() { return {}; }
 file_setup folder() { return {file_setup::directory, {}}; }
 file_setup holding(const QByteArray& content) { return {file_setup::bytes, content}; }
 
+// What TMPDIR names while a row runs.
+enum class temporary_folder { empty_folder, a_file, missing };
+
 void lay_out(const QString& name, const file_setup& setup) {
   if (setup.how == file_setup::directory) QVERIFY(QDir::current().mkdir(name));
   if (setup.how != file_setup::bytes) return;
@@ -82,11 +87,13 @@ std::map<QString, QByteArray> folder_snapshot() {
 }  // namespace
 
 Q_DECLARE_METATYPE(file_setup)
+Q_DECLARE_METATYPE(temporary_folder)
 
 class startup_matrix_test : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase_data();
   void init();
   void cleanup();
   void startup_data();
@@ -94,18 +101,26 @@ class startup_matrix_test : public QObject {
 
  private:
   std::unique_ptr<zzh::test::current_temp_folder> m_folder;
-  // The user's temporary folder for one row, where the decoded table may live during start-up only.
+  // Holds what TMPDIR names for one row ("tmp", an empty folder, or the file "tmp-file"), and
+  // nothing else.
   std::unique_ptr<zzh::test::temp_dir> m_tmp;
   QByteArray m_previous_tmpdir;
 };
+
+void startup_matrix_test::initTestCase_data() {
+  QTest::addColumn<temporary_folder>("tmpdir");
+  QTest::newRow("TMPDIR an empty folder") << temporary_folder::empty_folder;
+  QTest::newRow("TMPDIR a file") << temporary_folder::a_file;
+  QTest::newRow("TMPDIR missing") << temporary_folder::missing;
+}
 
 void startup_matrix_test::init() {
   m_folder = std::make_unique<zzh::test::current_temp_folder>();
   QVERIFY(m_folder->ok());
   m_tmp = std::make_unique<zzh::test::temp_dir>();
   QVERIFY(!m_tmp->path().empty());
+  QVERIFY(std::filesystem::create_directory(*m_tmp / "tmp"));
   m_previous_tmpdir = qgetenv("TMPDIR");
-  qputenv("TMPDIR", QByteArray::fromStdString(m_tmp->path().string()));
 }
 
 void startup_matrix_test::cleanup() {
@@ -182,6 +197,7 @@ void startup_matrix_test::startup_data() {
 }
 
 void startup_matrix_test::startup() {
+  QFETCH_GLOBAL(temporary_folder, tmpdir);
   QFETCH(file_setup, wincon);
   QFETCH(file_setup, chinaword);
   QFETCH(file_setup, decoded);
@@ -193,6 +209,10 @@ void startup_matrix_test::startup() {
   lay_out("chinaword.txt", chinaword);
   lay_out("temprundata.dll", decoded);
   const std::map<QString, QByteArray> expected = folder_snapshot();
+  std::filesystem::path ltmpdir = *m_tmp / "tmp";
+  if (tmpdir == temporary_folder::a_file) ltmpdir = m_tmp->write("tmp-file", "a file, not a folder");
+  if (tmpdir == temporary_folder::missing) ltmpdir = *m_tmp / "missing";
+  qputenv("TMPDIR", QByteArray::fromStdString(ltmpdir.string()));
 
   {
     w_authornumber_get window;
@@ -217,10 +237,15 @@ void startup_matrix_test::startup() {
       QVERIFY(window.close());
     }
   }
-  // Neither a request nor closing writes a file, and the decoded table is gone from the temporary
-  // folder too.
+  // Neither start-up, a request nor closing writes a file, here or in the temporary folder.
   QVERIFY(folder_snapshot() == expected);
-  QCOMPARE(QDir(QString::fromStdString(m_tmp->path().string())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
+  const auto entries = [](const std::filesystem::path& dir) {
+    return QDir(QString::fromStdString(dir.string())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+  };
+  QCOMPARE(entries(*m_tmp / "tmp"), QStringList{});
+  const QStringList made = tmpdir == temporary_folder::a_file ? QStringList{"tmp", "tmp-file"} : QStringList{"tmp"};
+  QCOMPARE(entries(m_tmp->path()), made);
+  if (tmpdir == temporary_folder::a_file) QCOMPARE(m_tmp->read("tmp-file"), std::string("a file, not a folder"));
 }
 
 QTEST_MAIN(startup_matrix_test)

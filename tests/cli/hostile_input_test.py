@@ -1,9 +1,10 @@
 # SPDX-FileCopyrightText: 2026 The zzh authors
 # SPDX-License-Identifier: MIT
-"""Hostile standard input and the decoded table's temporary file, for the zzh tool.
+"""Hostile standard input, and loading that writes no file, for the zzh tool.
 
 Every run packs the fixture tables into a fresh folder and points TMPDIR at a fresh empty folder,
-which must be empty again when zzh has ended, whatever happened.
+which must still be empty when zzh has ended, whatever happened: the author number table is decoded
+in memory.
 
 usage: hostile_input_test.py --zzh PATH --fixtures DIR
 """
@@ -58,11 +59,11 @@ class zzh_run(unittest.TestCase):
         self.tmp = os.path.join(self.root, "tmp")
         os.mkdir(self.tmp)
 
-    def run_zzh(self, args, stdin=b"", tmpdir=None):
+    def run_zzh(self, args, stdin=b"", tmpdir=None, cwd=None):
         env = dict(os.environ, TMPDIR=tmpdir or self.tmp)
         done = subprocess.run([ARGS.zzh, "--data", self.data] + args, input=stdin, env=env,
-                              capture_output=True, timeout=120)
-        self.assertEqual(os.listdir(self.tmp), [], "the decoded table was left behind")
+                              capture_output=True, timeout=120, cwd=cwd)
+        self.assertEqual(os.listdir(self.tmp), [], "a file was written to the temporary folder")
         return done
 
 
@@ -119,7 +120,7 @@ class hostile_input(zzh_run):
         self.assertTrue(all(json.loads(line) == want for line in lines[:-1]))
 
 
-class temporary_file(zzh_run):
+class no_file_written(zzh_run):
     def spoil(self, name, how):
         path = os.path.join(self.data, name)
         os.remove(path)
@@ -129,7 +130,7 @@ class temporary_file(zzh_run):
             with open(path, "wb") as f:
                 f.write(how)
 
-    def test_removed_on_every_exit_path(self):
+    def test_none_on_every_exit_path(self):
         # (label, file, how it is spoilt, exit status wanted, text wanted on standard error)
         cases = [
             ("all files present", None, None, 0, ""),
@@ -165,11 +166,25 @@ class temporary_file(zzh_run):
         with open(target, "rb") as f:
             self.assertEqual(f.read(), b"keep")
 
-    def test_no_usable_temporary_folder(self):
-        done = self.run_zzh(["张三"], tmpdir=os.path.join(self.root, "missing"))
-        self.assertEqual(done.returncode, 1)
-        self.assertIn(b"temporary", done.stderr)
-
+    def test_no_temporary_folder_needed(self):
+        # TMPDIR a missing folder or a file: the numbers are right, and neither the current folder nor
+        # the data folder gains a file.
+        here = os.path.join(self.root, "here")
+        os.mkdir(here)
+        not_a_folder = os.path.join(self.root, "tmp-file")
+        with open(not_a_folder, "wb") as f:
+            f.write(b"keep")
+        data_before = sorted(os.listdir(self.data))
+        for tmpdir in (os.path.join(self.root, "missing"), not_a_folder):
+            with self.subTest(tmpdir):
+                done = self.run_zzh(["张三"], tmpdir=tmpdir, cwd=here)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertEqual(done.stdout, "张三\tZ730\n".encode())
+                self.assertEqual(done.stderr, b"")
+                self.assertEqual(os.listdir(here), [])
+                self.assertEqual(sorted(os.listdir(self.data)), data_before)
+        with open(not_a_folder, "rb") as f:
+            self.assertEqual(f.read(), b"keep")
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()

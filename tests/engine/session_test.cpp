@@ -3,7 +3,7 @@
 
 // The session API as every front end uses it: loading from files and from bytes gives the same
 // messages and the same answers; sessions on several threads over one load answer as one thread
-// does; the decoded table's private temporary file; the display form of the process text.
+// does; loading from files writes no file; the display form of the process text.
 
 #include "engine/session.h"
 
@@ -53,7 +53,7 @@ std::vector<answer> answers(zzh::session& numbering) {
 
 }  // namespace
 
-// The same tables as files (through the private temporary file) and as bytes (no file at all): the
+// The same tables as files (decoded in memory once read) and as bytes: the
 // same messages in the same order, the same row counts and the same answers; a damaged container
 // and a missing dictionary included.
 TEST(session, files_and_bytes_give_the_same_messages_and_answers) {
@@ -143,37 +143,60 @@ TEST(session, display_process_text) {
     EXPECT_EQ(zzh::display_process_text(c.process), c.want) << zzh::u16_to_utf8(c.process);
 }
 
-// The decoded table lives in a private file of the user's temporary folder while start-up runs
-// (seen here while the decoder's warning is up), readable by the owner only, and is gone after it;
-// the data folder is not written to.
-TEST(session, the_decoded_table_is_a_private_temporary_file) {
-  const zzh::test::temp_dir data, tmp;
+// Loading from files writes no file anywhere: not in the data folder, not in the current folder, not
+// in the temporary folder, and it needs none (TMPDIR a file or a missing folder does not matter). The
+// messages and answers are those of the same bytes, for a good and for a damaged container.
+TEST(session, loading_from_files_writes_no_file_anywhere) {
   const zzh::test::table_bytes good = zzh::test::hint_table_bytes();
-  data.write("wincon.dll", good.container.substr(0, 40));  // no marker: the decoder warns
-  data.write("chinaword.txt", good.dictionary);
+  const zzh::test::temp_dir root;
+  std::filesystem::create_directory(root / "tmp");
+  root.write("tmp-file", "a file, not a folder");
+  const struct {
+    const char* name;
+    std::string container;
+    std::filesystem::path tmpdir;
+    const char* number;  // for 张三
+  } cases[] = {
+      {"TMPDIR an empty folder", good.container, root / "tmp", "Z705"},
+      {"TMPDIR a file", good.container, root / "tmp-file", "Z705"},
+      {"TMPDIR a missing folder", good.container, root / "missing", "Z705"},
+      {"damaged container, TMPDIR a file", good.container.substr(0, 40), root / "tmp-file", "Z000"},
+  };
   const char* const lp_previous = std::getenv("TMPDIR");
   const std::string ls_previous = lp_previous ? lp_previous : "";
-  ::setenv("TMPDIR", tmp.path().c_str(), 1);
-  std::vector<std::filesystem::path> lds_during;
-  std::filesystem::perms lo_perms = std::filesystem::perms::unknown;
-  zzh::load_tables(zzh::data_files::in(data.path()), [&](const zzh::startup_message& m) {
-    if (m.what != zzh::startup_message::kind::warning || !lds_during.empty()) return;
-    for (const auto& lentry : std::filesystem::directory_iterator(tmp.path()))
-      lds_during.push_back(lentry.path());
-    if (!lds_during.empty()) lo_perms = std::filesystem::status(lds_during.front()).permissions();
-  });
-  if (lp_previous) {
-    ::setenv("TMPDIR", ls_previous.c_str(), 1);
-  } else {
-    ::unsetenv("TMPDIR");
+  const auto lcwd = std::filesystem::current_path();
+  for (const auto& c : cases) {
+    const zzh::test::temp_dir data, here;
+    data.write("wincon.dll", c.container);
+    data.write("chinaword.txt", good.dictionary);
+    ::setenv("TMPDIR", c.tmpdir.c_str(), 1);
+    std::filesystem::current_path(here.path());
+    std::vector<std::u16string> ls_from_files, ls_from_bytes;
+    const auto lo_files = zzh::load_tables(zzh::data_files::in(data.path()), [&](const zzh::startup_message& m) {
+      ls_from_files.push_back(m.title + u"|" + m.text);
+    });
+    std::filesystem::current_path(lcwd);
+    if (lp_previous) {
+      ::setenv("TMPDIR", ls_previous.c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+    const auto lo_bytes = zzh::load_tables_from_bytes(c.container, good.dictionary, [&](const zzh::startup_message& m) {
+      ls_from_bytes.push_back(m.title + u"|" + m.text);
+    });
+    EXPECT_EQ(ls_from_files, ls_from_bytes) << c.name;
+    ASSERT_TRUE(lo_files.tables) << c.name;
+    zzh::session lo_on_files(lo_files.tables), lo_on_bytes(lo_bytes.tables);
+    EXPECT_EQ(zzh::test::window_number(lo_on_files, "张三", ""), c.number) << c.name;
+    EXPECT_EQ(answers(lo_on_files), answers(lo_on_bytes)) << c.name;
+    EXPECT_TRUE(std::filesystem::is_empty(here.path())) << c.name;
+    EXPECT_TRUE(std::filesystem::is_empty(root / "tmp")) << c.name;
+    std::vector<std::string> ls_data_files;
+    for (const auto& lentry : std::filesystem::directory_iterator(data.path()))
+      ls_data_files.push_back(lentry.path().filename().string());
+    std::sort(ls_data_files.begin(), ls_data_files.end());
+    EXPECT_EQ(ls_data_files, (std::vector<std::string>{"chinaword.txt", "wincon.dll"})) << c.name;
+    EXPECT_EQ(data.read("wincon.dll"), c.container) << c.name;
   }
-  ASSERT_EQ(lds_during.size(), 1u);
-  EXPECT_EQ(lo_perms & std::filesystem::perms::all,
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
-  std::vector<std::string> ls_data_files;
-  for (const auto& lentry : std::filesystem::directory_iterator(data.path()))
-    ls_data_files.push_back(lentry.path().filename().string());
-  std::sort(ls_data_files.begin(), ls_data_files.end());
-  EXPECT_EQ(ls_data_files, (std::vector<std::string>{"chinaword.txt", "wincon.dll"}));
+  EXPECT_EQ(root.read("tmp-file"), "a file, not a folder");
 }

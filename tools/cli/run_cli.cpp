@@ -63,7 +63,7 @@ int run_cli(const std::vector<std::string>& args, const context& ctx) {
       if (commands[i].app->parsed()) return commands[i].run();
     return commands[0].run();
   } catch (const std::exception& e) {
-    // Out of memory on a huge table: unwinding removed the decoded table's temporary file.
+    // Out of memory on a huge table: a message, not an abort.
     ctx.err << "zzh: " << e.what() << "\n";
     return 1;
   }

@@ -4,7 +4,6 @@
 #include "tools/cli/tables.h"
 
 #include <CLI/CLI.hpp>
-#include <system_error>
 
 #include "util/text_utils.h"
 
@@ -53,12 +52,6 @@ std::shared_ptr<const loaded_tables> open_tables(const std::string& data_dir, co
     err << '\n';
   };
   load_result lo_loaded = load_tables(lo_files, lo_print);
-  if (lo_loaded.no_temporary_file) {
-    std::error_code ec;
-    err << "zzh: cannot create a temporary file in " << utf8_of_path(std::filesystem::temp_directory_path(ec))
-        << "\n";
-    return nullptr;
-  }
   if (!lo_loaded.usable()) return nullptr;
   return std::move(lo_loaded.tables);
 }

@@ -29,7 +29,7 @@ std::vector<std::filesystem::path> data_search_folders(const context& ctx);
 void add_data_option(CLI::App& app, std::string& data_dir);
 
 /// Loads the data files of find_data_files(data_dir, ctx) as the window starts, each start-up message on ctx.err as "zzh: ...". Null when the tables cannot
-/// number names (container missing, a table empty, no temporary file): the command then exits 1.
+/// number names (container missing, a table empty): the command then exits 1.
 std::shared_ptr<const loaded_tables> open_tables(const std::string& data_dir, const context& ctx);
 
 }  // namespace zzh::cli
