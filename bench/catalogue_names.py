@@ -12,7 +12,7 @@ import sys
 
 refdata, count, out = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 random.seed(20260101)
-rows = [l.split("\t") for l in open(os.path.join(refdata, "zzhmk.txt"), encoding="utf-8").read().splitlines() if l]
+rows = [l.split("\t") for l in open(os.path.join(refdata, "author_table.tsv"), encoding="utf-8").read().splitlines()[1:] if l]
 singles = sorted({r[0] for r in rows if len(r[0]) == 1})
 compounds = sorted({r[0] for r in rows if len(r[0]) == 2})
 chars = sorted({l.split("\t")[1] for l in open(os.path.join(refdata, "chinaword.txt"), encoding="utf-8").read().splitlines()

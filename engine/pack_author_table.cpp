@@ -9,14 +9,18 @@
 
 namespace zzh {
 
-std::string pack_author_table(const checked_author_table& ao_table) {
+std::u16string plain_author_table(const checked_author_table& ao_table) {
   std::u16string ls_plain;
   for (const auto& lo_row : ao_table.rows) {
     ls_plain += lo_row.word + u'\t' + lo_row.py + u'\t' + lo_row.segment + u'\t';
     ls_plain += utf8_to_u16(std::to_string(encode_mainno(lo_row.mainno, lo_row.ff, lo_row.py)));
     ls_plain += u'\t' + utf8_to_u16(std::to_string(lo_row.ff)) + u'\n';
   }
-  return build_container(ls_plain, own_table_decoy);
+  return ls_plain;
+}
+
+std::string pack_author_table(const checked_author_table& ao_table, std::u16string_view as_decoy) {
+  return build_container(plain_author_table(ao_table), as_decoy);
 }
 
 }  // namespace zzh

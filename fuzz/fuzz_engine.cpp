@@ -1,11 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-// Fuzzes the engine with arbitrary UTF-16 names against the shipped tables (refdata/zzhmk.txt and
-// refdata/chinaword.txt, loaded once). The result must be empty or an author number (letter, three
-// or more digits, maybe ".91"; or "000" for a rare surname without a reading), the process text must
-// start with the preparation line and end every line with a line feed, and asking again must give
-// the same answer, whatever filter the previous request left on the author number table.
+// Fuzzes the engine with arbitrary UTF-16 names against the shipped tables (the plain table that the
+// build packs into wincon.dll, and refdata/chinaword.txt, loaded once). The result must be empty or
+// an author number (letter, three or more digits, maybe ".91"; or "000" for a rare surname without
+// a reading), the process text must start with the preparation line and end every line with a line
+// feed, and asking again must give the same answer, whatever filter the previous request left on
+// the author number table.
 //
 // Input: byte 0 selects the mode (bit 0: names drawn from an alphabet of table characters, digits,
 // role words and odd code units, else raw code units; bit 1: keep role words; bit 2: ask twice, which
@@ -42,9 +43,10 @@ struct tables {
 tables& shipped() {
   static tables lo_tables = [] {
     tables lo;
-    if (lo.zzhmk.importfile(zzh::path_from_utf8(ZZH_REFDATA "/zzhmk.txt")) < 1 ||
+    if (lo.zzhmk.importfile(zzh::path_from_utf8(ZZH_SHIPPED_PLAIN)) < 1 ||
         lo.pyk.importfile(zzh::path_from_utf8(ZZH_REFDATA "/chinaword.txt")) < 1) {
-      std::fprintf(stderr, "cannot load the shipped tables from %s\n", ZZH_REFDATA);
+      std::fprintf(stderr, "cannot load the shipped tables %s and %s\n", ZZH_SHIPPED_PLAIN,
+                   ZZH_REFDATA "/chinaword.txt");
       std::abort();
     }
     // Digits, spaces, role words, organisation names, the edges of the Chinese range, separators

@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: MIT
 
 // SHA-256 (FIPS 180-4) of bytes in memory, as lower-case hex. The core uses it to recognise the
-// shipped author number table by its digest, which the build computes from refdata/zzhmk.txt; it is
-// small and standard C++ so that every build of the core, the browser page's too, has it.
+// shipped author number table by its digest, which the build takes from the plain table it packs;
+// it is small and standard C++ so that every build of the core, the browser page's too, has it.
 #pragma once
 
 #include <string>

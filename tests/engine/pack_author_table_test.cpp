@@ -21,6 +21,7 @@ TEST(pack_author_table, the_engine_decodes_the_main_numbers_written) {
   const auto lo_ranges = zzh::subdivision_ranges();
   const auto lo_checked = zzh::check_author_table(
       zzh::u16("surname\treading\tsegment\tnumber\tsubtable\n"
+               "阿\ta\tA\t5\t0\n"  // a one-letter reading has no second-to-last letter
                "欧阳\tou1yang2\tA\t8\t10\n"
                "张\tzhang1\tA\t100\t10\n"
                "张\tzhang1\tL\t110\t0\n"),
@@ -30,10 +31,12 @@ TEST(pack_author_table, the_engine_decodes_the_main_numbers_written) {
   const auto lo_plain = zzh::open_container(zzh::pack_author_table(lo_checked));
   ASSERT_TRUE(lo_plain);
   zzh::reference_table lo_table(zzh::dw_zzhmb_sele());
-  ASSERT_EQ(lo_table.import_text(*lo_plain), 3);
-  const struct { const char *word, *segment; std::int16_t mainno, ff; } want[] = {
-      {"欧阳", "A", 8, 10}, {"张", "A", 100, 10}, {"张", "L", 110, 0}};
-  for (std::int32_t r = 1; r <= 3; ++r) {
+  ASSERT_EQ(lo_table.import_text(*lo_plain), 4);
+  const struct {
+    const char *word, *segment;
+    std::int16_t mainno, ff;
+  } want[] = {{"阿", "A", 5, 0}, {"欧阳", "A", 8, 10}, {"张", "A", 100, 10}, {"张", "L", 110, 0}};
+  for (std::int32_t r = 1; r <= 4; ++r) {
     const auto& w = want[r - 1];
     EXPECT_EQ(lo_table.get_text("s_word", r).value_or(u""), zzh::u16(w.word)) << r;
     EXPECT_EQ(lo_table.get_text("s_sc", r).value_or(u""), zzh::u16(w.segment)) << r;

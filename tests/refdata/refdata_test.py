@@ -1,10 +1,11 @@
 # SPDX-FileCopyrightText: 2026 The zzh authors
 # SPDX-License-Identifier: MIT
-"""Validates the shipped reference files in refdata/: the dictionary, the plain author number table,
-the decoy and the container that the build packs. With --regenerate it instead runs the generator
+"""Validates the shipped reference files in refdata/: the dictionary, the author number table in
+its human form, the decoy and the container that the build packs. With --regenerate it instead runs the generator
 into a temp dir and compares byte for byte (exit 77, skipped, when Unihan is not installed).
 
-Usage: refdata_test.py --refdata DIR --zzh PATH --wincon PATH [--regenerate GENERATOR UNIHAN_DIR]
+Usage: refdata_test.py --refdata DIR --zzh PATH --pack PATH --wincon PATH
+       refdata_test.py --refdata DIR --regenerate GENERATOR UNIHAN_DIR
 """
 
 import argparse
@@ -21,6 +22,8 @@ SKIPPED = 77
 SUB_TABLES = (0, 2, 3, 5, 10)
 INT16_MAX = 32767
 MARKER = "korvanedatastart"
+TABLE = "author_table.tsv"
+TABLE_HEADER = "surname\treading\tsegment\tnumber\tsubtable"
 
 
 def lines_of(name):
@@ -39,11 +42,6 @@ def list_entries(name):
 # The province-level regions as the table heads them (ISO 3166-2:CN without 省, 市, 自治区 ...).
 REGIONS = ("北京 天津 河北 山西 内蒙古 辽宁 吉林 黑龙江 上海 江苏 浙江 安徽 福建 江西 山东 河南 湖北 湖南 广东 "
            "广西 海南 重庆 四川 贵州 云南 西藏 陕西 甘肃 青海 宁夏 新疆 台湾 香港 澳门").split()
-
-
-def decoded(py, no, ff):
-    value = no - ff - len(py) - ord(py[0]) - (ord(py[-2]) if len(py) > 1 else 0)
-    return (value + 32768) % 65536 - 32768  # the engine's 16-bit integer
 
 
 def runs_of(rows):
@@ -78,9 +76,11 @@ class TableTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.rows = []
-        for n, line in enumerate(lines_of("zzhmk.txt"), 1):
+        lines = lines_of(TABLE)
+        assert lines[0] == TABLE_HEADER, f"{TABLE}:1: expected the header line of zzh table export"
+        for n, line in enumerate(lines[1:], 2):
             fields = line.split("\t")
-            assert len(fields) == 5, f"zzhmk.txt:{n}: expected 5 columns, got {len(fields)}"
+            assert len(fields) == 5, f"{TABLE}:{n}: expected 5 columns, got {len(fields)}"
             word, py, sc, no, ff = fields
             cls.rows.append((n, word, py, sc, int(no), int(ff)))
         # A traditional form repeats, right after them, the rows of the reading before it.
@@ -93,7 +93,7 @@ class TableTest(unittest.TestCase):
 
     def test_columns(self):
         for n, word, py, sc, no, ff in self.rows:
-            where = f"zzhmk.txt:{n}"
+            where = f"{TABLE}:{n}"
             self.assertTrue(word and all(0x4E00 <= ord(c) <= 0x9FA5 for c in word), where)
             self.assertRegex(py, r"^(?:[a-z]+[1-4]?)+$", where)
             self.assertRegex(sc, r"^[A-Z]+$", where)
@@ -101,7 +101,7 @@ class TableTest(unittest.TestCase):
 
     def test_readings_ascend_in_code_unit_order(self):
         for (_, _, a, *_), (n, _, b, *_) in zip(self.rows, self.rows[1:]):
-            self.assertLessEqual(a.encode("utf-16-be"), b.encode("utf-16-be"), f"zzhmk.txt:{n}")
+            self.assertLessEqual(a.encode("utf-16-be"), b.encode("utf-16-be"), f"{TABLE}:{n}")
 
     def test_each_surname_reading_has_contiguous_rows_and_segments_from_a(self):
         last = {}
@@ -109,19 +109,19 @@ class TableTest(unittest.TestCase):
             key = (word, py)
             if key in last:
                 prev_n, prev_sc = last[key]
-                self.assertEqual(prev_n, n - 1, f"zzhmk.txt:{n}: rows of {word} {py} are apart")
-                self.assertLess(prev_sc, sc, f"zzhmk.txt:{n}: segments out of order")
+                self.assertEqual(prev_n, n - 1, f"{TABLE}:{n}: rows of {word} {py} are apart")
+                self.assertLess(prev_sc, sc, f"{TABLE}:{n}: segments out of order")
             else:
-                self.assertEqual(sc, "A", f"zzhmk.txt:{n}: first segment of {word} {py}")
+                self.assertEqual(sc, "A", f"{TABLE}:{n}: first segment of {word} {py}")
             last[key] = (n, sc)
 
     def test_main_numbers_ascend_per_letter_with_room_for_sub_numbers(self):
         end = {}
         for n, word, py, sc, no, ff in self.rows:
-            where = f"zzhmk.txt:{n}"
+            where = f"{TABLE}:{n}"
             if word in self.copy_of:
                 continue
-            number = decoded(py, no, ff)
+            number = no
             self.assertGreaterEqual(number, 0, where)
             self.assertLessEqual(number + 9, INT16_MAX, where)
             if py[0] in end:
@@ -203,10 +203,15 @@ class ContainerTest(unittest.TestCase):
         with open(path, "rb") as f:
             return f.read()
 
-    def test_packed_container_carries_the_plain_table(self):
-        plain = os.path.join(self.tmp.name, "plain.txt")
+    def test_packed_container_carries_the_table(self):
+        source = os.path.join(self.tmp.name, "table.tsv")
+        self.zzh("table", "export", ARGS.wincon, source)
+        self.assertEqual(self.read(source), self.read(os.path.join(ARGS.refdata, TABLE)))
+
+    def shipped_plain(self):
+        plain = os.path.join(self.tmp.name, "shipped.txt")
         self.zzh("unpack", ARGS.wincon, plain)
-        self.assertEqual(self.read(plain), self.read(os.path.join(ARGS.refdata, "zzhmk.txt")))
+        return self.read(plain)
 
     def numbers(self, names):
         run = subprocess.run([ARGS.zzh, "--data", os.path.dirname(ARGS.wincon), "--format", "tsv"],
@@ -236,19 +241,30 @@ class ContainerTest(unittest.TestCase):
         for name, letter in cases:
             self.assertEqual(got[name][:1], letter, name)
 
+    def test_the_packer_checks_the_table_as_table_build_does(self):
+        source, wincon, plain = (os.path.join(self.tmp.name, n) for n in ("table.tsv", "wincon.dll", "plain.txt"))
+        with open(source, "w", encoding="utf-8") as f:
+            f.write(TABLE_HEADER + "\n张\tzhang1\tA\t100\t10\n张\tzhang1\tB\t105\t0\n")
+        run = subprocess.run([ARGS.pack, source, os.path.join(ARGS.refdata, "dbctrs7.txt"), wincon, plain],
+                             capture_output=True, text=True)
+        self.assertEqual(run.returncode, 1, run.stderr)
+        self.assertIn(f"{source}:3: main number 105 overlaps 100..109 of line 2\n", run.stderr)
+        self.assertIn(f"zzh-pack: 1 problem; {wincon} was not written\n", run.stderr)
+        self.assertEqual([n for n in (wincon, plain) if os.path.exists(n)], [])
+
     def test_export_and_build_give_back_the_same_table(self):
         source, wincon, plain = (os.path.join(self.tmp.name, n) for n in ("table.tsv", "wincon.dll", "plain.txt"))
         self.zzh("table", "export", ARGS.wincon, source)
         self.zzh("table", "build", source, wincon)
         self.zzh("unpack", wincon, plain)
-        self.assertEqual(self.read(plain), self.read(os.path.join(ARGS.refdata, "zzhmk.txt")))
+        self.assertEqual(self.read(plain), self.shipped_plain())
 
     def test_loading_tells_the_shipped_table_from_a_changed_one(self):
         data = os.path.dirname(ARGS.wincon)
         run = subprocess.run([ARGS.zzh, "info", "--data", data], capture_output=True, text=True)
         self.assertIn("the shipped open table", run.stdout, run.stderr)
         # The same table with one main number changed is a library's own.
-        rows = self.read(os.path.join(ARGS.refdata, "zzhmk.txt")).decode("utf-8").split("\n")
+        rows = self.shipped_plain().decode("utf-8").split("\n")
         fields = rows[0].split("\t")
         fields[3] = str(int(fields[3]) + 1)
         rows[0] = "\t".join(fields)
@@ -271,7 +287,7 @@ class RegenerationTest(unittest.TestCase):
             run = subprocess.run([sys.executable, ARGS.regenerate[0], ARGS.regenerate[1], ARGS.refdata, out],
                                  capture_output=True, text=True)
             self.assertEqual(run.returncode, 0, run.stderr)
-            for name in ("chinaword.txt", "zzhmk.txt"):
+            for name in ("chinaword.txt", TABLE):
                 with open(os.path.join(out, name), "rb") as a, open(os.path.join(ARGS.refdata, name), "rb") as b:
                     self.assertTrue(a.read() == b.read(), f"{name} differs from a fresh generation")
 
@@ -281,6 +297,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--refdata", required=True)
     parser.add_argument("--zzh")
+    parser.add_argument("--pack", help="the zzh-pack that packed WINCON")
     parser.add_argument("--wincon")
     parser.add_argument("--regenerate", nargs=2, metavar=("GENERATOR", "UNIHAN_DIR"))
     ARGS = parser.parse_args()

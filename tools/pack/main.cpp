@@ -1,25 +1,30 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-// zzh-pack PLAIN DECOY CONTAINER: packs the plain author number table PLAIN (UTF-8, tab-separated)
-// behind the decoy DECOY into the scrambled container CONTAINER, exactly as the container encoding
-// of guf_decode_file does, but with every path given. The build uses it to make the shipped
-// "wincon.dll". Exit status: 0 written, 1 a file could not be read or written, 2 usage.
+// zzh-pack TABLE DECOY CONTAINER PLAIN: checks the author number table TABLE in the human form of
+// `zzh table build` (header line, main numbers in plain decimal) with that command's checker, packs
+// it behind the decoy DECOY into the scrambled container CONTAINER with that command's packer, and
+// writes the plain table the container carries to PLAIN (by which loading recognises the shipped
+// table). The build uses it to make the shipped "wincon.dll". Exit status: 0 written, 1 a problem
+// in TABLE (then nothing is written) or a file that could not be read or written, 2 usage.
 
 #include <cstdio>
+#include <iostream>
 #include <string>
 
+#include "data/check_author_table.h"
 #include "data/file_io.h"
-#include "data/guf_decode_file.h"
+#include "engine/guf_get_authornumber_sub.h"
+#include "engine/pack_author_table.h"
 #include "util/text_utils.h"
 
 int main(int argc, char* argv[]) {
-  if (argc != 4) {
-    std::fputs("usage: zzh-pack PLAIN DECOY CONTAINER\n", stderr);
+  if (argc != 5) {
+    std::fputs("usage: zzh-pack TABLE DECOY CONTAINER PLAIN\n", stderr);
     return 2;
   }
-  const auto lo_plain = zzh::read_file_bytes(zzh::path_from_utf8(argv[1]));
-  if (!lo_plain) {
+  const auto lo_text = zzh::read_utf8_file(zzh::path_from_utf8(argv[1]));
+  if (!lo_text) {
     std::fprintf(stderr, "zzh-pack: %s: cannot be read\n", argv[1]);
     return 1;
   }
@@ -28,10 +33,19 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "zzh-pack: %s: cannot be read\n", argv[2]);
     return 1;
   }
-  if (!zzh::write_file_bytes(zzh::path_from_utf8(argv[3]),
-                             zzh::build_container(zzh::utf8_to_u16(*lo_plain), *lo_decoy))) {
-    std::fprintf(stderr, "zzh-pack: %s: cannot be written\n", argv[3]);
+  const auto lo_table = zzh::check_author_table(*lo_text, argv[1], zzh::subdivision_ranges(), std::cerr);
+  if (lo_table.problems > 0) {
+    std::cerr << "zzh-pack: " << zzh::count_text(lo_table.problems, "problem", "problems") << "; " << argv[3]
+              << " was not written\n";
     return 1;
+  }
+  for (const auto& [lo_file, lo_bytes] :
+       {std::pair{argv[3], zzh::pack_author_table(lo_table, *lo_decoy)},
+        std::pair{argv[4], zzh::u16_to_utf8(zzh::plain_author_table(lo_table))}}) {
+    if (!zzh::write_file_bytes(zzh::path_from_utf8(lo_file), lo_bytes)) {
+      std::fprintf(stderr, "zzh-pack: %s: cannot be written\n", lo_file);
+      return 1;
+    }
   }
   return 0;
 }

@@ -2,7 +2,8 @@
 # SPDX-FileCopyrightText: 2026 The zzh authors
 # SPDX-License-Identifier: MIT
 """Generates the two shipped reference files: the pronunciation dictionary chinaword.txt and the
-plain author number table zzhmk.txt (which the build packs into wincon.dll).
+author number table author_table.tsv in the human form that `zzh table build` reads (which the
+build checks and packs into wincon.dll as that command does).
 
 Usage: gen_refdata.py [--iso-codes DIR] [--opencc PATH] [UNIHAN_DIR [LISTS_DIR [OUT_DIR]]]
   (defaults: /usr/share, opencc, /usr/share/unicode, the project's refdata/, and LISTS_DIR)
@@ -33,19 +34,19 @@ Method
   Then the reading of given_name_readings.txt moves first, and a traditional character outside
   level 1 whose only simplified form is in level 1 puts that form's first reading first.
 
-  zzhmk.txt: the entries are the level-1 characters of the 2013 list (everyday reading), the single
-  and compound surnames (surname reading; a set of rows under each reading for surnames read two
-  ways), the corporate heads and the places (regions and the list's capitals, read as their
-  romanisation spells them). Rows are in ascending order of s_py (UTF-16 code units), then stroke
+  author_table.tsv: the entries are the level-1 characters of the 2013 list (everyday reading),
+  the single and compound surnames (surname reading; a set of rows under each reading for surnames
+  read two ways), the corporate heads and the places (regions and the list's capitals, read as their
+  romanisation spells them). Rows are in ascending order of reading (UTF-16 code units), then stroke
   count, then code point; each traditional form's rows repeat its simplified form's right after
   them (see build_entries). Each initial letter owns the main numbers 1..999 and every number
   allotted to a row is reachable (see segment_counts and table_rows). Segments split the
   given-name syllables, weighted by level-1 characters and the given-name list, heaviest segment
   first (see Segmenter); a segment is named after its first syllable: its initial letter (or CH,
-  SH, ZH) where that is enough, else the whole syllable; the first segment is always "A". l_no
-  stores the main number encoded as the engine decodes it: main + l_ff + len(s_py) + code(first
-  letter) + code(second-to-last letter). All arithmetic is exact (integers and fractions), so the
-  same inputs always give byte-identical files.
+  SH, ZH) where that is enough, else the whole syllable; the first segment is always "A". The
+  file has the header line of `zzh table export` and the main numbers in plain decimal; the
+  packer stores them encoded. All arithmetic is exact (integers and fractions), so the same inputs
+  always give byte-identical files.
 
 Licence: this script is MIT. The Unihan data is (c) Unicode, Inc., used under the Unicode License
 (https://www.unicode.org/license.txt); the generated files carry that data and its licence. OpenCC's
@@ -70,6 +71,7 @@ LAST_CJK = 0x9FA5
 READING_FIELDS = ("kMandarin", "kTGHZ2013", "kHanyuPinlu", "kXHC1983", "kHanyuPinyin")
 LEVEL1_LAST_SERIAL = 3500
 LETTER_TOP = 999  # main numbers stay within three digits
+TABLE_HEADER = "surname\treading\tsegment\tnumber\tsubtable"  # as zzh table export writes it
 SUB_TABLES = (10, 5, 3, 2)
 
 # Weights of entries that have no rank among the modern surnames: the order in which they get
@@ -264,18 +266,6 @@ class Segmenter:
         bounds = self.bounds(count)
         return [("A" if i == 0 else self.labels[bounds[i]], self.weight(bounds[i], bounds[i + 1]))
                 for i in range(len(bounds) - 1)]
-
-
-def encode_mainno(mainno, ff, py):
-    """The l_no that the engine decodes to mainno: main + l_ff + length + first + second-to-last."""
-    units = py.encode("utf-16-le")
-    codes = [int.from_bytes(units[i:i + 2], "little") for i in range(0, len(units), 2)]
-    value = mainno + ff + len(codes)
-    if codes:
-        value += codes[0]
-    if len(codes) >= 2:
-        value += codes[-2]
-    return value
 
 
 class Entry:
@@ -564,7 +554,8 @@ def segment_counts(groups):
 
 
 def table_rows(entries, segmenter):
-    """The author number table rows (s_word, s_py, s_sc, l_no, l_ff) in file order.
+    """The author number table rows (surname, reading, segment, main number, sub-division table)
+    in file order.
 
     Every number allotted to a row is reachable: a segment of a ranked surname or of a corporate
     head gets ten numbers and table 10; an entry without segments gets 1, 2, 3, 5 or 10
@@ -594,7 +585,7 @@ def table_rows(entries, segmenter):
             mine = []
             labels = e.labels or [label for label, _ in segmenter.split(entry_segments(e, counts))]
             for label in labels:
-                mine.append((label, encode_mainno(position, ff, e.py), ff))
+                mine.append((label, position, ff))
                 position += size[e]
             for word in [e.word] + e.copies:
                 rows.extend((word, e.py) + m for m in mine)
@@ -694,13 +685,14 @@ def generate(unihan_dir, lists_dir, out_dir, iso_dir="/usr/share", opencc="openc
     os.makedirs(out_dir, exist_ok=True)
     write_lines(os.path.join(out_dir, "chinaword.txt"),
                 (f"U+{cp:04X}\t{chr(cp)}\t{r}" for cp, rs in dictionary for r in rs))
-    write_lines(os.path.join(out_dir, "zzhmk.txt"), ("\t".join(map(str, row)) for row in rows))
+    write_lines(os.path.join(out_dir, "author_table.tsv"),
+                [TABLE_HEADER] + ["\t".join(map(str, row)) for row in rows])
     return len(dictionary), rows
 
 
 def main(argv):
     here = os.path.dirname(os.path.abspath(__file__))
-    parser = argparse.ArgumentParser(description="Generates chinaword.txt and zzhmk.txt.")
+    parser = argparse.ArgumentParser(description="Generates chinaword.txt and author_table.tsv.")
     parser.add_argument("unihan_dir", nargs="?", default="/usr/share/unicode",
                         help="folder of the Unihan files (default: %(default)s)")
     parser.add_argument("lists_dir", nargs="?", default=os.path.join(here, "..", "..", "refdata"),
@@ -717,7 +709,7 @@ def main(argv):
     except InputError as e:
         print(f"gen_refdata: {e}", file=sys.stderr)
         return 1
-    print(f"gen_refdata: {chars} characters in chinaword.txt, {len(rows)} rows in zzhmk.txt")
+    print(f"gen_refdata: {chars} characters in chinaword.txt, {len(rows)} rows in author_table.tsv")
     return 0
 
 

@@ -80,14 +80,13 @@ def numbers_of(zzh, data, names):
 
 
 def table_figures(refdata):
-    """(allotted, unreachable, {word: reachable numbers}, {word: letters}) of zzhmk.txt."""
+    """(allotted, unreachable, {word: reachable numbers}, {word: letters}) of author_table.tsv."""
     rows = []
-    with open(os.path.join(refdata, "zzhmk.txt"), encoding="utf-8") as f:
+    with open(os.path.join(refdata, "author_table.tsv"), encoding="utf-8") as f:
+        next(f)  # the header line
         for line in f:
-            word, py, sc, no, ff = line.rstrip("\n").split("\t")
-            ff = int(ff)
-            main = int(no) - ff - len(py) - ord(py[0]) - (ord(py[-2]) if len(py) > 1 else 0)
-            rows.append((word, py, sc, main, ff))
+            word, py, sc, main, ff = line.rstrip("\n").split("\t")
+            rows.append((word, py, sc, int(main), int(ff)))
     held, letters, letters_of = {}, {}, {}
     for word, py, sc, main, ff in rows:
         held[word] = held.get(word, 0) + max(ff, 1)
@@ -125,7 +124,7 @@ def main(argv):
     parser.add_argument("--zzh", required=True, help="the built zzh")
     parser.add_argument("--data", help="folder of wincon.dll and chinaword.txt (default: zzh's folder)")
     parser.add_argument("--refdata", default=os.path.join(here, "..", "..", "refdata"),
-                        help="folder of zzhmk.txt and the curated lists (default: the project's refdata/)")
+                        help="folder of author_table.tsv and the curated lists (default: the project's refdata/)")
     parser.add_argument("--check", action="store_true", help="exit 1 when a figure misses its limit")
     args = parser.parse_args(argv[1:])
     r = report(args.zzh, args.data or os.path.dirname(os.path.abspath(args.zzh)), args.refdata)

@@ -109,11 +109,6 @@ def read_rows(path):
         return [line.rstrip("\n").split("\t") for line in f]
 
 
-def decoded(row):
-    word, py, sc, no, ff = row
-    return int(no) - int(ff) - len(py) - ord(py[0]) - (ord(py[-2]) if len(py) > 1 else 0)
-
-
 class PinyinTest(unittest.TestCase):
     def test_numbered(self):
         cases = [("zhāng", "zhang1"), ("lǚ", "lv3"), ("nüè", "nve4"), ("ma", "ma"), ("ế", "e2"),
@@ -139,11 +134,6 @@ class NumberingTest(unittest.TestCase):
     def test_sub_table_is_the_largest_that_fits(self):
         for share, want in ((1, 0), (2, 2), (4, 3), (9, 5), (10, 10), (40, 10)):
             self.assertEqual(g.sub_table(share), want, share)
-
-    def test_encode_mainno_is_undone_by_the_engine_decoding(self):
-        for py in ("ou1yang2", "zhang1", "a", "e1"):
-            self.assertEqual(decoded(["x", py, "A", str(g.encode_mainno(125, 10, py)), "10"]), 125, py)
-        self.assertEqual(g.encode_mainno(0, 0, "a"), 1 + ord("a"))  # no second-to-last letter
 
     def test_segment_label(self):
         cases = [("BU", "CA", "C"), ("CENG", "CHA", "CH"), ("CHUO", "CI", "CI"), ("DU", "DUAN", "DUAN"),
@@ -179,7 +169,10 @@ class GenerateTest(unittest.TestCase):
         unihan, lists, iso = make_inputs(self.tmp.name, **inputs)
         out = os.path.join(self.tmp.name, "out")
         g.generate(unihan, lists, out, iso)
-        return read_rows(os.path.join(out, "chinaword.txt")), read_rows(os.path.join(out, "zzhmk.txt"))
+        table = read_rows(os.path.join(out, "author_table.tsv"))
+        # The header line of zzh table export, then the rows with their main numbers in plain decimal.
+        self.assertEqual(table[0], ["surname", "reading", "segment", "number", "subtable"])
+        return read_rows(os.path.join(out, "chinaword.txt")), table[1:]
 
     def test_dictionary_gives_kmandarin_first_then_the_other_readings_once(self):
         words, _ = self.generate()
@@ -225,7 +218,7 @@ class GenerateTest(unittest.TestCase):
         _, rows = self.generate()
         seen, end = set(), {}
         for row in rows:
-            number, ff = decoded(row), int(row[4])
+            number, ff = int(row[3]), int(row[4])
             self.assertIn(ff, (0, 2, 3, 5, 10))
             if (row[1], row[2], number, ff) in seen:  # a traditional form's shared row
                 continue
@@ -253,7 +246,7 @@ class GenerateTest(unittest.TestCase):
         outputs = []
         for name in ("one", "two"):
             g.generate(unihan, lists, os.path.join(self.tmp.name, name), iso)
-            with open(os.path.join(self.tmp.name, name, "zzhmk.txt"), "rb") as f:
+            with open(os.path.join(self.tmp.name, name, "author_table.tsv"), "rb") as f:
                 outputs.append(f.read())
         self.assertEqual(outputs[0], outputs[1])
 
