@@ -11,11 +11,11 @@
 #include <string_view>
 
 /// The core's text as a QString, code unit for code unit.
-inline QString to_qstring(std::u16string_view as_text) {
-  return QString(reinterpret_cast<const QChar*>(as_text.data()), static_cast<qsizetype>(as_text.size()));
+inline QString to_qstring(std::u16string_view text) {
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
 /// A QString as the core's text, code unit for code unit.
-inline std::u16string to_u16(const QString& as_text) {
-  return std::u16string(reinterpret_cast<const char16_t*>(as_text.utf16()), static_cast<std::size_t>(as_text.size()));
+inline std::u16string to_u16(const QString& text) {
+  return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
 }

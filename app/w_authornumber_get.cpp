@@ -56,12 +56,12 @@ void show_box(QMessageBox::Icon icon, const QString& title, const QString& text)
 void fit_without_scrolling(QTextEdit* edit) {
   QTextDocument* document = edit->document();
   document->setTextWidth(edit->contentsRect().width());
-  for (int li_percent = 95; li_percent >= 75 && document->size().height() > edit->contentsRect().height();
-       li_percent -= 5) {
+  for (int percent = 95; percent >= 75 && document->size().height() > edit->contentsRect().height();
+       percent -= 5) {
     QTextCursor cursor(document);
     cursor.select(QTextCursor::Document);
     QTextBlockFormat format;
-    format.setLineHeight(li_percent, QTextBlockFormat::ProportionalHeight);
+    format.setLineHeight(percent, QTextBlockFormat::ProportionalHeight);
     cursor.mergeBlockFormat(format);
   }
 }
@@ -70,11 +70,11 @@ void fit_without_scrolling(QTextEdit* edit) {
 // fallback font, say), which would cut off the underline of a link or mnemonic: such a label grows
 // about its centre.
 void fit_line_height(QLabel* label) {
-  const int li_needed = label->sizeHint().height();
-  if (li_needed <= label->height()) return;
+  const int needed = label->sizeHint().height();
+  if (needed <= label->height()) return;
   QRect area = label->geometry();
-  area.adjust(0, -(li_needed - area.height()) / 2, 0, 0);
-  area.setHeight(li_needed);
+  area.adjust(0, -(needed - area.height()) / 2, 0, 0);
+  area.setHeight(needed);
   label->setGeometry(area);
 }
 
@@ -155,8 +155,8 @@ bool w_authornumber_get::start(const zzh::data_files& files) {
   m_session = std::make_unique<zzh::session>(std::move(loaded.tables));
   // A library's own table (or a damaged one) is named before the first request, so that no one
   // takes its numbers for those of the shipped table.
-  const std::u16string ls_table = zzh::table_in_use_text(m_session->tables().source());
-  if (!ls_table.empty()) ui->mle_1->setPlainText(to_qstring(ls_table) + "\r\n" + ui->mle_1->toPlainText());
+  const std::u16string table = zzh::table_in_use_text(m_session->tables().source());
+  if (!table.empty()) ui->mle_1->setPlainText(to_qstring(table) + "\r\n" + ui->mle_1->toPlainText());
 
   ui->mle_2->setPlainText(to_qstring(zzh::texts::introduction));
   fit_without_scrolling(ui->mle_2);
@@ -206,8 +206,8 @@ void w_authornumber_get::fit_outer_size() {
 
 void w_authornumber_get::compute() {
   if (!m_session) return;
-  const zzh::pinyin_chooser chooser = [this](const std::u16string& as_readings) {
-    return w_authorpinyin_sele::choose(as_readings, this);
+  const zzh::pinyin_chooser chooser = [this](const std::u16string& readings) {
+    return w_authorpinyin_sele::choose(readings, this);
   };
   // The name goes to the engine exactly as typed: trimming and the empty name are its business.
   const zzh::number_result result = m_session->number(to_u16(ui->sle_1->text()), chooser);
@@ -220,24 +220,24 @@ void w_authornumber_get::compute() {
 
 void w_authornumber_get::copy_number() { QGuiApplication::clipboard()->setText(ui->sle_2->text()); }
 
-void w_authornumber_get::open_guide(const QString& as_link) {
+void w_authornumber_get::open_guide(const QString& link) {
   // The guide ships with the data files and is found the same way; the program has no web site.
   const auto lfolders = zzh::data_folders(zzh::program_folder(), zzh::data_environment::current());
-  const auto lguide = zzh::find_data_file(lfolders, zzh::path_from_u16(to_u16(as_link)));
-  const auto native = [](const std::filesystem::path& as_path) {
-    return QDir::toNativeSeparators(to_qstring(zzh::u16_of_path(as_path)));
+  const auto lguide = zzh::find_data_file(lfolders, zzh::path_from_u16(to_u16(link)));
+  const auto native = [](const std::filesystem::path& path) {
+    return QDir::toNativeSeparators(to_qstring(zzh::u16_of_path(path)));
   };
   if (!lguide.empty() && QDesktopServices::openUrl(QUrl::fromLocalFile(to_qstring(zzh::u16_of_path(lguide))))) return;
   // Without a browser (or without the file) the user still learns where the guide is, in a text
   // that can be selected and copied.
-  QString ls_text;
+  QString text;
   if (!lguide.empty()) {
-    ls_text = QStringLiteral("无法打开使用说明，请用浏览器打开这个文件：\n") + native(lguide);
+    text = QStringLiteral("无法打开使用说明，请用浏览器打开这个文件：\n") + native(lguide);
   } else {
-    ls_text = QStringLiteral("没有找到使用说明 %1，它应在以下文件夹之一：").arg(as_link);
-    for (const auto& lfolder : lfolders) ls_text += '\n' + native(lfolder);
+    text = QStringLiteral("没有找到使用说明 %1，它应在以下文件夹之一：").arg(link);
+    for (const auto& lfolder : lfolders) text += '\n' + native(lfolder);
   }
-  QMessageBox box(QMessageBox::Warning, to_qstring(zzh::texts::warning_title), ls_text, QMessageBox::Ok, this);
+  QMessageBox box(QMessageBox::Warning, to_qstring(zzh::texts::warning_title), text, QMessageBox::Ok, this);
   box.setTextInteractionFlags(Qt::TextSelectableByMouse);
   box.exec();
 }

@@ -44,7 +44,7 @@ class w_authornumber_get : public QWidget {
  private:
   void compute();
   void copy_number();
-  void open_guide(const QString& as_link);
+  void open_guide(const QString& link);
   void fit_outer_size();
 
   std::unique_ptr<Ui::w_authornumber_get> ui;

@@ -18,7 +18,7 @@
 #include "ui_w_authorpinyin_sele.h"
 #include "util/text_utils.h"
 
-w_authorpinyin_sele::w_authorpinyin_sele(const std::u16string& as_readings, QWidget* parent)
+w_authorpinyin_sele::w_authorpinyin_sele(const std::u16string& readings, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::w_authorpinyin_sele>()) {
   ui->setupUi(this);
   // No frame from the window manager: the dialog's own title bar shows the title and nothing else,
@@ -44,12 +44,12 @@ w_authorpinyin_sele::w_authorpinyin_sele(const std::u16string& as_readings, QWid
 
   // The readings in order, then the surname after them; a remainder without any RS is taken as the
   // surname as well, so a malformed list still gives a title.
-  const std::u16string ls_list = zzh::trim_spaces(as_readings);
-  std::vector<std::u16string> lo_readings;
-  std::u16string ls_surname;
-  zzh::parse_reading_list(ls_list, lo_readings, ls_surname);
-  for (const auto& ls_reading : lo_readings) ui->lb_1->addItem(to_qstring(ls_reading));
-  if (!ls_list.empty()) setWindowTitle(to_qstring(zzh::texts::chooser_title(ls_surname)));
+  const std::u16string list = zzh::trim_spaces(readings);
+  std::vector<std::u16string> listed;
+  std::u16string surname;
+  zzh::parse_reading_list(list, listed, surname);
+  for (const auto& reading : listed) ui->lb_1->addItem(to_qstring(reading));
+  if (!list.empty()) setWindowTitle(to_qstring(zzh::texts::chooser_title(surname)));
   if (ui->lb_1->count() > 0) ui->lb_1->setCurrentRow(0);
 
   if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
@@ -58,8 +58,8 @@ w_authorpinyin_sele::w_authorpinyin_sele(const std::u16string& as_readings, QWid
 
 w_authorpinyin_sele::~w_authorpinyin_sele() = default;
 
-std::u16string w_authorpinyin_sele::choose(const std::u16string& as_readings, QWidget* parent) {
-  w_authorpinyin_sele dialog(as_readings, parent);
+std::u16string w_authorpinyin_sele::choose(const std::u16string& readings, QWidget* parent) {
+  w_authorpinyin_sele dialog(readings, parent);
   dialog.exec();
   return dialog.chosen();
 }

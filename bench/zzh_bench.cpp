@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "data/file_io.h"
-#include "data/guf_decode_file.h"
+#include "data/decode_container.h"
 #include "data/reference_table.h"
-#include "engine/guf_get_zzh.h"
+#include "engine/number_author_name.h"
 #include "util/text_utils.h"
 
 namespace {
@@ -32,12 +32,12 @@ std::filesystem::path g_data_dir = ZZH_BENCH_DATA;
 
 // A private folder for the decoded table, removed at exit.
 const std::filesystem::path& scratch_dir() {
-  static const std::filesystem::path ldir = [] {
-    std::string ls_template = (std::filesystem::temp_directory_path() / "zzh-bench-XXXXXX").string();
-    if (mkdtemp(ls_template.data()) == nullptr) return std::filesystem::path();
-    return std::filesystem::path(ls_template);
+  static const std::filesystem::path dir = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zzh-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return std::filesystem::path();
+    return std::filesystem::path(pattern);
   }();
-  return ldir;
+  return dir;
 }
 
 // The mixed list of one request per name: common single and compound surnames, polyphonic surnames
@@ -95,36 +95,36 @@ const std::vector<std::u16string>& request_names() {
 }
 
 struct tables {
-  zzh::reference_table zzhmk{zzh::dw_zzhmb_sele()};
-  zzh::reference_table pyk{zzh::d_chinaword()};
+  zzh::reference_table author_table{zzh::author_table_definition()};
+  zzh::reference_table dictionary{zzh::pronunciation_dictionary_definition()};
 };
 
 // The plain author number table and the dictionary as the shipped files carry them.
 struct plain_data {
-  std::u16string zzhmk;
-  std::u16string pyk;
+  std::u16string author_table;
+  std::u16string dictionary;
 };
 
 const plain_data& shipped_plain() {
   static const plain_data data = [] {
     plain_data d;
-    const auto lo_container = zzh::read_file_bytes(g_data_dir / "wincon.dll");
-    const auto lo_dict = zzh::read_utf8_file(g_data_dir / "chinaword.txt");
-    if (!lo_container || !lo_dict) {
+    const auto container = zzh::read_file_bytes(g_data_dir / "wincon.dll");
+    const auto dict = zzh::read_utf8_file(g_data_dir / "chinaword.txt");
+    if (!container || !dict) {
       std::cerr << "zzh_bench: cannot read the data in " << g_data_dir << "\n";
       std::exit(1);
     }
-    d.zzhmk = zzh::open_container(*lo_container).value_or(std::u16string());
-    d.pyk = *lo_dict;
+    d.author_table = zzh::open_container(*container).value_or(std::u16string());
+    d.dictionary = *dict;
     return d;
   }();
   return data;
 }
 
-std::unique_ptr<tables> load(const std::u16string& ls_zzhmk, const std::u16string& ls_pyk) {
+std::unique_ptr<tables> load(const std::u16string& author_text, const std::u16string& dictionary_text) {
   auto lo = std::make_unique<tables>();
-  lo->zzhmk.import_text(ls_zzhmk);
-  lo->pyk.import_text(ls_pyk);
+  lo->author_table.load_text(author_text);
+  lo->dictionary.load_text(dictionary_text);
   return lo;
 }
 
@@ -134,12 +134,12 @@ char16_t unused_character(std::size_t i) { return static_cast<char16_t>(0x3400 +
 
 std::vector<std::u16string_view> lines_of(std::u16string_view text) {
   std::vector<std::u16string_view> out;
-  std::size_t li_start = 0;
-  while (li_start < text.size()) {
-    std::size_t li_end = text.find(u'\n', li_start);
-    if (li_end == std::u16string_view::npos) li_end = text.size();
-    if (li_end > li_start) out.push_back(text.substr(li_start, li_end - li_start));
-    li_start = li_end + 1;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(u'\n', start);
+    if (end == std::u16string_view::npos) end = text.size();
+    if (end > start) out.push_back(text.substr(start, end - start));
+    start = end + 1;
   }
   return out;
 }
@@ -151,77 +151,77 @@ std::vector<std::u16string_view> lines_of(std::u16string_view text) {
 const plain_data& tenfold_plain() {
   static const plain_data data = [] {
     plain_data d;
-    std::size_t li_next = 0;
-    for (auto ls_line : lines_of(shipped_plain().zzhmk)) {
-      const std::u16string_view ls_rest = ls_line.substr(ls_line.find(u'\t'));
+    std::size_t next = 0;
+    for (auto line : lines_of(shipped_plain().author_table)) {
+      const std::u16string_view rest = line.substr(line.find(u'\t'));
       for (int k = 0; k < 9; ++k) {
-        d.zzhmk += unused_character(li_next++);
-        d.zzhmk += ls_rest;
-        d.zzhmk += u'\n';
+        d.author_table += unused_character(next++);
+        d.author_table += rest;
+        d.author_table += u'\n';
       }
-      d.zzhmk += ls_line;
-      d.zzhmk += u'\n';
+      d.author_table += line;
+      d.author_table += u'\n';
     }
-    const auto lds_rows = lines_of(shipped_plain().pyk);
-    const std::size_t li_extra = 9 * lds_rows.size();
-    for (std::size_t i = 0; i < li_extra; ++i) {
-      d.pyk += u"U+3400\t";
-      d.pyk += unused_character(i * 6582 / li_extra);
-      d.pyk += u"\tqiu1\n";
+    const auto rows = lines_of(shipped_plain().dictionary);
+    const std::size_t extra = 9 * rows.size();
+    for (std::size_t i = 0; i < extra; ++i) {
+      d.dictionary += u"U+3400\t";
+      d.dictionary += unused_character(i * 6582 / extra);
+      d.dictionary += u"\tqiu1\n";
     }
-    for (auto ls_line : lds_rows) {
-      d.pyk += ls_line;
-      d.pyk += u'\n';
+    for (auto line : rows) {
+      d.dictionary += line;
+      d.dictionary += u'\n';
     }
     return d;
   }();
   return data;
 }
 
-void request_loop(benchmark::State& state, tables& lo_tables) {
+void request_loop(benchmark::State& state, tables& tables) {
   const auto& names = request_names();
-  std::u16string ls_msg;
+  std::u16string process;
   for (auto _ : state) {
     for (const auto& name : names) {
-      auto ls_number = zzh::guf_get_zzh(name, true, ls_msg, lo_tables.zzhmk, lo_tables.pyk);
-      benchmark::DoNotOptimize(ls_number);
-      benchmark::DoNotOptimize(ls_msg);
+      auto number = zzh::number_author_name(name, process, tables.author_table, tables.dictionary);
+      benchmark::DoNotOptimize(number);
+      benchmark::DoNotOptimize(process);
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(names.size()));
   state.counters["names"] = static_cast<double>(names.size());
-  state.counters["rows"] = static_cast<double>(lo_tables.zzhmk.total_rows() + lo_tables.pyk.total_rows());
+  state.counters["rows"] = static_cast<double>(tables.author_table.total_rows() + tables.dictionary.total_rows());
 }
 
 // The numbers and process texts of the request list, to prove that the tenfold tables answer alike.
-std::vector<std::u16string> answers(tables& lo_tables) {
+std::vector<std::u16string> answers(tables& tables) {
   std::vector<std::u16string> out;
   for (const auto& name : request_names()) {
-    std::u16string ls_msg;
-    out.push_back(zzh::guf_get_zzh(name, true, ls_msg, lo_tables.zzhmk, lo_tables.pyk));
-    out.push_back(ls_msg);
+    std::u16string process;
+    out.push_back(zzh::number_author_name(name, process, tables.author_table, tables.dictionary));
+    out.push_back(process);
   }
   return out;
 }
 
 void BM_startup(benchmark::State& state) {
-  const std::u16string ls_container = zzh::u16_of_path(g_data_dir / "wincon.dll");
+  const std::u16string container = zzh::u16_of_path(g_data_dir / "wincon.dll");
   const auto ldecoded = scratch_dir() / "temprundata.dll";
-  const std::u16string ls_decoded = zzh::u16_of_path(ldecoded);
+  const std::u16string decoded = zzh::u16_of_path(ldecoded);
   const auto ldict = g_data_dir / "chinaword.txt";
   for (auto _ : state) {
-    zzh::guf_decode_file(ls_container, ls_decoded, false, nullptr);
-    auto lo_pyk = std::make_unique<zzh::reference_table>(zzh::d_chinaword());
-    lo_pyk->importfile(ldict);
-    auto lo_zzhmk = std::make_unique<zzh::reference_table>(zzh::dw_zzhmb_sele());
-    lo_zzhmk->importfile(ldecoded);
+    zzh::decode_container(container, decoded, false, nullptr);
+    auto dictionary = std::make_unique<zzh::reference_table>(zzh::pronunciation_dictionary_definition());
+    dictionary->load_rows(ldict);
+    auto author_table = std::make_unique<zzh::reference_table>(zzh::author_table_definition());
+    author_table->load_rows(ldecoded);
     std::error_code ec;
     std::filesystem::remove(ldecoded, ec);
-    benchmark::DoNotOptimize(lo_pyk->rowcount() + lo_zzhmk->rowcount());
+    benchmark::DoNotOptimize(dictionary->row_count() + author_table->row_count());
     // The window keeps its tables; releasing them is not start-up work.
     state.PauseTiming();
-    lo_pyk.reset();
-    lo_zzhmk.reset();
+    dictionary.reset();
+    author_table.reset();
     state.ResumeTiming();
   }
 }
@@ -229,65 +229,65 @@ BENCHMARK(BM_startup)->Unit(benchmark::kMicrosecond);
 
 // The floor: the same two files read whole and turned into UTF-16, nothing else.
 std::string read_whole(const std::filesystem::path& file) {
-  std::string ls_bytes;
-  if (std::FILE* lp_file = std::fopen(file.c_str(), "rb")) {
-    ls_bytes.resize(std::filesystem::file_size(file));
-    ls_bytes.resize(std::fread(ls_bytes.data(), 1, ls_bytes.size(), lp_file));
-    std::fclose(lp_file);
+  std::string bytes;
+  if (std::FILE* file = std::fopen(file.c_str(), "rb")) {
+    bytes.resize(std::filesystem::file_size(file));
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    std::fclose(file);
   }
-  return ls_bytes;
+  return bytes;
 }
 
 void BM_floor(benchmark::State& state) {
   const auto lcontainer = g_data_dir / "wincon.dll";
   const auto ldict = g_data_dir / "chinaword.txt";
   for (auto _ : state) {
-    const std::string ls_bytes = read_whole(lcontainer);
-    std::u16string ls_container(ls_bytes.size() / 2, u'\0');
-    std::memcpy(ls_container.data(), ls_bytes.data(), ls_container.size() * 2);  // UTF-16LE on x86
-    const std::u16string ls_dict = zzh::utf8_to_u16(read_whole(ldict));
-    benchmark::DoNotOptimize(ls_container);
-    benchmark::DoNotOptimize(ls_dict);
+    const std::string bytes = read_whole(lcontainer);
+    std::u16string container(bytes.size() / 2, u'\0');
+    std::memcpy(container.data(), bytes.data(), container.size() * 2);  // UTF-16LE on x86
+    const std::u16string dict = zzh::utf8_to_u16(read_whole(ldict));
+    benchmark::DoNotOptimize(container);
+    benchmark::DoNotOptimize(dict);
   }
 }
 BENCHMARK(BM_floor)->Unit(benchmark::kMicrosecond);
 
 void BM_request(benchmark::State& state) {
-  static auto lo_tables = load(shipped_plain().zzhmk, shipped_plain().pyk);
-  request_loop(state, *lo_tables);
+  static auto tables = load(shipped_plain().author_table, shipped_plain().dictionary);
+  request_loop(state, *tables);
 }
 BENCHMARK(BM_request)->Unit(benchmark::kMicrosecond);
 
 void BM_request_tenfold(benchmark::State& state) {
-  static auto lo_tables = load(tenfold_plain().zzhmk, tenfold_plain().pyk);
-  static auto lo_shipped = load(shipped_plain().zzhmk, shipped_plain().pyk);
-  static const bool lb_alike = answers(*lo_tables) == answers(*lo_shipped);
-  if (!lb_alike) {
+  static auto tables = load(tenfold_plain().author_table, tenfold_plain().dictionary);
+  static auto shipped = load(shipped_plain().author_table, shipped_plain().dictionary);
+  static const bool alike = answers(*tables) == answers(*shipped);
+  if (!alike) {
     state.SkipWithError("the tenfold tables give other numbers than the shipped ones");
     return;
   }
-  request_loop(state, *lo_tables);
+  request_loop(state, *tables);
 }
 BENCHMARK(BM_request_tenfold)->Unit(benchmark::kMicrosecond);
 
 // A session's own view of the author number table, made for each thread or request: it shares the
 // loaded rows, so its cost does not grow with them.
-void view_loop(benchmark::State& state, const tables& lo_tables) {
+void view_loop(benchmark::State& state, const tables& tables) {
   for (auto _ : state) {
-    zzh::reference_table lo_view = lo_tables.zzhmk;
-    benchmark::DoNotOptimize(lo_view.rowcount());
+    zzh::reference_table view = tables.author_table;
+    benchmark::DoNotOptimize(view.row_count());
   }
 }
 
 void BM_view(benchmark::State& state) {
-  static auto lo_tables = load(shipped_plain().zzhmk, shipped_plain().pyk);
-  view_loop(state, *lo_tables);
+  static auto tables = load(shipped_plain().author_table, shipped_plain().dictionary);
+  view_loop(state, *tables);
 }
 BENCHMARK(BM_view)->Unit(benchmark::kNanosecond);
 
 void BM_view_tenfold(benchmark::State& state) {
-  static auto lo_tables = load(tenfold_plain().zzhmk, tenfold_plain().pyk);
-  view_loop(state, *lo_tables);
+  static auto tables = load(tenfold_plain().author_table, tenfold_plain().dictionary);
+  view_loop(state, *tables);
 }
 BENCHMARK(BM_view_tenfold)->Unit(benchmark::kNanosecond);
 
@@ -303,9 +303,9 @@ int main(int argc, char** argv) {
       args.push_back(argv[i]);
     }
   }
-  int li_argc = static_cast<int>(args.size());
-  benchmark::Initialize(&li_argc, args.data());
-  if (benchmark::ReportUnrecognizedArguments(li_argc, args.data())) return 2;
+  int argc = static_cast<int>(args.size());
+  benchmark::Initialize(&argc, args.data());
+  if (benchmark::ReportUnrecognizedArguments(argc, args.data())) return 2;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::error_code ec;

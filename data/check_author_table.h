@@ -18,7 +18,7 @@ namespace zzh {
 /// The header line of the human form, as export writes it.
 inline constexpr std::u16string_view author_table_header = u"surname\treading\tsegment\tnumber\tsubtable";
 
-/// One sub-division table as the checker sees it: its number (the l_ff column) and the largest
+/// One sub-division table as the checker sees it: its number (the subdivision_table column) and the largest
 /// sub-division number it gives, which the main number must leave room for.
 struct subdivision_range {
   std::int16_t table = 0;
@@ -27,9 +27,9 @@ struct subdivision_range {
 
 /// One checked row.
 struct author_table_row {
-  std::u16string word, py, segment;
-  std::int32_t mainno = 0;
-  std::int32_t ff = 0;
+  std::u16string word, reading, segment;
+  std::int32_t main_number = 0;
+  std::int32_t subdivision_table = 0;
   long line = 0;  // its line in the source
 };
 
@@ -41,7 +41,7 @@ struct checked_author_table {
   long surnames = 0;  // distinct surnames among the rows
 };
 
-/// Checks as_text, the human form read from as_source (its name in messages). Every problem goes to
+/// Checks text, the human form read from source (its name in messages). Every problem goes to
 /// err as "source:line: reason" (a missing header, a wrong column count, a character outside
 /// U+4E00..U+9FA5, a reading that is no lower-case pinyin, a segment that is not upper case or does
 /// not ascend from A, a sub-division table not in tables, a main number that overlaps the previous
@@ -50,11 +50,11 @@ struct checked_author_table {
 /// shares its simplified form's numbers) is no overlap. A
 /// reading with another number of syllables than its surname has characters is a warning,
 /// "source:line: warning: ...". Blank lines are skipped; CR LF and a byte order mark are accepted.
-checked_author_table check_author_table(std::u16string_view as_text, const std::string& as_source,
+checked_author_table check_author_table(std::u16string_view text, const std::string& source,
                                         std::span<const subdivision_range> tables, std::ostream& err);
 
 /// The syllables of a pinyin reading: a tone digit ends one, and each run of vowels (a, e, i, o,
 /// u, v) is one; a reading without a vowel ("ng2") is one syllable, an empty one none.
-int pinyin_syllables(std::u16string_view as_py);
+int pinyin_syllables(std::u16string_view reading);
 
 }  // namespace zzh

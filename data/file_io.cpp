@@ -116,13 +116,13 @@ std::optional<std::string> read_file_bytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
   // One read of the size the file has; a file that grew meanwhile is read on to its end.
-  std::string ls_bytes(static_cast<std::size_t>(std::filesystem::file_size(file, ec)), '\0');
-  if (ec) ls_bytes.clear();
-  in.read(ls_bytes.data(), static_cast<std::streamsize>(ls_bytes.size()));
-  ls_bytes.resize(static_cast<std::size_t>(in.gcount()));
-  if (in) ls_bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string bytes(static_cast<std::size_t>(std::filesystem::file_size(file, ec)), '\0');
+  if (ec) bytes.clear();
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  if (in) bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
-  return ls_bytes;
+  return bytes;
 }
 
 file_write write_file_bytes(const std::filesystem::path& file, std::string_view bytes) {
@@ -165,9 +165,9 @@ file_write write_file_with(const std::filesystem::path& file,
 }
 
 std::optional<std::u16string> read_utf8_file(const std::filesystem::path& file) {
-  auto lo_bytes = read_file_bytes(file);
-  if (!lo_bytes) return std::nullopt;
-  return utf8_to_u16(*lo_bytes);
+  auto bytes = read_file_bytes(file);
+  if (!bytes) return std::nullopt;
+  return utf8_to_u16(*bytes);
 }
 
 }  // namespace zzh

@@ -20,19 +20,19 @@ inline bool text_less(std::u16string_view a, std::u16string_view b) { return a <
 
 class table_rows;
 
-/// Smallest position in [li_low, li_high) for which lf_after(position) holds, lf_after being false up
-/// to some position and true from there on; li_high when it holds nowhere.
+/// Smallest position in [low, high) for which after(position) holds, after being false up
+/// to some position and true from there on; high when it holds nowhere.
 template <typename F>
-std::size_t first_position(std::size_t li_low, std::size_t li_high, F lf_after) {
-  while (li_low < li_high) {
-    const std::size_t li_mid = li_low + (li_high - li_low) / 2;
-    if (lf_after(li_mid)) {
-      li_high = li_mid;
+std::size_t first_position(std::size_t low, std::size_t high, F after) {
+  while (low < high) {
+    const std::size_t mid = low + (high - low) / 2;
+    if (after(mid)) {
+      high = mid;
     } else {
-      li_low = li_mid + 1;
+      low = mid + 1;
     }
   }
-  return li_low;
+  return low;
 }
 
 /// The rows meeting one comparison on a key column: positions [m_begin, m_end) of its order; m_equal
@@ -59,11 +59,11 @@ class key_index {
     return m_sorted ? static_cast<std::uint32_t>(position) : m_rows[position];
   }
 
-  /// The positions of the rows whose text is as_value (an empty range when none is).
-  key_range equal_range(const table_rows& rows, int column, std::u16string_view as_value) const;
+  /// The positions of the rows whose text is value (an empty range when none is).
+  key_range equal_range(const table_rows& rows, int column, std::u16string_view value) const;
 
-  /// The positions of the rows whose text is at most as_value: a beginning of the order.
-  key_range at_most_range(const table_rows& rows, int column, std::u16string_view as_value) const;
+  /// The positions of the rows whose text is at most value: a beginning of the order.
+  key_range at_most_range(const table_rows& rows, int column, std::u16string_view value) const;
 
  private:
   bool m_sorted = true;

@@ -3,8 +3,8 @@
 
 // The in-memory reference table as the engine sees it: a fixed list of named columns (its
 // definition), rows in file order loaded from a tab-separated file, a current condition and the
-// visible rows that meet it. The engine asks a table questions through five operations only:
-// setfilter, filter, rowcount, find and the cell read. The rows and the indexes of the key columns
+// visible rows that meet it. The engine asks a table questions through four operations only:
+// select, row_count, find_row and the cell read. The rows and the indexes of the key columns
 // live in a table_rows that is immutable once loaded and shared; a reference_table is a light view
 // over them that holds only the condition and the visible rows, so copying one (one per thread or
 // request) copies no row. Filters and finds go through the indexes where they pay off; the answers
@@ -61,30 +61,33 @@ class reference_table {
   /// field that is not a decimal integer in the signed 32-bit range reads as 0. Returns the number of
   /// rows loaded, or -1 when the file cannot be read (the table is then left unchanged). Copies of
   /// this table made before keep the rows they had.
-  long importfile(const std::filesystem::path& file);
-  long importfile(std::istream& in);
+  long load_rows(const std::filesystem::path& file);
+  long load_rows(std::istream& in);
   /// Loads rows from text already in memory (same rules as above).
-  long import_text(std::u16string_view text);
+  long load_text(std::u16string_view text);
 
-  /// Records the condition; the visible rows do not change until filter(). Returns false (and records
+  /// Records the condition; the visible rows do not change until select(). Returns false (and records
   /// nothing) when the condition names a column the definition does not have.
-  bool setfilter(condition cond);
+  bool set_condition(condition cond);
   /// Applies the recorded condition to all rows (never to the rows visible before).
-  bool filter();
+  bool select();
+  /// Records cond and applies it (set_condition, then select). Returns false, and leaves the view as it
+  /// was, when cond names a column the definition does not have.
+  bool select(condition cond);
   /// Number of visible rows.
-  long rowcount() const { return static_cast<long>(m_count); }
+  long row_count() const { return static_cast<long>(m_count); }
   /// Number of all rows, visible or not.
   long total_rows() const { return static_cast<long>(m_rows->row_count()); }
 
   /// The first visible row from start to end (1-based, both included) that meets cond, or 0.
   /// The current condition and the visible rows are unchanged.
-  long find(const condition& cond, long start, long end) const;
+  long find_row(const condition& cond, long start, long end) const;
 
   /// Cell read of a text column (a number column reads as its decimal text) in visible row `row`.
-  /// std::nullopt for an unknown column or a row outside 1..rowcount().
+  /// std::nullopt for an unknown column or a row outside 1..row_count().
   std::optional<std::u16string> get_text(std::string_view column, long row) const;
   /// Cell read of a number column (a text column reads as its decimal value, else 0).
-  /// std::nullopt for an unknown column or a row outside 1..rowcount().
+  /// std::nullopt for an unknown column or a row outside 1..row_count().
   std::optional<std::int32_t> get_number(std::string_view column, long row) const;
 
   /// Index of a column in the definition, or -1.
@@ -92,14 +95,14 @@ class reference_table {
 
   /// Cell reads by column index (from column_index), for callers that read many cells: the text as
   /// stored (a number column gives its field as it stood in the file), or the number (a text column
-  /// reads as its decimal value, else 0). std::nullopt for a bad column or a row outside 1..rowcount().
+  /// reads as its decimal value, else 0). std::nullopt for a bad column or a row outside 1..row_count().
   /// The view stays valid while this table (or a copy of it) holds its rows.
   std::optional<std::u16string_view> text_at(int column, long row) const;
   std::optional<std::int32_t> number_at(int column, long row) const;
 
-  /// With false, filter and find answer every condition by a pass over the rows in file order, which
+  /// With false, select and find_row answer every condition by a pass over the rows in file order, which
   /// is their definition; with true (the default) through the indexes. Both give the same answers.
-  void use_indexes(bool lb_use) { m_use_indexes = lb_use; }
+  void use_indexes(bool use) { m_use_indexes = use; }
 
  private:
   struct compiled_comparison {
@@ -111,11 +114,11 @@ class reference_table {
 
   std::vector<compiled_comparison> compile(const condition& cond, bool& ok) const;
   bool meets(std::size_t full_row, const std::vector<compiled_comparison>& cond) const;
-  long loaded(std::shared_ptr<table_rows> lo_rows);
+  long loaded(std::shared_ptr<table_rows> rows);
   std::size_t full_row_of(long visible_row) const;
   bool key_range_of(const compiled_comparison& part, key_range& range) const;
   bool in_file_order(const key_range& range) const;
-  void filter_by_scan(const std::vector<compiled_comparison>& cond);
+  void select_by_scan(const std::vector<compiled_comparison>& cond);
   long find_by_scan(const std::vector<compiled_comparison>& cond, long start, long end) const;
   long find_by_key(const std::vector<compiled_comparison>& cond, const key_range& range, long start,
                    long end) const;

@@ -5,20 +5,20 @@
 
 namespace zzh {
 
-const table_definition& d_chinaword() {
+const table_definition& pronunciation_dictionary_definition() {
   static const table_definition def{
-      "d_chinaword",
-      {{"c_index", column_kind::text}, {"c_word", column_kind::text, true}, {"c_spell", column_kind::text}}};
+      "pronunciation_dictionary_definition",
+      {{"order", column_kind::text}, {"character", column_kind::text, true}, {"reading", column_kind::text}}};
   return def;
 }
 
-const table_definition& dw_zzhmb_sele() {
-  static const table_definition def{"dw_zzhmb_sele",
-                                    {{"s_word", column_kind::text, true},
-                                     {"s_py", column_kind::text, true},
-                                     {"s_sc", column_kind::text},  // found only among one surname's few rows
-                                     {"l_no", column_kind::number},
-                                     {"l_ff", column_kind::number}}};
+const table_definition& author_table_definition() {
+  static const table_definition def{"author_table_definition",
+                                    {{"word", column_kind::text, true},
+                                     {"reading", column_kind::text, true},
+                                     {"segment", column_kind::text},  // found only among one surname's few rows
+                                     {"stored_number", column_kind::number},
+                                     {"subdivision_table", column_kind::number}}};
   return def;
 }
 

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-// The two table definitions of the system, each a name and its columns in file order: d_chinaword
-// (the pronunciation dictionary) and dw_zzhmb_sele (the author number table). A key column is one
+// The two table definitions of the system, each a name and its columns in file order: pronunciation_dictionary_definition
+// (the pronunciation dictionary) and author_table_definition (the author number table). A key column is one
 // the engine compares with a value; the loader builds an index for it.
 #pragma once
 
@@ -26,11 +26,11 @@ struct table_definition {
   std::vector<column_def> columns;
 };
 
-/// The pronunciation dictionary: c_index (text, never read), c_word (the character), c_spell (pinyin).
-const table_definition& d_chinaword();
+/// The pronunciation dictionary: order (text, never read), character (the character), reading (pinyin).
+const table_definition& pronunciation_dictionary_definition();
 
-/// The author number table: s_word, s_py, s_sc (texts), l_no (encoded main number), l_ff (sub-division
+/// The author number table: word, reading, segment (texts), stored_number (encoded main number), subdivision_table (sub-division
 /// table).
-const table_definition& dw_zzhmb_sele();
+const table_definition& author_table_definition();
 
 }  // namespace zzh

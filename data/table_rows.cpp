@@ -12,10 +12,10 @@ table_rows::table_rows(const table_definition& definition)
       m_column_count(definition.columns.size()),
       m_number_slot(definition.columns.size(), -1),
       m_keys(definition.columns.size()) {
-  int li_numbers = 0;
+  int numbers = 0;
   for (std::size_t c = 0; c < m_column_count; ++c)
-    if (m_definition.columns[c].kind == column_kind::number) m_number_slot[c] = li_numbers++;
-  m_number_columns = static_cast<std::size_t>(li_numbers);
+    if (m_definition.columns[c].kind == column_kind::number) m_number_slot[c] = numbers++;
+  m_number_columns = static_cast<std::size_t>(numbers);
 }
 
 int table_rows::column_index(std::string_view column) const {
@@ -37,13 +37,13 @@ table_rows::text_pool& table_rows::text_pool::operator=(const text_pool& other) 
   return *this;
 }
 
-char16_t* table_rows::text_pool::reserve_more(std::size_t li_more) {
-  if (m_capacity - m_size < li_more) {
-    const std::size_t li_capacity = std::max(m_size + li_more, 2 * m_capacity);
-    std::unique_ptr<char16_t[]> lp_data(new char16_t[li_capacity]);
-    if (m_size) std::copy(m_data.get(), m_data.get() + m_size, lp_data.get());
-    m_data = std::move(lp_data);
-    m_capacity = li_capacity;
+char16_t* table_rows::text_pool::reserve_more(std::size_t more) {
+  if (m_capacity - m_size < more) {
+    const std::size_t capacity = std::max(m_size + more, 2 * m_capacity);
+    std::unique_ptr<char16_t[]> data(new char16_t[capacity]);
+    if (m_size) std::copy(m_data.get(), m_data.get() + m_size, data.get());
+    m_data = std::move(data);
+    m_capacity = capacity;
   }
   return m_data.get() + m_size;
 }

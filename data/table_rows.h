@@ -34,9 +34,9 @@ class table_rows {
 
   /// The text of a cell as it stood in the file (row 0-based, column valid; unchecked).
   std::u16string_view text_cell(std::size_t row, int column) const {
-    const std::size_t li_cell = row * m_column_count + static_cast<std::size_t>(column);
-    const std::uint32_t li_begin = m_offsets[li_cell];
-    return std::u16string_view(m_pool.data() + li_begin, m_offsets[li_cell + 1] - li_begin);
+    const std::size_t cell = row * m_column_count + static_cast<std::size_t>(column);
+    const std::uint32_t begin = m_offsets[cell];
+    return std::u16string_view(m_pool.data() + begin, m_offsets[cell + 1] - begin);
   }
   /// The value of a number column's cell (unchecked).
   std::int32_t number_cell(std::size_t row, int column) const {
@@ -62,9 +62,9 @@ class table_rows {
     text_pool& operator=(const text_pool& other);
     text_pool(text_pool&&) noexcept = default;
     text_pool& operator=(text_pool&&) noexcept = default;
-    /// Room for li_more units after size(); returns where they go.
-    char16_t* reserve_more(std::size_t li_more);
-    void set_size(std::size_t li_size) { m_size = li_size; }
+    /// Room for more units after size(); returns where they go.
+    char16_t* reserve_more(std::size_t more);
+    void set_size(std::size_t size) { m_size = size; }
     char16_t* data() { return m_data.get(); }
     const char16_t* data() const { return m_data.get(); }
     std::size_t size() const { return m_size; }

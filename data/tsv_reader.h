@@ -25,13 +25,13 @@ class tsv_reader {
   /// Appends to the rows already held. Call finish() at the end, then rows.build_indexes().
   explicit tsv_reader(table_rows& rows) : m_rows(rows) {}
 
-  /// Room for a file of li_bytes bytes at once; reading works without it.
-  void reserve(std::size_t li_bytes);
+  /// Room for a file of bytes bytes at once; reading works without it.
+  void reserve(std::size_t bytes);
   /// The next piece of a UTF-8 file, cut anywhere (a byte-order mark at the start is skipped;
   /// invalid bytes become U+FFFD).
-  void read_utf8(std::string_view as_piece);
+  void read_utf8(std::string_view piece);
   /// The next piece of UTF-16 text, cut anywhere.
-  void read_text(std::u16string_view as_piece);
+  void read_text(std::u16string_view piece);
   /// The end of the file: a last line without line feed is a row too.
   void finish();
 
@@ -45,13 +45,13 @@ class tsv_reader {
 
 /// A number field's value: a decimal integer with an optional sign, surrounded by nothing but
 /// spaces; anything else, or a value outside the signed 32-bit range, is 0.
-std::int32_t parse_number_field(std::u16string_view as_field);
+std::int32_t parse_number_field(std::u16string_view field);
 
-/// Reads a whole UTF-8 stream into rows in pieces (li_size_hint: its size when known, else 0) and
+/// Reads a whole UTF-8 stream into rows in pieces (size_hint: its size when known, else 0) and
 /// builds the indexes. False when the stream fails while reading; the rows are then incomplete.
-bool read_tsv(std::istream& in, table_rows& rows, std::size_t li_size_hint);
+bool read_tsv(std::istream& in, table_rows& rows, std::size_t size_hint);
 
 /// Reads UTF-16 text into rows and builds the indexes.
-void read_tsv_text(std::u16string_view as_text, table_rows& rows);
+void read_tsv_text(std::u16string_view text, table_rows& rows);
 
 }  // namespace zzh

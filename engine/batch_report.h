@@ -37,20 +37,20 @@ struct batch_item {
 /// prefix and line end. Not shared between threads: one report per batch.
 class batch_report {
  public:
-  using message_sink = std::function<void(const std::u16string& as_message)>;
+  using message_sink = std::function<void(const std::u16string& message)>;
 
   /// sink may be empty: then only the counts are kept.
   explicit batch_report(message_sink sink);
 
-  /// The input item ao_item was not valid as_encoding (e.g. u"UTF-8"); its bad
-  /// bytes were read as U+FFFD. With lb_hint_gb18030 the first such message also says that a file
+  /// The input item item was not valid encoding (e.g. u"UTF-8"); its bad
+  /// bytes were read as U+FFFD. With hint_gb18030 the first such message also says that a file
   /// saved by a Chinese Windows program is read with --encoding gb18030.
-  void bad_encoding(const batch_item& ao_item, std::u16string_view as_encoding, bool lb_hint_gb18030);
+  void bad_encoding(const batch_item& item, std::u16string_view encoding, bool hint_gb18030);
 
-  /// Counts the result of numbering as_name (the name as read) at ao_item, and says why it has no
+  /// Counts the result of numbering name (the name as read) at item, and says why it has no
   /// number (refused as too long, no Chinese character left, no hit) or, the first time for its
   /// surname, that a polyphonic surname took its first reading and which readings it had.
-  void add(const batch_item& ao_item, const std::u16string& as_name, const number_result& ao_result);
+  void add(const batch_item& item, const std::u16string& name, const number_result& result);
 
   const batch_counts& counts() const { return m_counts; }
 
@@ -59,7 +59,7 @@ class batch_report {
   std::u16string summary() const;
 
  private:
-  void say(const batch_item& ao_item, std::u16string_view as_text);
+  void say(const batch_item& item, std::u16string_view text);
 
   message_sink m_sink;
   batch_counts m_counts;

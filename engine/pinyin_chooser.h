@@ -17,6 +17,6 @@ constexpr char16_t reading_separator = u'\u001E';
 /// Takes the reading list (reading 1, RS, ..., reading n, RS, surname, RS) and returns the chosen
 /// reading exactly as listed, or the empty text for no choice. An empty std::function means "no
 /// choice" for every question.
-using pinyin_chooser = std::function<std::u16string(const std::u16string& as_readings)>;
+using pinyin_chooser = std::function<std::u16string(const std::u16string& readings)>;
 
 }  // namespace zzh

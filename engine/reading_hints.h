@@ -22,14 +22,14 @@ namespace zzh {
 class reading_hints {
  public:
   /// Adds one "surname=reading" pair (UTF-8, e.g. "翟=zhai2"; spaces around either side are
-  /// dropped; a later pair for the same surname replaces the earlier). False with ls_error set when
+  /// dropped; a later pair for the same surname replaces the earlier). False with error set when
   /// the pair has no '=' or an empty side.
-  bool add(std::string_view as_pair, std::string& ls_error);
+  bool add(std::string_view pair, std::string& error);
   /// Adds one pair per line of a UTF-8 file (byte-order mark, blank lines and lines starting with '#'
-  /// skipped). False with "FILE:LINE: reason" in ls_error on a malformed line or an unreadable file.
-  bool add_file(const std::filesystem::path& file, std::string& ls_error);
+  /// skipped). False with "FILE:LINE: reason" in error on a malformed line or an unreadable file.
+  bool add_file(const std::filesystem::path& file, std::string& error);
   /// The reading set for the surname, or nullptr.
-  const std::u16string* find(const std::u16string& as_surname) const;
+  const std::u16string* find(const std::u16string& surname) const;
   bool empty() const { return m_readings.empty(); }
 
  private:
@@ -39,12 +39,12 @@ class reading_hints {
 /// The reading of the list that the hint names, or the empty text when it names none. Letters
 /// compare without case, and ü, "u:" and "v" are one letter; a hint with a tone digit must match the
 /// tone, a hint without one matches the reading without its tones ("zhai" names "zhai2").
-std::u16string match_reading(const std::vector<std::u16string>& readings, std::u16string_view as_hint);
+std::u16string match_reading(const std::vector<std::u16string>& readings, std::u16string_view hint);
 
 /// The part of a whole name's pinyin ("zhai san", "Ou-yang Xiu", "zhai2san1") that reads its first
-/// li_chars characters: the first li_chars syllables joined ("ouyang"). Syllables are separated by
+/// chars characters: the first chars syllables joined ("ouyang"). Syllables are separated by
 /// anything but letters and tone digits, and a tone digit ends a syllable. Empty pinyin gives "".
-std::u16string surname_pinyin(std::u16string_view as_pinyin, std::size_t li_chars);
+std::u16string surname_pinyin(std::u16string_view pinyin, std::size_t chars);
 
 /// What the hints did for one name.
 struct hint_outcome {
@@ -56,6 +56,6 @@ struct hint_outcome {
 
 /// A chooser answering from the name's own pinyin (empty: none), then from the batch's readings
 /// (nullptr: none). Each question resets outcome and records an unmatched hint in it.
-pinyin_chooser hint_chooser(std::u16string as_pinyin, const reading_hints* hints, hint_outcome& outcome);
+pinyin_chooser hint_chooser(std::u16string pinyin, const reading_hints* hints, hint_outcome& outcome);
 
 }  // namespace zzh

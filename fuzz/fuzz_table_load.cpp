@@ -23,8 +23,8 @@
 
 namespace {
 
-void check(bool lb_holds, const char* what) {
-  if (!lb_holds) {
+void check(bool holds, const char* what) {
+  if (!holds) {
     std::fprintf(stderr, "property violated: %s\n", what);
     std::abort();
   }
@@ -32,141 +32,141 @@ void check(bool lb_holds, const char* what) {
 
 // The file's rows as the format describes them: one per non-blank line (a CR before the LF belongs
 // to the line end), fields between tabs, missing trailing fields empty.
-std::vector<std::vector<std::u16string>> model_rows(std::u16string_view ls_text, std::size_t li_columns) {
-  std::vector<std::vector<std::u16string>> lds_rows;
-  std::size_t li_start = 0;
-  while (li_start < ls_text.size()) {
-    std::size_t li_end = ls_text.find(u'\n', li_start);
-    if (li_end == std::u16string_view::npos) li_end = ls_text.size();
-    std::u16string_view ls_line = ls_text.substr(li_start, li_end - li_start);
-    li_start = li_end + 1;
-    if (!ls_line.empty() && ls_line.back() == u'\r') ls_line.remove_suffix(1);
-    if (ls_line.empty()) continue;
-    std::vector<std::u16string> ls_fields;
-    std::size_t li_field = 0;
+std::vector<std::vector<std::u16string>> model_rows(std::u16string_view text, std::size_t columns) {
+  std::vector<std::vector<std::u16string>> rows;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(u'\n', start);
+    if (end == std::u16string_view::npos) end = text.size();
+    std::u16string_view line = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
+    if (line.empty()) continue;
+    std::vector<std::u16string> fields;
+    std::size_t field = 0;
     for (;;) {
-      const std::size_t li_tab = ls_line.find(u'\t', li_field);
-      ls_fields.emplace_back(
-          ls_line.substr(li_field, li_tab == std::u16string_view::npos ? li_tab : li_tab - li_field));
-      if (li_tab == std::u16string_view::npos) break;
-      li_field = li_tab + 1;
+      const std::size_t tab = line.find(u'\t', field);
+      fields.emplace_back(
+          line.substr(field, tab == std::u16string_view::npos ? tab : tab - field));
+      if (tab == std::u16string_view::npos) break;
+      field = tab + 1;
     }
-    ls_fields.resize(li_columns);
-    lds_rows.push_back(std::move(ls_fields));
+    fields.resize(columns);
+    rows.push_back(std::move(fields));
   }
-  return lds_rows;
+  return rows;
 }
 
 using model = std::vector<std::vector<std::u16string>>;
 
 // The rows of the model that meet every (column, kind, value) part, in file order.
-std::vector<std::size_t> model_filter(const model& lds_model, const zzh::condition& cond,
+std::vector<std::size_t> model_filter(const model& model, const zzh::condition& cond,
                                       const zzh::table_definition& def) {
-  std::vector<std::size_t> ll_rows;
-  for (std::size_t r = 0; r < lds_model.size(); ++r) {
-    bool lb_meets = true;
+  std::vector<std::size_t> rows;
+  for (std::size_t r = 0; r < model.size(); ++r) {
+    bool meets = true;
     for (const auto& part : cond.parts) {
       std::size_t c = 0;
       while (def.columns[c].name != part.column) ++c;
-      const std::u16string& ls_cell = lds_model[r][c];
-      lb_meets =
-          lb_meets && (part.op == zzh::comparison::kind::equals ? ls_cell == part.value
-                                                                : !zzh::text_less(part.value, ls_cell));
+      const std::u16string& cell = model[r][c];
+      meets =
+          meets && (part.op == zzh::comparison::kind::equals ? cell == part.value
+                                                                : !zzh::text_less(part.value, cell));
     }
-    if (lb_meets) ll_rows.push_back(r);
+    if (meets) rows.push_back(r);
   }
-  return ll_rows;
+  return rows;
 }
 
 // Filters both tables (through the indexes and by a plain pass) with cond and compares what they
 // show with the model: the same rows in file order, and the same answer from find over a part of them.
-void check_condition(zzh::reference_table& lds, zzh::reference_table& lds_plain, const model& lds_model,
+void check_condition(zzh::reference_table& lds, zzh::reference_table& plain, const model& model,
                      const zzh::condition& cond, const zzh::condition& probe) {
   const auto& def = lds.definition();
-  check(lds.setfilter(cond) && lds.filter() && lds_plain.setfilter(cond) && lds_plain.filter(),
+  check(lds.set_condition(cond) && lds.select() && plain.set_condition(cond) && plain.select(),
         "filter accepted");
-  const auto ll_want = model_filter(lds_model, cond, def);
-  check(lds.rowcount() == static_cast<long>(ll_want.size()), "filter shows every row meeting it");
-  check(lds_plain.rowcount() == lds.rowcount(), "indexed and plain filters agree");
-  for (std::size_t v = 0; v < ll_want.size(); ++v)
+  const auto want = model_filter(model, cond, def);
+  check(lds.row_count() == static_cast<long>(want.size()), "filter shows every row meeting it");
+  check(plain.row_count() == lds.row_count(), "indexed and plain filters agree");
+  for (std::size_t v = 0; v < want.size(); ++v)
     for (std::size_t c = 0; c < def.columns.size(); ++c)
       if (def.columns[c].kind == zzh::column_kind::text)
-        check(lds.get_text(def.columns[c].name, static_cast<long>(v + 1)) == lds_model[ll_want[v]][c],
+        check(lds.get_text(def.columns[c].name, static_cast<long>(v + 1)) == model[want[v]][c],
               "visible rows in file order");
 
-  // find over visible rows 2..rowcount (and over all of them): the first row meeting probe, or 0.
-  std::vector<char> lb_probe(lds_model.size(), 0);
-  for (std::size_t r : model_filter(lds_model, probe, def)) lb_probe[r] = 1;
-  for (long ll_start : {1L, 2L}) {
-    long ll_expected = 0;
-    for (std::size_t v = static_cast<std::size_t>(ll_start - 1); v < ll_want.size() && ll_expected == 0; ++v)
-      if (lb_probe[ll_want[v]]) ll_expected = static_cast<long>(v + 1);
-    const long ll_end = lds.rowcount();
-    check(lds.find(probe, ll_start, ll_end) == ll_expected, "find gives the first visible row meeting it");
-    check(lds_plain.find(probe, ll_start, ll_end) == ll_expected, "plain find agrees");
+  // find over visible rows 2..row_count (and over all of them): the first row meeting probe, or 0.
+  std::vector<char> probe(model.size(), 0);
+  for (std::size_t r : model_filter(model, probe, def)) probe[r] = 1;
+  for (long start : {1L, 2L}) {
+    long expected = 0;
+    for (std::size_t v = static_cast<std::size_t>(start - 1); v < want.size() && expected == 0; ++v)
+      if (probe[want[v]]) expected = static_cast<long>(v + 1);
+    const long end = lds.row_count();
+    check(lds.find_row(probe, start, end) == expected, "find gives the first visible row meeting it");
+    check(plain.find_row(probe, start, end) == expected, "plain find agrees");
   }
 }
 
-void load(const zzh::table_definition& def, std::string_view as_bytes, bool lb_pieces) {
+void load(const zzh::table_definition& def, std::string_view bytes, bool pieces) {
   zzh::reference_table lds(def);
-  long ll_loaded = 0;
-  if (lb_pieces) {
-    const std::size_t li_cut = as_bytes.empty() ? 0 : static_cast<unsigned char>(as_bytes[0]) % (as_bytes.size() + 1);
-    auto lo_rows = std::make_shared<zzh::table_rows>(def);
-    zzh::tsv_reader lo_reader(*lo_rows);
-    lo_reader.read_utf8(as_bytes.substr(0, li_cut));
-    lo_reader.read_utf8(as_bytes.substr(li_cut));
-    lo_reader.finish();
-    lo_rows->build_indexes();
-    lds = zzh::reference_table(std::shared_ptr<const zzh::table_rows>(std::move(lo_rows)));
-    ll_loaded = lds.total_rows();
+  long loaded = 0;
+  if (pieces) {
+    const std::size_t cut = bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]) % (bytes.size() + 1);
+    auto rows = std::make_shared<zzh::table_rows>(def);
+    zzh::tsv_reader reader(*rows);
+    reader.read_utf8(bytes.substr(0, cut));
+    reader.read_utf8(bytes.substr(cut));
+    reader.finish();
+    rows->build_indexes();
+    lds = zzh::reference_table(std::shared_ptr<const zzh::table_rows>(std::move(rows)));
+    loaded = lds.total_rows();
   } else {
-    ll_loaded = lds.import_text(zzh::utf8_to_u16(as_bytes));
+    loaded = lds.load_text(zzh::utf8_to_u16(bytes));
   }
-  const model lds_model = model_rows(zzh::utf8_to_u16(as_bytes), def.columns.size());
-  check(ll_loaded == static_cast<long>(lds_model.size()), "one row per non-blank line");
-  check(lds.rowcount() == ll_loaded, "all rows visible after loading");
-  for (long r = 1; r <= ll_loaded; ++r) {
+  const model model = model_rows(zzh::utf8_to_u16(bytes), def.columns.size());
+  check(loaded == static_cast<long>(model.size()), "one row per non-blank line");
+  check(lds.row_count() == loaded, "all rows visible after loading");
+  for (long r = 1; r <= loaded; ++r) {
     for (std::size_t c = 0; c < def.columns.size(); ++c) {
       const auto& lcol = def.columns[c];
-      const auto lo_text = lds.get_text(lcol.name, r);
-      const auto lo_number = lds.get_number(lcol.name, r);
-      check(lo_text.has_value() && lo_number.has_value(), "every row has every column");
+      const auto text = lds.get_text(lcol.name, r);
+      const auto number = lds.get_number(lcol.name, r);
+      check(text.has_value() && number.has_value(), "every row has every column");
       if (lcol.kind == zzh::column_kind::text)
-        check(*lo_text == lds_model[static_cast<std::size_t>(r - 1)][c], "text field as it stands");
+        check(*text == model[static_cast<std::size_t>(r - 1)][c], "text field as it stands");
       else
-        check(*lo_text == zzh::utf8_to_u16(std::to_string(*lo_number)), "number reads back as its text");
+        check(*text == zzh::utf8_to_u16(std::to_string(*number)), "number reads back as its text");
     }
   }
-  check(!lds.get_text(def.columns[0].name, ll_loaded + 1).has_value(), "no row past the end");
-  if (ll_loaded == 0) return;
+  check(!lds.get_text(def.columns[0].name, loaded + 1).has_value(), "no row past the end");
+  if (loaded == 0) return;
 
-  zzh::reference_table lds_plain(def);
-  lds_plain.use_indexes(false);
-  lds_plain.import_text(zzh::utf8_to_u16(as_bytes));
+  zzh::reference_table plain(def);
+  plain.use_indexes(false);
+  plain.load_text(zzh::utf8_to_u16(bytes));
   // Conditions on the values of one row (which one depends on the input's length), on every text
   // column: equal, at most, at most a proper beginning, and the conjunction of two columns.
-  std::vector<std::size_t> ll_text_columns;
+  std::vector<std::size_t> text_columns;
   for (std::size_t c = 0; c < def.columns.size(); ++c)
-    if (def.columns[c].kind == zzh::column_kind::text) ll_text_columns.push_back(c);
+    if (def.columns[c].kind == zzh::column_kind::text) text_columns.push_back(c);
   {
-    const std::size_t r = as_bytes.size() % lds_model.size();
-    const auto& lrow = lds_model[r];
-    const auto& lother = lds_model[lds_model.size() - 1 - r];
-    for (std::size_t t = 0; t < ll_text_columns.size(); ++t) {
-      const std::size_t c = ll_text_columns[t];
-      const std::size_t n = ll_text_columns[(t + 1) % ll_text_columns.size()];
-      const std::string& ls_column = def.columns[c].name;
-      const std::string& ls_next = def.columns[n].name;
-      const zzh::condition lo_probe = zzh::equals(ls_next, lother[n]);
-      check_condition(lds, lds_plain, lds_model, zzh::equals(ls_column, lrow[c]), lo_probe);
-      check_condition(lds, lds_plain, lds_model, zzh::at_most(ls_column, lrow[c]), lo_probe);
+    const std::size_t r = bytes.size() % model.size();
+    const auto& lrow = model[r];
+    const auto& lother = model[model.size() - 1 - r];
+    for (std::size_t t = 0; t < text_columns.size(); ++t) {
+      const std::size_t c = text_columns[t];
+      const std::size_t n = text_columns[(t + 1) % text_columns.size()];
+      const std::string& column = def.columns[c].name;
+      const std::string& next = def.columns[n].name;
+      const zzh::condition probe = zzh::equals(next, lother[n]);
+      check_condition(lds, plain, model, zzh::equals(column, lrow[c]), probe);
+      check_condition(lds, plain, model, zzh::at_most(column, lrow[c]), probe);
       if (!lrow[c].empty())
-        check_condition(lds, lds_plain, lds_model,
-                        zzh::at_most(ls_column, lrow[c].substr(0, lrow[c].size() - 1)), lo_probe);
-      check_condition(lds, lds_plain, lds_model,
-                      zzh::both(zzh::equals(ls_column, lrow[c]), zzh::equals(ls_next, lrow[n])),
-                      zzh::equals(ls_column, lother[c]));
+        check_condition(lds, plain, model,
+                        zzh::at_most(column, lrow[c].substr(0, lrow[c].size() - 1)), probe);
+      check_condition(lds, plain, model,
+                      zzh::both(zzh::equals(column, lrow[c]), zzh::equals(next, lrow[n])),
+                      zzh::equals(column, lother[c]));
     }
   }
 }
@@ -174,8 +174,8 @@ void load(const zzh::table_definition& def, std::string_view as_bytes, bool lb_p
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view ls_bytes(reinterpret_cast<const char*>(data), size);
-  load(zzh::d_chinaword(), ls_bytes, true);
-  load(zzh::dw_zzhmb_sele(), ls_bytes, false);
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  load(zzh::pronunciation_dictionary_definition(), bytes, true);
+  load(zzh::author_table_definition(), bytes, false);
   return 0;
 }

@@ -21,26 +21,26 @@ constexpr char field_terminator = '\x1E';
 constexpr char record_terminator = '\x1D';
 constexpr std::size_t leader_size = 24;
 
-bool read_number(std::string_view as_digits, std::size_t& number) {
+bool read_number(std::string_view digits, std::size_t& number) {
   number = 0;
-  if (as_digits.empty()) return false;
-  for (const char c : as_digits) {
+  if (digits.empty()) return false;
+  for (const char c : digits) {
     if (c < '0' || c > '9') return false;
     number = number * 10 + static_cast<std::size_t>(c - '0');
   }
   return true;
 }
 
-bool put_number(std::size_t number, std::size_t li_width, std::string& ls_out) {
-  char lc_digits[24];
-  std::size_t li_digits = 0;
+bool put_number(std::size_t number, std::size_t width, std::string& out) {
+  char digit_chars[24];
+  std::size_t digit_count = 0;
   do {
-    lc_digits[li_digits++] = static_cast<char>('0' + number % 10);
+    digit_chars[digit_count++] = static_cast<char>('0' + number % 10);
     number /= 10;
   } while (number > 0);
-  if (li_digits > li_width) return false;
-  ls_out.append(li_width - li_digits, '0');
-  while (li_digits > 0) ls_out += lc_digits[--li_digits];
+  if (digit_count > width) return false;
+  out.append(width - digit_count, '0');
+  while (digit_count > 0) out += digit_chars[--digit_count];
   return true;
 }
 
@@ -55,151 +55,151 @@ struct directory_entry {
 };
 
 // The byte positions of the subfield delimiters of a field's data (indicators first, terminator last).
-std::vector<std::size_t> subfield_starts(std::string_view as_field) {
-  std::vector<std::size_t> lo_starts;
-  for (std::size_t i = 0; i < as_field.size(); ++i)
-    if (as_field[i] == subfield_delimiter) lo_starts.push_back(i);
-  return lo_starts;
+std::vector<std::size_t> subfield_starts(std::string_view field) {
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < field.size(); ++i)
+    if (field[i] == subfield_delimiter) starts.push_back(i);
+  return starts;
 }
 
 }  // namespace
 
 std::string edit_iso2709(const marc_record& record, const std::vector<marc_edit>& edits,
-                         std::string& ls_error) {
-  const std::string_view ls_raw = record.raw;
-  std::size_t li_base = 0;
-  if (ls_raw.size() < leader_size || !read_number(ls_raw.substr(12, 5), li_base) || li_base > ls_raw.size() ||
-      li_base < leader_size + 1 || ls_raw[20] < '0' || ls_raw[20] > '9' || ls_raw[21] < '0' ||
-      ls_raw[21] > '9' || ls_raw[22] < '0' || ls_raw[22] > '9') {
-    ls_error = "the leader cannot be edited";
+                         std::string& error) {
+  const std::string_view raw = record.raw;
+  std::size_t base_address = 0;
+  if (raw.size() < leader_size || !read_number(raw.substr(12, 5), base_address) || base_address > raw.size() ||
+      base_address < leader_size + 1 || raw[20] < '0' || raw[20] > '9' || raw[21] < '0' ||
+      raw[21] > '9' || raw[22] < '0' || raw[22] > '9') {
+    error = "the leader cannot be edited";
     return {};
   }
-  const std::size_t li_len_width = static_cast<std::size_t>(ls_raw[20] - '0');
-  const std::size_t li_start_width = static_cast<std::size_t>(ls_raw[21] - '0');
-  const std::size_t li_impl_width = static_cast<std::size_t>(ls_raw[22] - '0');
-  const std::size_t li_entry = 3 + li_len_width + li_start_width + li_impl_width;
-  const bool lb_terminated = ls_raw.back() == record_terminator;
-  const std::string_view ls_data = ls_raw.substr(li_base, ls_raw.size() - li_base - (lb_terminated ? 1 : 0));
-  std::vector<directory_entry> lo_entries;
-  lo_entries.reserve(record.fields.size() + 1);
-  for (std::size_t p = leader_size; p + li_entry < li_base; p += li_entry) {
-    directory_entry lo_entry;
-    lo_entry.tag = ls_raw.substr(p, 3);
-    lo_entry.rest = ls_raw.substr(p + 3 + li_len_width + li_start_width, li_impl_width);
-    if (!read_number(ls_raw.substr(p + 3, li_len_width), lo_entry.length) ||
-        !read_number(ls_raw.substr(p + 3 + li_len_width, li_start_width), lo_entry.start) ||
-        lo_entry.start + lo_entry.length > ls_data.size()) {
-      ls_error = "the directory cannot be edited";
+  const std::size_t len_width = static_cast<std::size_t>(raw[20] - '0');
+  const std::size_t start_width = static_cast<std::size_t>(raw[21] - '0');
+  const std::size_t impl_width = static_cast<std::size_t>(raw[22] - '0');
+  const std::size_t entry_size = 3 + len_width + start_width + impl_width;
+  const bool terminated = raw.back() == record_terminator;
+  const std::string_view record_data = raw.substr(base_address, raw.size() - base_address - (terminated ? 1 : 0));
+  std::vector<directory_entry> entries;
+  entries.reserve(record.fields.size() + 1);
+  for (std::size_t p = leader_size; p + entry_size < base_address; p += entry_size) {
+    directory_entry entry;
+    entry.tag = raw.substr(p, 3);
+    entry.rest = raw.substr(p + 3 + len_width + start_width, impl_width);
+    if (!read_number(raw.substr(p + 3, len_width), entry.length) ||
+        !read_number(raw.substr(p + 3 + len_width, start_width), entry.start) ||
+        entry.start + entry.length > record_data.size()) {
+      error = "the directory cannot be edited";
       return {};
     }
-    lo_entries.push_back(lo_entry);
+    entries.push_back(entry);
   }
-  if (lo_entries.size() != record.fields.size()) {
-    ls_error = "the directory does not match the fields";
+  if (entries.size() != record.fields.size()) {
+    error = "the directory does not match the fields";
     return {};
   }
-  const std::size_t li_indicators =
+  const std::size_t indicators =
       record.leader.size() > 10 && record.leader[10] >= '0' && record.leader[10] <= '9'
           ? static_cast<std::size_t>(record.leader[10] - '0')
           : 2;
-  std::string ls_added;  // new fields' data, after the old data area
-  for (const auto& lo_edit : edits) {
-    if (lo_edit.what == marc_edit::kind::add_field) {
+  std::string added;  // new fields' data, after the old data area
+  for (const auto& edit : edits) {
+    if (edit.what == marc_edit::kind::add_field) {
       // The new field's data goes at the end of the data area and its entry among the tags in order;
       // the start positions of the others stay, since they count from the base address.
-      directory_entry lo_entry;
-      lo_entry.tag = lo_edit.tag;
-      lo_entry.start = ls_data.size() + ls_added.size();
-      ls_added.append(li_indicators, ' ');
-      ls_added += subfield_delimiter;
-      ls_added += lo_edit.code;
-      ls_added += lo_edit.value;
-      ls_added += field_terminator;
-      lo_entry.length = ls_data.size() + ls_added.size() - lo_entry.start;
-      lo_entries.insert(lo_entries.begin() + static_cast<std::ptrdiff_t>(lo_edit.field), lo_entry);
+      directory_entry entry;
+      entry.tag = edit.tag;
+      entry.start = record_data.size() + added.size();
+      added.append(indicators, ' ');
+      added += subfield_delimiter;
+      added += edit.code;
+      added += edit.value;
+      added += field_terminator;
+      entry.length = record_data.size() + added.size() - entry.start;
+      entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(edit.field), entry);
       continue;
     }
-    directory_entry& lo_entry = lo_entries[lo_edit.field];
-    if (!lo_entry.edited) {
-      lo_entry.bytes.assign(ls_data.substr(lo_entry.start, lo_entry.length));
-      lo_entry.edited = true;
+    directory_entry& entry = entries[edit.field];
+    if (!entry.edited) {
+      entry.bytes.assign(record_data.substr(entry.start, entry.length));
+      entry.edited = true;
     }
-    std::string& ls_field = lo_entry.bytes;
-    const auto lo_starts = subfield_starts(ls_field);
-    if (lo_starts.size() != record.fields[lo_edit.field].subfields.size() || ls_field.empty()) {
-      ls_error = "the field's subfields do not match";
+    std::string& field = entry.bytes;
+    const auto starts = subfield_starts(field);
+    if (starts.size() != record.fields[edit.field].subfields.size() || field.empty()) {
+      error = "the field's subfields do not match";
       return {};
     }
-    const std::size_t li_end = ls_field.back() == field_terminator ? ls_field.size() - 1 : ls_field.size();
-    if (lo_edit.what == marc_edit::kind::replace) {
-      const std::size_t li_data = lo_starts[lo_edit.subfield] + 1 +
-                                  record.fields[lo_edit.field].subfields[lo_edit.subfield].code.size();
-      const std::size_t li_next =
-          lo_edit.subfield + 1 < lo_starts.size() ? lo_starts[lo_edit.subfield + 1] : li_end;
-      ls_field.replace(li_data, li_next - li_data, lo_edit.value);
+    const std::size_t end = field.back() == field_terminator ? field.size() - 1 : field.size();
+    if (edit.what == marc_edit::kind::replace) {
+      const std::size_t data_start = starts[edit.subfield] + 1 +
+                                  record.fields[edit.field].subfields[edit.subfield].code.size();
+      const std::size_t next =
+          edit.subfield + 1 < starts.size() ? starts[edit.subfield + 1] : end;
+      field.replace(data_start, next - data_start, edit.value);
     } else {
-      const std::size_t li_at = lo_edit.subfield < lo_starts.size() ? lo_starts[lo_edit.subfield] : li_end;
-      ls_field.insert(li_at, subfield_delimiter + lo_edit.code + lo_edit.value);
+      const std::size_t at = edit.subfield < starts.size() ? starts[edit.subfield] : end;
+      field.insert(at, subfield_delimiter + edit.code + edit.value);
     }
   }
   // An edited field keeps its place in the data area; the fields after it move by its change.
-  std::vector<std::pair<std::size_t, std::ptrdiff_t>> lo_moves;  // old start, change of length
-  for (const auto& lo_entry : lo_entries)
-    if (lo_entry.edited)
-      lo_moves.emplace_back(lo_entry.start, static_cast<std::ptrdiff_t>(lo_entry.bytes.size()) -
-                                                static_cast<std::ptrdiff_t>(lo_entry.length));
-  std::sort(lo_moves.begin(), lo_moves.end());
-  std::ptrdiff_t li_moved = 0;
-  for (const auto& lo_move : lo_moves) li_moved += lo_move.second;
-  std::string ls_out;
-  ls_out.reserve(ls_raw.size() + ls_added.size() + li_entry + 64);
-  ls_out.append(leader_size, ' ');
-  for (const auto& lo_entry : lo_entries) {
-    std::size_t li_start = lo_entry.start;
-    if (li_start < ls_data.size())
-      for (const auto& lo_move : lo_moves)
-        if (lo_move.first < lo_entry.start)
-          li_start = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(li_start) + lo_move.second);
-    if (lo_entry.start >= ls_data.size())
-      li_start = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(li_start) + li_moved);
-    ls_out += lo_entry.tag;
-    if (!put_number(lo_entry.edited ? lo_entry.bytes.size() : lo_entry.length, li_len_width, ls_out) ||
-        !put_number(li_start, li_start_width, ls_out)) {
-      ls_error = "a field is too long for the directory";
+  std::vector<std::pair<std::size_t, std::ptrdiff_t>> moves;  // old start, change of length
+  for (const auto& entry : entries)
+    if (entry.edited)
+      moves.emplace_back(entry.start, static_cast<std::ptrdiff_t>(entry.bytes.size()) -
+                                                static_cast<std::ptrdiff_t>(entry.length));
+  std::sort(moves.begin(), moves.end());
+  std::ptrdiff_t moved = 0;
+  for (const auto& move : moves) moved += move.second;
+  std::string out;
+  out.reserve(raw.size() + added.size() + entry_size + 64);
+  out.append(leader_size, ' ');
+  for (const auto& entry : entries) {
+    std::size_t field_start = entry.start;
+    if (field_start < record_data.size())
+      for (const auto& move : moves)
+        if (move.first < entry.start)
+          field_start = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(field_start) + move.second);
+    if (entry.start >= record_data.size())
+      field_start = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(field_start) + moved);
+    out += entry.tag;
+    if (!put_number(entry.edited ? entry.bytes.size() : entry.length, len_width, out) ||
+        !put_number(field_start, start_width, out)) {
+      error = "a field is too long for the directory";
       return {};
     }
-    if (lo_entry.rest.size() == li_impl_width)
-      ls_out += lo_entry.rest;
+    if (entry.rest.size() == impl_width)
+      out += entry.rest;
     else
-      ls_out.append(li_impl_width, '0');
+      out.append(impl_width, '0');
   }
-  ls_out += field_terminator;
-  const std::size_t li_new_base = ls_out.size();
-  std::size_t li_at = 0;
+  out += field_terminator;
+  const std::size_t new_base = out.size();
+  std::size_t at = 0;
   // The data area in its own order, edited fields in place.
-  std::vector<const directory_entry*> lo_edited;
-  for (const auto& lo_entry : lo_entries)
-    if (lo_entry.edited) lo_edited.push_back(&lo_entry);
-  std::sort(lo_edited.begin(), lo_edited.end(),
+  std::vector<const directory_entry*> edited;
+  for (const auto& entry : entries)
+    if (entry.edited) edited.push_back(&entry);
+  std::sort(edited.begin(), edited.end(),
             [](const directory_entry* a, const directory_entry* b) { return a->start < b->start; });
-  for (const directory_entry* lp_entry : lo_edited) {
-    ls_out.append(ls_data.substr(li_at, lp_entry->start - li_at));
-    ls_out += lp_entry->bytes;
-    li_at = lp_entry->start + lp_entry->length;
+  for (const directory_entry* entry : edited) {
+    out.append(record_data.substr(at, entry->start - at));
+    out += entry->bytes;
+    at = entry->start + entry->length;
   }
-  ls_out.append(ls_data.substr(li_at));
-  ls_out += ls_added;
-  if (lb_terminated) ls_out += record_terminator;
-  std::string ls_numbers;
-  if (!put_number(ls_out.size(), 5, ls_numbers) || !put_number(li_new_base, 5, ls_numbers)) {
-    ls_error = "the record is too long for ISO 2709";
+  out.append(record_data.substr(at));
+  out += added;
+  if (terminated) out += record_terminator;
+  std::string numbers;
+  if (!put_number(out.size(), 5, numbers) || !put_number(new_base, 5, numbers)) {
+    error = "the record is too long for ISO 2709";
     return {};
   }
-  ls_out.replace(0, 5, ls_numbers, 0, 5);
-  ls_out.replace(5, 7, ls_raw.substr(5, 7));
-  ls_out.replace(12, 5, ls_numbers, 5, 5);
-  ls_out.replace(17, 7, ls_raw.substr(17, 7));
-  return ls_out;
+  out.replace(0, 5, numbers, 0, 5);
+  out.replace(5, 7, raw.substr(5, 7));
+  out.replace(12, 5, numbers, 5, 5);
+  out.replace(17, 7, raw.substr(17, 7));
+  return out;
 }
 
 }  // namespace zzh

@@ -26,61 +26,61 @@ bool is_gap(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t' || 
 // The record in YAZ's line form: leader line; then per field "TAG DATA" (control) or
 // "TAG IND" + ("\x1F" CODE " " DATA)* (data), each ended by "\x1E"; remarks as "(text)" lines.
 // The record's fields and subfields are reused, so that a long run does not allocate per record.
-void parse_line_form(std::string_view as_text, marc_record& record) {
-  const auto li_leader_end = as_text.find('\n');
-  record.leader.assign(as_text.substr(0, li_leader_end));
-  as_text.remove_prefix(li_leader_end == std::string_view::npos ? as_text.size() : li_leader_end + 1);
-  std::size_t li_fields = 0;
-  while (!as_text.empty()) {
-    if (as_text.front() == '\n') {
-      as_text.remove_prefix(1);
+void parse_line_form(std::string_view text, marc_record& record) {
+  const auto leader_end = text.find('\n');
+  record.leader.assign(text.substr(0, leader_end));
+  text.remove_prefix(leader_end == std::string_view::npos ? text.size() : leader_end + 1);
+  std::size_t fields = 0;
+  while (!text.empty()) {
+    if (text.front() == '\n') {
+      text.remove_prefix(1);
       continue;
     }
-    if (as_text.front() == '(') {
-      const auto li_end = as_text.find('\n');
+    if (text.front() == '(') {
+      const auto end = text.find('\n');
       if (!record.damaged) {
         record.damaged = true;
-        const auto ls_remark =
-            as_text.substr(1, li_end == std::string_view::npos ? std::string_view::npos : li_end - 1);
-        record.damage = std::string(ls_remark.substr(0, ls_remark.rfind(')')));
+        const auto remark =
+            text.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1);
+        record.damage = std::string(remark.substr(0, remark.rfind(')')));
       }
-      as_text.remove_prefix(li_end == std::string_view::npos ? as_text.size() : li_end + 1);
+      text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
       continue;
     }
-    const auto li_end = as_text.find(field_end);
-    std::string_view ls_line = as_text.substr(0, li_end);
-    as_text.remove_prefix(li_end == std::string_view::npos ? as_text.size() : li_end + 1);
-    if (li_fields == record.fields.size()) record.fields.emplace_back();
-    marc_field& lo_field = record.fields[li_fields++];
-    lo_field.tag.assign(ls_line.substr(0, 3));
-    ls_line.remove_prefix(std::min<std::size_t>(ls_line.size(), 4));
+    const auto end = text.find(field_end);
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (fields == record.fields.size()) record.fields.emplace_back();
+    marc_field& field = record.fields[fields++];
+    field.tag.assign(line.substr(0, 3));
+    line.remove_prefix(std::min<std::size_t>(line.size(), 4));
     // YAZ keeps tags 001-009 as control fields, as MARC21 and UNIMARC define them.
-    lo_field.control = lo_field.tag.size() == 3 && lo_field.tag[0] == '0' && lo_field.tag[1] == '0';
-    std::size_t li_subs = 0;
-    if (lo_field.control) {
-      lo_field.data.assign(ls_line);
-      lo_field.indicators.clear();
+    field.control = field.tag.size() == 3 && field.tag[0] == '0' && field.tag[1] == '0';
+    std::size_t subs = 0;
+    if (field.control) {
+      field.data.assign(line);
+      field.indicators.clear();
     } else {
-      lo_field.data.clear();
-      const auto li_first = ls_line.find(subfield_mark);
-      lo_field.indicators.assign(ls_line.substr(0, li_first));
-      ls_line.remove_prefix(li_first == std::string_view::npos ? ls_line.size() : li_first);
-      while (!ls_line.empty()) {
-        ls_line.remove_prefix(1);
-        const auto li_next = ls_line.find(subfield_mark);
-        std::string_view ls_sub = ls_line.substr(0, li_next);
-        ls_line.remove_prefix(li_next == std::string_view::npos ? ls_line.size() : li_next);
-        if (li_subs == lo_field.subfields.size()) lo_field.subfields.emplace_back();
-        marc_subfield& lo_sub = lo_field.subfields[li_subs++];
+      field.data.clear();
+      const auto first = line.find(subfield_mark);
+      field.indicators.assign(line.substr(0, first));
+      line.remove_prefix(first == std::string_view::npos ? line.size() : first);
+      while (!line.empty()) {
+        line.remove_prefix(1);
+        const auto next = line.find(subfield_mark);
+        std::string_view piece = line.substr(0, next);
+        line.remove_prefix(next == std::string_view::npos ? line.size() : next);
+        if (subs == field.subfields.size()) field.subfields.emplace_back();
+        marc_subfield& subfield = field.subfields[subs++];
         // The code (one byte for every identifier length in use), one space, then the data.
-        lo_sub.code.assign(ls_sub.substr(0, 1));
-        ls_sub.remove_prefix(std::min<std::size_t>(ls_sub.size(), 2));
-        lo_sub.data.assign(ls_sub);
+        subfield.code.assign(piece.substr(0, 1));
+        piece.remove_prefix(std::min<std::size_t>(piece.size(), 2));
+        subfield.data.assign(piece);
       }
     }
-    lo_field.subfields.resize(li_subs);
+    field.subfields.resize(subs);
   }
-  record.fields.resize(li_fields);
+  record.fields.resize(fields);
 }
 
 bool is_record_element(const xmlNode* node) {
@@ -101,22 +101,22 @@ void collect_records(xmlNode* node, std::vector<xmlNode*>& records) {
 
 }  // namespace
 
-marc_format detect_marc_format(std::string_view as_input) {
-  if (as_input.substr(0, 3) == "\xEF\xBB\xBF") as_input.remove_prefix(3);
-  for (const char c : as_input) {
+marc_format detect_marc_format(std::string_view input) {
+  if (input.substr(0, 3) == "\xEF\xBB\xBF") input.remove_prefix(3);
+  for (const char c : input) {
     if (c == '<') return marc_format::marcxml;
     if (!std::isspace(static_cast<unsigned char>(c))) break;
   }
   return marc_format::iso2709;
 }
 
-std::string marc_encoding_name(std::string_view as_name) {
-  std::string ls_folded;
-  for (const char c : as_name)
-    if (c != '-' && c != '_') ls_folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (ls_folded == "utf8") return "utf-8";
-  if (ls_folded == "gbk" || ls_folded == "cp936") return "gbk";
-  if (ls_folded == "gb18030") return "gb18030";
+std::string marc_encoding_name(std::string_view name) {
+  std::string folded;
+  for (const char c : name)
+    if (c != '-' && c != '_') folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (folded == "utf8") return "utf-8";
+  if (folded == "gbk" || folded == "cp936") return "gbk";
+  if (folded == "gb18030") return "gb18030";
   return {};
 }
 
@@ -131,11 +131,11 @@ struct marc_iso2709_parser::impl {
   }
 };
 
-marc_iso2709_parser::marc_iso2709_parser(const std::string& as_encoding) : m_impl(std::make_unique<impl>()) {
+marc_iso2709_parser::marc_iso2709_parser(const std::string& encoding) : m_impl(std::make_unique<impl>()) {
   yaz_marc_subfield_str(m_impl->mt, "\x1F");
   yaz_marc_endline_str(m_impl->mt, "\x1E");
-  if (as_encoding != "utf-8") {
-    m_impl->cd = yaz_iconv_open("utf-8", as_encoding.c_str());
+  if (encoding != "utf-8") {
+    m_impl->cd = yaz_iconv_open("utf-8", encoding.c_str());
     if (m_impl->cd) yaz_marc_iconv(m_impl->mt, m_impl->cd);
   }
 }
@@ -175,17 +175,17 @@ struct marc_reader::impl {
   }
 };
 
-marc_reader::marc_reader(std::string_view as_input, marc_format format, const std::string& as_encoding)
+marc_reader::marc_reader(std::string_view input, marc_format format, const std::string& encoding)
     : m_impl(std::make_unique<impl>()) {
-  m_impl->input = as_input;
+  m_impl->input = input;
   m_impl->format = format;
   yaz_marc_subfield_str(m_impl->mt, "\x1F");
   yaz_marc_endline_str(m_impl->mt, "\x1E");
   if (format == marc_format::iso2709) {
-    if (as_encoding != "utf-8") {
-      m_impl->cd = yaz_iconv_open("utf-8", as_encoding.c_str());
+    if (encoding != "utf-8") {
+      m_impl->cd = yaz_iconv_open("utf-8", encoding.c_str());
       if (!m_impl->cd) {
-        m_error = "the character set " + as_encoding + " cannot be converted";
+        m_error = "the character set " + encoding + " cannot be converted";
         return;
       }
       yaz_marc_iconv(m_impl->mt, m_impl->cd);
@@ -193,16 +193,16 @@ marc_reader::marc_reader(std::string_view as_input, marc_format format, const st
     return;
   }
   // No network and no external entities: a record file never needs them.
-  m_impl->doc = xmlReadMemory(as_input.data(), static_cast<int>(as_input.size()), nullptr,
-                              as_encoding == "utf-8" ? nullptr : as_encoding.c_str(),
+  m_impl->doc = xmlReadMemory(input.data(), static_cast<int>(input.size()), nullptr,
+                              encoding == "utf-8" ? nullptr : encoding.c_str(),
                               XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   if (!m_impl->doc) {
-    const xmlError* lp_error = xmlGetLastError();
+    const xmlError* error = xmlGetLastError();
     m_error = "not a well-formed XML document";
-    if (lp_error) {
-      std::string ls_message = lp_error->message ? lp_error->message : "";
-      while (!ls_message.empty() && ls_message.back() == '\n') ls_message.pop_back();
-      m_error = "line " + std::to_string(lp_error->line) + ": " + ls_message;
+    if (error) {
+      std::string message = error->message ? error->message : "";
+      while (!message.empty() && message.back() == '\n') message.pop_back();
+      m_error = "line " + std::to_string(error->line) + ": " + message;
     }
     return;
   }
@@ -215,7 +215,7 @@ std::string_view marc_reader::trailer() const {
   return m_impl->format == marc_format::iso2709 ? m_impl->input.substr(m_impl->pos) : std::string_view();
 }
 
-bool marc_reader::next(marc_record& record, bool lb_fields) {
+bool marc_reader::next(marc_record& record, bool fields) {
   if (failed()) return false;
   impl& lo = *m_impl;
   record.position = record.offset = 0;
@@ -226,29 +226,29 @@ bool marc_reader::next(marc_record& record, bool lb_fields) {
   yaz_marc_reset(lo.mt);
   wrbuf_rewind(lo.line);
   if (lo.format == marc_format::iso2709) {
-    std::size_t li_start = lo.pos;
-    while (li_start < lo.input.size() && is_gap(lo.input[li_start])) ++li_start;
-    if (li_start == lo.input.size()) return false;
-    const std::size_t li_left = lo.input.size() - li_start;
-    const int li_length = yaz_marc_read_iso2709(
-        lo.mt, lo.input.data() + li_start, li_left > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(li_left));
-    if (li_length <= 0 || static_cast<std::size_t>(li_length) > li_left) {
-      m_error = "record " + std::to_string(lo.position + 1) + " at byte " + std::to_string(li_start) +
+    std::size_t start = lo.pos;
+    while (start < lo.input.size() && is_gap(lo.input[start])) ++start;
+    if (start == lo.input.size()) return false;
+    const std::size_t left = lo.input.size() - start;
+    const int length = yaz_marc_read_iso2709(
+        lo.mt, lo.input.data() + start, left > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(left));
+    if (length <= 0 || static_cast<std::size_t>(length) > left) {
+      m_error = "record " + std::to_string(lo.position + 1) + " at byte " + std::to_string(start) +
                 ": not a readable ISO 2709 record";
       return false;
     }
     record.position = ++lo.position;
-    record.offset = li_start;
-    record.gap = lo.input.substr(lo.pos, li_start - lo.pos);
-    record.raw = lo.input.substr(li_start, static_cast<std::size_t>(li_length));
-    lo.pos = li_start + static_cast<std::size_t>(li_length);
-    if (!lb_fields) return true;
+    record.offset = start;
+    record.gap = lo.input.substr(lo.pos, start - lo.pos);
+    record.raw = lo.input.substr(start, static_cast<std::size_t>(length));
+    lo.pos = start + static_cast<std::size_t>(length);
+    if (!fields) return true;
   } else {
     if (lo.position == lo.records.size()) return false;
-    xmlNode* lp_node = lo.records[lo.position];
+    xmlNode* node = lo.records[lo.position];
     record.position = ++lo.position;
-    record.line = xmlGetLineNo(lp_node);
-    if (yaz_marc_read_xml(lo.mt, lp_node) != 0) {
+    record.line = xmlGetLineNo(node);
+    if (yaz_marc_read_xml(lo.mt, node) != 0) {
       m_error = "record " + std::to_string(record.position) + " at line " + std::to_string(record.line) +
                 ": not a readable MARCXML record";
       return false;

@@ -17,18 +17,18 @@
 namespace zzh {
 
 /// MARCXML when the first byte that is not white space or a byte-order mark is '<', else ISO 2709.
-marc_format detect_marc_format(std::string_view as_input);
+marc_format detect_marc_format(std::string_view input);
 
 /// The name YAZ and iconv use for an encoding given on the command line ("utf-8", "gbk",
 /// "gb18030"; case and "utf8"/"UTF-8" spellings folded), or "" when it is not one of those.
-std::string marc_encoding_name(std::string_view as_name);
+std::string marc_encoding_name(std::string_view name);
 
 /// Reads the fields of one ISO 2709 record (record.raw) with its own YAZ handle, so that each
 /// thread of a run reads with its own.
 class marc_iso2709_parser {
  public:
-  /// as_encoding: the records' character set ("utf-8", "gbk", "gb18030").
-  explicit marc_iso2709_parser(const std::string& as_encoding);
+  /// encoding: the records' character set ("utf-8", "gbk", "gb18030").
+  explicit marc_iso2709_parser(const std::string& encoding);
   ~marc_iso2709_parser();
   marc_iso2709_parser(const marc_iso2709_parser&) = delete;
   marc_iso2709_parser& operator=(const marc_iso2709_parser&) = delete;
@@ -43,17 +43,17 @@ class marc_iso2709_parser {
 
 class marc_reader {
  public:
-  /// as_input must outlive the reader. as_encoding is the records' character set ("utf-8", "gbk",
+  /// input must outlive the reader. encoding is the records' character set ("utf-8", "gbk",
   /// "gb18030"); for MARCXML it is used only when the document does not declare its own.
-  marc_reader(std::string_view as_input, marc_format format, const std::string& as_encoding);
+  marc_reader(std::string_view input, marc_format format, const std::string& encoding);
   ~marc_reader();
   marc_reader(const marc_reader&) = delete;
   marc_reader& operator=(const marc_reader&) = delete;
 
   /// The next record into record; false at the end of the input or when the reading failed.
-  /// ISO 2709 with lb_fields false: only where the record lies (position, offset, gap, raw), for a
+  /// ISO 2709 with fields false: only where the record lies (position, offset, gap, raw), for a
   /// marc_iso2709_parser to read its fields, e.g. on another thread.
-  bool next(marc_record& record, bool lb_fields = true);
+  bool next(marc_record& record, bool fields = true);
   /// The reading stopped at a record YAZ cannot read, or the XML document is not well-formed;
   /// error() says where and why.
   bool failed() const { return !m_error.empty(); }

@@ -29,7 +29,7 @@ struct marc_field {
   std::string data;        // control fields
   std::vector<marc_subfield> subfields;
   /// The data of the first subfield with this code, or nullptr.
-  const marc_subfield* subfield(std::string_view as_code) const;
+  const marc_subfield* subfield(std::string_view code) const;
 };
 
 struct marc_record {
@@ -45,7 +45,7 @@ struct marc_record {
   bool damaged = false;
   std::string damage;
   /// The data of the control field with this tag (e.g. "001"), or "".
-  std::string_view control(std::string_view as_tag) const;
+  std::string_view control(std::string_view tag) const;
 };
 
 /// One change of a record: the value goes into subfield subfield of field field (replace), into a
@@ -76,7 +76,7 @@ struct subfield_ref {
 
 /// "701a" -> {701, a}. A list is comma-separated ("701a,711a,200f"); std::nullopt when an item is not
 /// a three-character tag followed by a one-character code.
-std::optional<subfield_ref> parse_subfield_ref(std::string_view as_text);
-std::optional<std::vector<subfield_ref>> parse_subfield_ref_list(std::string_view as_text);
+std::optional<subfield_ref> parse_subfield_ref(std::string_view text);
+std::optional<std::vector<subfield_ref>> parse_subfield_ref_list(std::string_view text);
 
 }  // namespace zzh

@@ -12,27 +12,27 @@ namespace zzh {
 
 namespace {
 
-std::string xml_escaped(std::string_view as_text) {
-  std::string ls_out;
-  for (const char c : as_text) {
+std::string xml_escaped(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
     switch (c) {
       case '&':
-        ls_out += "&amp;";
+        out += "&amp;";
         break;
       case '<':
-        ls_out += "&lt;";
+        out += "&lt;";
         break;
       case '>':
-        ls_out += "&gt;";
+        out += "&gt;";
         break;
       case '"':
-        ls_out += "&quot;";
+        out += "&quot;";
         break;
       default:
-        ls_out += c;
+        out += c;
     }
   }
-  return ls_out;
+  return out;
 }
 
 }  // namespace
@@ -66,13 +66,13 @@ struct marc_xml_editor::impl {
 
   // The end of an element's start tag (just after '>'), skipping quoted attribute values.
   std::size_t start_tag_end(pugi::xml_node node) const {
-    char lc_quote = 0;
+    char quote = 0;
     for (std::size_t i = start_of(node) + 1; i < text.size(); ++i) {
       const char c = text[i];
-      if (lc_quote) {
-        if (c == lc_quote) lc_quote = 0;
+      if (quote) {
+        if (c == quote) quote = 0;
       } else if (c == '"' || c == '\'') {
-        lc_quote = c;
+        quote = c;
       } else if (c == '>') {
         return i + 1;
       }
@@ -81,46 +81,46 @@ struct marc_xml_editor::impl {
   }
 
   bool self_closing(pugi::xml_node node) const {
-    const std::size_t li_end = start_tag_end(node);
-    return li_end >= 2 && text[li_end - 2] == '/';
+    const std::size_t end = start_tag_end(node);
+    return end >= 2 && text[end - 2] == '/';
   }
 
   // The start of the element's end tag: counts the tags of the (well-formed) content until the
   // element's own end tag; comments, CDATA and processing instructions are skipped whole.
   std::size_t end_tag_start(pugi::xml_node node) const {
     std::size_t i = start_tag_end(node);
-    int li_depth = 1;
+    int depth = 1;
     while (i < text.size()) {
-      const auto li_lt = text.find('<', i);
-      if (li_lt == std::string_view::npos) break;
-      const std::string_view ls_at = text.substr(li_lt);
-      if (ls_at.starts_with("<!--")) {
-        i = text.find("-->", li_lt);
+      const auto lt = text.find('<', i);
+      if (lt == std::string_view::npos) break;
+      const std::string_view at = text.substr(lt);
+      if (at.starts_with("<!--")) {
+        i = text.find("-->", lt);
         i = i == std::string_view::npos ? text.size() : i + 3;
-      } else if (ls_at.starts_with("<![CDATA[")) {
-        i = text.find("]]>", li_lt);
+      } else if (at.starts_with("<![CDATA[")) {
+        i = text.find("]]>", lt);
         i = i == std::string_view::npos ? text.size() : i + 3;
-      } else if (ls_at.starts_with("<?")) {
-        i = text.find("?>", li_lt);
+      } else if (at.starts_with("<?")) {
+        i = text.find("?>", lt);
         i = i == std::string_view::npos ? text.size() : i + 2;
-      } else if (ls_at.starts_with("</")) {
-        if (--li_depth == 0) return li_lt;
-        i = text.find('>', li_lt);
+      } else if (at.starts_with("</")) {
+        if (--depth == 0) return lt;
+        i = text.find('>', lt);
         i = i == std::string_view::npos ? text.size() : i + 1;
       } else {
-        char lc_quote = 0;
-        std::size_t j = li_lt + 1;
+        char quote = 0;
+        std::size_t j = lt + 1;
         for (; j < text.size(); ++j) {
           const char c = text[j];
-          if (lc_quote) {
-            if (c == lc_quote) lc_quote = 0;
+          if (quote) {
+            if (c == quote) quote = 0;
           } else if (c == '"' || c == '\'') {
-            lc_quote = c;
+            quote = c;
           } else if (c == '>') {
             break;
           }
         }
-        if (j < text.size() && text[j - 1] != '/') ++li_depth;
+        if (j < text.size() && text[j - 1] != '/') ++depth;
         i = j + 1;
       }
     }
@@ -129,34 +129,34 @@ struct marc_xml_editor::impl {
 
   std::size_t end_of(pugi::xml_node node) const {
     if (self_closing(node)) return start_tag_end(node);
-    const auto li_end_tag = end_tag_start(node);
-    const auto li_gt = text.find('>', li_end_tag);
-    return li_gt == std::string_view::npos ? text.size() : li_gt + 1;
+    const auto end_tag = end_tag_start(node);
+    const auto gt = text.find('>', end_tag);
+    return gt == std::string_view::npos ? text.size() : gt + 1;
   }
 
   // The white space just before an element (its indentation), "" when there is none.
   std::string indentation(pugi::xml_node node) const {
-    std::size_t li_start = start_of(node);
-    std::size_t i = li_start;
+    std::size_t start = start_of(node);
+    std::size_t i = start;
     while (i > 0 && (text[i - 1] == ' ' || text[i - 1] == '\t' || text[i - 1] == '\n' || text[i - 1] == '\r'))
       --i;
-    return std::string(text.substr(i, li_start - i));
+    return std::string(text.substr(i, start - i));
   }
 
-  void set_content(pugi::xml_node node, const std::string& as_qname, const std::string& as_content) {
+  void set_content(pugi::xml_node node, const std::string& qname, const std::string& content) {
     if (self_closing(node)) {
-      const std::size_t li_end = start_tag_end(node);
-      changes.push_back({li_end - 2, 2, ">" + as_content + "</" + as_qname + ">"});
+      const std::size_t end = start_tag_end(node);
+      changes.push_back({end - 2, 2, ">" + content + "</" + qname + ">"});
     } else {
-      const std::size_t li_from = start_tag_end(node);
-      changes.push_back({li_from, end_tag_start(node) - li_from, as_content});
+      const std::size_t from = start_tag_end(node);
+      changes.push_back({from, end_tag_start(node) - from, content});
     }
   }
 };
 
-marc_xml_editor::marc_xml_editor(std::string_view as_document) : m_impl(std::make_unique<impl>()) {
-  m_impl->text = as_document;
-  m_impl->buffer = std::string(as_document);
+marc_xml_editor::marc_xml_editor(std::string_view document) : m_impl(std::make_unique<impl>()) {
+  m_impl->text = document;
+  m_impl->buffer = std::string(document);
   // Parsed as UTF-8 bytes whatever the declared character set, so offsets are byte offsets; names and
   // the numbers written are ASCII in every encoding used for records.
   m_impl->doc.load_buffer_inplace(m_impl->buffer.data(), m_impl->buffer.size(),
@@ -168,98 +168,98 @@ marc_xml_editor::marc_xml_editor(std::string_view as_document) : m_impl(std::mak
 marc_xml_editor::~marc_xml_editor() = default;
 
 bool marc_xml_editor::edit(const marc_record& record, const std::vector<marc_edit>& edits,
-                           std::string& ls_error) {
+                           std::string& error) {
   impl& lo = *m_impl;
   if (record.position == 0 || record.position > lo.records.size()) {
-    ls_error = "the document's records do not match";
+    error = "the document's records do not match";
     return false;
   }
-  const pugi::xml_node lo_record = lo.records[record.position - 1];
-  const std::string_view ls_record_name = lo_record.name();
-  const std::string ls_prefix(
-      ls_record_name.substr(0, ls_record_name.size() - local_name(ls_record_name).size()));
-  std::vector<pugi::xml_node> lo_fields;
-  pugi::xml_node lo_leader;
-  for (auto lo_child : lo_record.children()) {
-    if (lo_child.type() != pugi::node_element) continue;
-    const auto ls_name = local_name(lo_child.name());
-    if (ls_name == "controlfield" || ls_name == "datafield") lo_fields.push_back(lo_child);
-    if (ls_name == "leader") lo_leader = lo_child;
+  const pugi::xml_node node = lo.records[record.position - 1];
+  const std::string_view record_name = node.name();
+  const std::string prefix(
+      record_name.substr(0, record_name.size() - local_name(record_name).size()));
+  std::vector<pugi::xml_node> fields;
+  pugi::xml_node leader;
+  for (auto child : node.children()) {
+    if (child.type() != pugi::node_element) continue;
+    const auto name = local_name(child.name());
+    if (name == "controlfield" || name == "datafield") fields.push_back(child);
+    if (name == "leader") leader = child;
   }
-  if (lo_fields.size() != record.fields.size()) {
-    ls_error = "the document's fields do not match";
+  if (fields.size() != record.fields.size()) {
+    error = "the document's fields do not match";
     return false;
   }
   const auto subfields_of = [](pugi::xml_node field) {
-    std::vector<pugi::xml_node> lo_subs;
-    for (auto lo_child : field.children())
-      if (lo_child.type() == pugi::node_element && local_name(lo_child.name()) == "subfield")
-        lo_subs.push_back(lo_child);
-    return lo_subs;
+    std::vector<pugi::xml_node> subs;
+    for (auto child : field.children())
+      if (child.type() == pugi::node_element && local_name(child.name()) == "subfield")
+        subs.push_back(child);
+    return subs;
   };
-  const std::string ls_sub_name = ls_prefix + "subfield";
-  for (const auto& lo_edit : edits) {
-    const std::string ls_new_sub = "<" + ls_sub_name + " code=\"" + xml_escaped(lo_edit.code) + "\">" +
-                                   xml_escaped(lo_edit.value) + "</" + ls_sub_name + ">";
-    if (lo_edit.what == marc_edit::kind::add_field) {
-      const std::string ls_field_name = ls_prefix + "datafield";
-      std::string ls_outer = lo_fields.empty() ? std::string() : lo.indentation(lo_fields.front());
-      std::string ls_inner = ls_outer;
-      for (const auto& lo_field : lo_fields) {
-        const auto lo_subs = subfields_of(lo_field);
-        if (!lo_subs.empty()) {
-          ls_inner = lo.indentation(lo_subs.front());
+  const std::string sub_name = prefix + "subfield";
+  for (const auto& edit : edits) {
+    const std::string new_sub = "<" + sub_name + " code=\"" + xml_escaped(edit.code) + "\">" +
+                                   xml_escaped(edit.value) + "</" + sub_name + ">";
+    if (edit.what == marc_edit::kind::add_field) {
+      const std::string field_name = prefix + "datafield";
+      std::string outer = fields.empty() ? std::string() : lo.indentation(fields.front());
+      std::string inner = outer;
+      for (const auto& field : fields) {
+        const auto subs = subfields_of(field);
+        if (!subs.empty()) {
+          inner = lo.indentation(subs.front());
           break;
         }
       }
-      const std::string ls_new_field = "<" + ls_field_name + " tag=\"" + xml_escaped(lo_edit.tag) +
-                                       "\" ind1=\" \" ind2=\" \">" + ls_inner + ls_new_sub + ls_outer + "</" +
-                                       ls_field_name + ">";
-      if (lo_edit.field < lo_fields.size()) {
-        lo.changes.push_back({lo.start_of(lo_fields[lo_edit.field]), 0,
-                              ls_new_field + lo.indentation(lo_fields[lo_edit.field])});
-      } else if (!lo_fields.empty() || lo_leader) {
-        const pugi::xml_node lo_last = lo_fields.empty() ? lo_leader : lo_fields.back();
-        lo.changes.push_back({lo.end_of(lo_last), 0, lo.indentation(lo_last) + ls_new_field});
+      const std::string new_field = "<" + field_name + " tag=\"" + xml_escaped(edit.tag) +
+                                       "\" ind1=\" \" ind2=\" \">" + inner + new_sub + outer + "</" +
+                                       field_name + ">";
+      if (edit.field < fields.size()) {
+        lo.changes.push_back({lo.start_of(fields[edit.field]), 0,
+                              new_field + lo.indentation(fields[edit.field])});
+      } else if (!fields.empty() || leader) {
+        const pugi::xml_node last = fields.empty() ? leader : fields.back();
+        lo.changes.push_back({lo.end_of(last), 0, lo.indentation(last) + new_field});
       } else {
-        lo.set_content(lo_record, std::string(ls_record_name), ls_new_field);
+        lo.set_content(node, std::string(record_name), new_field);
       }
       continue;
     }
-    const pugi::xml_node lo_field = lo_fields[lo_edit.field];
-    const auto lo_subs = subfields_of(lo_field);
-    if (lo_subs.size() != record.fields[lo_edit.field].subfields.size()) {
-      ls_error = "the document's subfields do not match";
+    const pugi::xml_node field = fields[edit.field];
+    const auto subs = subfields_of(field);
+    if (subs.size() != record.fields[edit.field].subfields.size()) {
+      error = "the document's subfields do not match";
       return false;
     }
-    if (lo_edit.what == marc_edit::kind::replace) {
-      lo.set_content(lo_subs[lo_edit.subfield], lo_subs[lo_edit.subfield].name(), xml_escaped(lo_edit.value));
-    } else if (lo_edit.subfield < lo_subs.size()) {
-      const pugi::xml_node lo_next = lo_subs[lo_edit.subfield];
-      lo.changes.push_back({lo.start_of(lo_next), 0, ls_new_sub + lo.indentation(lo_next)});
-    } else if (!lo_subs.empty()) {
-      lo.changes.push_back({lo.end_of(lo_subs.back()), 0, lo.indentation(lo_subs.back()) + ls_new_sub});
+    if (edit.what == marc_edit::kind::replace) {
+      lo.set_content(subs[edit.subfield], subs[edit.subfield].name(), xml_escaped(edit.value));
+    } else if (edit.subfield < subs.size()) {
+      const pugi::xml_node next = subs[edit.subfield];
+      lo.changes.push_back({lo.start_of(next), 0, new_sub + lo.indentation(next)});
+    } else if (!subs.empty()) {
+      lo.changes.push_back({lo.end_of(subs.back()), 0, lo.indentation(subs.back()) + new_sub});
     } else {
-      lo.set_content(lo_field, lo_field.name(), ls_new_sub);
+      lo.set_content(field, field.name(), new_sub);
     }
   }
   return true;
 }
 
 std::string marc_xml_editor::result() const {
-  auto lo_changes = m_impl->changes;
-  std::stable_sort(lo_changes.begin(), lo_changes.end(),
+  auto changes = m_impl->changes;
+  std::stable_sort(changes.begin(), changes.end(),
                    [](const impl::change& a, const impl::change& b) { return a.offset < b.offset; });
-  std::string ls_out;
-  ls_out.reserve(m_impl->text.size() + lo_changes.size() * 64);
-  std::size_t li_at = 0;
-  for (const auto& lo_change : lo_changes) {
-    ls_out.append(m_impl->text.substr(li_at, lo_change.offset - li_at));
-    ls_out += lo_change.insert;
-    li_at = lo_change.offset + lo_change.erase;
+  std::string out;
+  out.reserve(m_impl->text.size() + changes.size() * 64);
+  std::size_t at = 0;
+  for (const auto& change : changes) {
+    out.append(m_impl->text.substr(at, change.offset - at));
+    out += change.insert;
+    at = change.offset + change.erase;
   }
-  ls_out.append(m_impl->text.substr(li_at));
-  return ls_out;
+  out.append(m_impl->text.substr(at));
+  return out;
 }
 
 }  // namespace zzh

@@ -7,19 +7,19 @@
 
 namespace zzh::cli {
 
-progress_bar::progress_bar(std::ostream& err, bool lb_terminal) : m_err(err), m_terminal(lb_terminal) {}
+progress_bar::progress_bar(std::ostream& err, bool terminal) : m_err(err), m_terminal(terminal) {}
 
 progress_bar::~progress_bar() { finish(); }
 
-void progress_bar::update(std::size_t li_done, std::size_t li_total) {
-  if (!m_terminal || li_total == 0) return;
-  const auto lo_now = std::chrono::steady_clock::now();
-  if (lo_now - m_start < std::chrono::seconds(1) || lo_now - m_drawn < std::chrono::milliseconds(100)) return;
-  m_drawn = lo_now;
+void progress_bar::update(std::size_t done, std::size_t total) {
+  if (!m_terminal || total == 0) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - m_start < std::chrono::seconds(1) || now - m_drawn < std::chrono::milliseconds(100)) return;
+  m_drawn = now;
   constexpr std::size_t width = 40;
-  const std::size_t li_filled = li_done >= li_total ? width : li_done * width / li_total;
-  m_err << "\rzzh: [" << std::string(li_filled, '#') << std::string(width - li_filled, ' ') << "] "
-        << (li_done >= li_total ? 100 : li_done * 100 / li_total) << "%" << std::flush;
+  const std::size_t filled = done >= total ? width : done * width / total;
+  m_err << "\rzzh: [" << std::string(filled, '#') << std::string(width - filled, ' ') << "] "
+        << (done >= total ? 100 : done * 100 / total) << "%" << std::flush;
   m_shown = true;
 }
 

@@ -13,11 +13,11 @@ namespace zzh::cli {
 
 class progress_bar {
  public:
-  /// lb_terminal false: the bar never shows.
-  progress_bar(std::ostream& err, bool lb_terminal);
+  /// terminal false: the bar never shows.
+  progress_bar(std::ostream& err, bool terminal);
   ~progress_bar();
-  /// li_done of li_total (bytes or rows) are done.
-  void update(std::size_t li_done, std::size_t li_total);
+  /// done of total (bytes or rows) are done.
+  void update(std::size_t done, std::size_t total);
   /// Clears the bar, so the summary starts on a clean line.
   void finish();
 

@@ -38,24 +38,24 @@ struct csv_layout {
 
 /// Parses CSV text (UTF-8, a byte-order mark dropped): fields separated by commas, rows by CRLF or
 /// LF, fields in double quotes may hold commas, line breaks and doubled quotes. False, with the
-/// row where it began in ls_error, on a quote that is never closed or text after a closing quote.
-bool parse_csv(std::string_view as_text, sheet& table, csv_layout& layout, std::string& ls_error);
+/// row where it began in error, on a quote that is never closed or text after a closing quote.
+bool parse_csv(std::string_view text, sheet& table, csv_layout& layout, std::string& error);
 
 /// The CSV text of table: quoted cells stay quoted, others are quoted only when they hold a comma,
 /// a quote or a line break.
 std::string write_csv(const sheet& table, const csv_layout& layout);
 
 /// The sheets of an XLSX file in workbook order: shared and inline strings, numbers, booleans,
-/// errors, formulas with their cached values, each cell's number format. False with ls_error when
+/// errors, formulas with their cached values, each cell's number format. False with error when
 /// the file is no XLSX workbook.
-bool read_xlsx(std::string_view as_bytes, std::vector<sheet>& sheets, std::string& ls_error);
+bool read_xlsx(std::string_view bytes, std::vector<sheet>& sheets, std::string& error);
 
-/// Writes the sheets to a new XLSX file at path with libxlsxwriter. False with ls_error on failure.
-bool write_xlsx(const std::filesystem::path& path, const std::vector<sheet>& sheets, std::string& ls_error);
+/// Writes the sheets to a new XLSX file at path with libxlsxwriter. False with error on failure.
+bool write_xlsx(const std::filesystem::path& path, const std::vector<sheet>& sheets, std::string& error);
 
 /// Converts between UTF-8 and another encoding ("GB18030") with iconv. False when the bytes are not
-/// valid in the source encoding (ls_error says where) or iconv does not know it.
-bool convert_encoding(std::string_view as_bytes, const char* as_from, const char* as_to, std::string& ls_out,
-                      std::string& ls_error);
+/// valid in the source encoding (error says where) or iconv does not know it.
+bool convert_encoding(std::string_view bytes, const char* from, const char* to, std::string& out,
+                      std::string& error);
 
 }  // namespace zzh

@@ -47,89 +47,89 @@ struct sheet_command_options {
   std::size_t jobs = 0;  // 0: one per core
 };
 
-bool is_xlsx(std::string_view as_bytes) { return as_bytes.starts_with("PK\x03\x04"); }
+bool is_xlsx(std::string_view bytes) { return bytes.starts_with("PK\x03\x04"); }
 
 int run_sheet(const sheet_command_options& ao, const context& ctx) {
-  reading_hints lo_hints;
-  if (!load_reading_hints(ao.readings, lo_hints, ctx)) return 2;
-  const std::string ls_encoding = ao.encoding.empty() ? "utf-8" : marc_encoding_name(ao.encoding);
-  if (ls_encoding.empty()) {
+  reading_hints hints;
+  if (!load_reading_hints(ao.readings, hints, ctx)) return 2;
+  const std::string encoding = ao.encoding.empty() ? "utf-8" : marc_encoding_name(ao.encoding);
+  if (encoding.empty()) {
     ctx.err << "zzh: sheet: --encoding takes utf-8 or gb18030\n";
     return 2;
   }
-  const auto lo_input = read_file_bytes(path_from_utf8(ao.in));
-  if (!lo_input) {
+  const auto input = read_file_bytes(path_from_utf8(ao.in));
+  if (!input) {
     ctx.err << "zzh: sheet: cannot read " << ao.in << '\n';
     return 1;
   }
-  const bool lb_xlsx = is_xlsx(*lo_input);
-  std::vector<sheet> lo_sheets(1);
-  csv_layout lo_layout;
-  std::string ls_error;
-  std::size_t li_chosen = 0;
-  if (lb_xlsx) {
-    if (!read_xlsx(*lo_input, lo_sheets, ls_error)) {
-      ctx.err << "zzh: sheet: " << ao.in << ": " << ls_error << '\n';
+  const bool xlsx = is_xlsx(*input);
+  std::vector<sheet> sheets(1);
+  csv_layout layout;
+  std::string error;
+  std::size_t chosen = 0;
+  if (xlsx) {
+    if (!read_xlsx(*input, sheets, error)) {
+      ctx.err << "zzh: sheet: " << ao.in << ": " << error << '\n';
       return 1;
     }
     if (!ao.sheet_name.empty()) {
-      while (li_chosen < lo_sheets.size() && lo_sheets[li_chosen].name != ao.sheet_name) ++li_chosen;
-      if (li_chosen == lo_sheets.size()) {
+      while (chosen < sheets.size() && sheets[chosen].name != ao.sheet_name) ++chosen;
+      if (chosen == sheets.size()) {
         ctx.err << "zzh: sheet: " << ao.in << " has no sheet \"" << ao.sheet_name << "\"\n";
         return 1;
       }
     }
   } else {
-    std::string ls_utf8;
+    std::string utf8;
     // GB18030 (and its subset GBK) has no byte-order mark; UTF-8 is checked so that a GB18030 file
     // read without --encoding is refused rather than numbered as garbage.
-    if (!convert_encoding(*lo_input, ls_encoding == "utf-8" ? "UTF-8" : "GB18030", "UTF-8", ls_utf8,
-                          ls_error)) {
-      ctx.err << "zzh: sheet: " << ao.in << ": " << ls_error
-              << (ls_encoding == "utf-8" ? " (a CSV saved by a Chinese Excel is read with --encoding gb18030)"
+    if (!convert_encoding(*input, encoding == "utf-8" ? "UTF-8" : "GB18030", "UTF-8", utf8,
+                          error)) {
+      ctx.err << "zzh: sheet: " << ao.in << ": " << error
+              << (encoding == "utf-8" ? " (a CSV saved by a Chinese Excel is read with --encoding gb18030)"
                                          : "")
               << '\n';
       return 1;
     }
-    if (!parse_csv(ls_utf8, lo_sheets[0], lo_layout, ls_error)) {
-      ctx.err << "zzh: sheet: " << ao.in << ": " << ls_error << '\n';
+    if (!parse_csv(utf8, sheets[0], layout, error)) {
+      ctx.err << "zzh: sheet: " << ao.in << ": " << error << '\n';
       return 1;
     }
   }
-  auto lo_tables = open_tables(ao.data_dir, ctx);
-  if (!lo_tables) return 1;
-  const reading_hints* lp_hints = lo_hints.empty() ? nullptr : &lo_hints;
+  auto tables = open_tables(ao.data_dir, ctx);
+  if (!tables) return 1;
+  const reading_hints* hints_in_use = hints.empty() ? nullptr : &hints;
   // --jobs N: the rows' names numbered ahead on N threads; the run itself (every cell and message,
   // in row order) only takes their answers.
-  std::optional<name_answers> lo_answers;
-  const std::size_t ll_jobs = jobs_or_cores(ao.jobs);
-  if (ll_jobs > 1)
-    lo_answers = number_names_in_parallel(sheet_names(lo_sheets[li_chosen], ao.numbering), lo_tables,
-                                          lp_hints, ll_jobs);
-  session lo_session(std::move(lo_tables));
-  batch_report lo_names([&err = ctx.err](const std::u16string& as_message) {
-    err << "zzh: " << u16_to_utf8(as_message) << '\n';
+  std::optional<name_answers> answers;
+  const std::size_t jobs = jobs_or_cores(ao.jobs);
+  if (jobs > 1)
+    answers = number_names_in_parallel(sheet_names(sheets[chosen], ao.numbering), tables,
+                                          hints_in_use, jobs);
+  session session(std::move(tables));
+  batch_report names([&err = ctx.err](const std::u16string& message) {
+    err << "zzh: " << u16_to_utf8(message) << '\n';
   });
-  progress_bar lo_bar(ctx.err, ctx.err_is_terminal);
-  const sheet_run lo_run = number_sheet(
-      lo_sheets[li_chosen], ao.numbering, lo_session, lp_hints, ctx.err, lo_names,
-      [&lo_bar](std::size_t li_done, std::size_t li_total) { lo_bar.update(li_done, li_total); },
-      lo_answers ? &*lo_answers : nullptr);
-  lo_bar.finish();
-  if (lo_run.failed) {
-    ctx.err << "zzh: sheet: " << ao.in << ": " << lo_run.error << "; " << ao.out << " was not written\n";
+  progress_bar bar(ctx.err, ctx.err_is_terminal);
+  const sheet_run run = number_sheet(
+      sheets[chosen], ao.numbering, session, hints_in_use, ctx.err, names,
+      [&bar](std::size_t done, std::size_t total) { bar.update(done, total); },
+      answers ? &*answers : nullptr);
+  bar.finish();
+  if (run.failed) {
+    ctx.err << "zzh: sheet: " << ao.in << ": " << run.error << "; " << ao.out << " was not written\n";
     return 1;
   }
-  const auto lo_out = path_from_utf8(ao.out);
-  if (lb_xlsx) {
+  const auto out = path_from_utf8(ao.out);
+  if (xlsx) {
     // libxlsxwriter writes to a file name: the new file beside OUT that takes its name when complete.
     bool workbook_failed = false;
-    const file_write written = write_file_with(lo_out, [&](const std::filesystem::path& new_file) {
-      workbook_failed = !write_xlsx(new_file, lo_sheets, ls_error);
+    const file_write written = write_file_with(out, [&](const std::filesystem::path& new_file) {
+      workbook_failed = !write_xlsx(new_file, sheets, error);
       return !workbook_failed;
     });
     if (workbook_failed) {
-      ctx.err << "zzh: sheet: " << ls_error << "; " << ao.out << " was not written\n";
+      ctx.err << "zzh: sheet: " << error << "; " << ao.out << " was not written\n";
       return 1;
     }
     if (!written) {
@@ -137,18 +137,18 @@ int run_sheet(const sheet_command_options& ao, const context& ctx) {
       return 1;
     }
   } else {
-    std::string ls_text = write_csv(lo_sheets[0], lo_layout);
-    std::string ls_bytes;
-    if (ls_encoding == "utf-8" || ao.encoding.empty()) {
+    std::string text = write_csv(sheets[0], layout);
+    std::string bytes;
+    if (encoding == "utf-8" || ao.encoding.empty()) {
       // Excel opens a UTF-8 CSV right only with the byte-order mark.
-      ls_bytes = "\xEF\xBB\xBF" + ls_text;
-    } else if (!convert_encoding(ls_text, "UTF-8", "GB18030", ls_bytes, ls_error)) {
-      ctx.err << "zzh: sheet: " << ls_error << "; " << ao.out << " was not written\n";
+      bytes = "\xEF\xBB\xBF" + text;
+    } else if (!convert_encoding(text, "UTF-8", "GB18030", bytes, error)) {
+      ctx.err << "zzh: sheet: " << error << "; " << ao.out << " was not written\n";
       return 1;
     }
-    if (!write_output_file(lo_out, ls_bytes, ctx)) return 1;
+    if (!write_output_file(out, bytes, ctx)) return 1;
   }
-  ctx.err << "zzh: " << sheet_summary(lo_run.counts) << '\n';
+  ctx.err << "zzh: " << sheet_summary(run.counts) << '\n';
   return 0;
 }
 

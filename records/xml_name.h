@@ -10,9 +10,9 @@
 namespace zzh {
 
 /// The name after its namespace prefix ("marc:record" -> "record"); a name without one as it is.
-inline std::string_view local_name(std::string_view as_name) {
-  const auto li_colon = as_name.find(':');
-  return li_colon == std::string_view::npos ? as_name : as_name.substr(li_colon + 1);
+inline std::string_view local_name(std::string_view name) {
+  const auto colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
 }  // namespace zzh

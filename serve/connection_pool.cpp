@@ -8,14 +8,14 @@
 
 namespace zzh::serve {
 
-connection_pool::connection_pool(std::size_t ll_max_threads, std::function<void()> after_task)
-    : m_max_threads(std::max<std::size_t>(1, ll_max_threads)), m_after_task(std::move(after_task)) {}
+connection_pool::connection_pool(std::size_t max_threads, std::function<void()> after_task)
+    : m_max_threads(std::max<std::size_t>(1, max_threads)), m_after_task(std::move(after_task)) {}
 
 connection_pool::~connection_pool() { shutdown(); }
 
 void connection_pool::enqueue(std::function<void()> fn) {
   {
-    const std::lock_guard lo_lock(m_mutex);
+    const std::lock_guard lock(m_mutex);
     if (m_stopping) return;
     m_tasks.push_back(std::move(fn));
     // Every queued task needs an idle thread of its own; start one when there are too few.
@@ -28,34 +28,34 @@ void connection_pool::enqueue(std::function<void()> fn) {
 }
 
 void connection_pool::shutdown() {
-  std::vector<std::thread> lo_threads;
+  std::vector<std::thread> threads;
   {
-    const std::lock_guard lo_lock(m_mutex);
+    const std::lock_guard lock(m_mutex);
     m_stopping = true;
-    lo_threads.swap(m_threads);
+    threads.swap(m_threads);
   }
   m_wake.notify_all();
-  for (auto& lo_thread : lo_threads) lo_thread.join();
+  for (auto& thread : threads) thread.join();
 }
 
 std::size_t connection_pool::threads() const {
-  const std::lock_guard lo_lock(m_mutex);
+  const std::lock_guard lock(m_mutex);
   return m_threads.size();
 }
 
 void connection_pool::work() {
-  std::unique_lock lo_lock(m_mutex);
+  std::unique_lock lock(m_mutex);
   for (;;) {
     ++m_idle;
-    m_wake.wait(lo_lock, [this] { return !m_tasks.empty() || m_stopping; });
+    m_wake.wait(lock, [this] { return !m_tasks.empty() || m_stopping; });
     --m_idle;
     if (m_tasks.empty()) return;  // stopping, and nothing left to run
     auto fn = std::move(m_tasks.front());
     m_tasks.pop_front();
-    lo_lock.unlock();
+    lock.unlock();
     fn();
     if (m_after_task) m_after_task();
-    lo_lock.lock();
+    lock.lock();
   }
 }
 

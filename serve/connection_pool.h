@@ -21,8 +21,8 @@ namespace zzh::serve {
 
 class connection_pool final : public httplib::TaskQueue {
  public:
-  /// At most ll_max_threads threads (at least 1); after_task runs on the worker after each task.
-  connection_pool(std::size_t ll_max_threads, std::function<void()> after_task);
+  /// At most max_threads threads (at least 1); after_task runs on the worker after each task.
+  connection_pool(std::size_t max_threads, std::function<void()> after_task);
   ~connection_pool() override;
 
   /// Hands fn to an idle thread, or to a new one while fewer than the maximum run, else queues it.

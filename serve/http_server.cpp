@@ -28,33 +28,33 @@ void send_error(httplib::Response& res, const api_error& error) {
   res.set_content(error.json(), json_type);
 }
 
-void send_error(httplib::Response& res, int li_status, std::string as_message) {
-  send_error(res, api_error{li_status, std::move(as_message), {}, {}});
+void send_error(httplib::Response& res, int status, std::string message) {
+  send_error(res, api_error{status, std::move(message), {}, {}});
 }
 
 // Reloading is for the machine's own administrator: a connection from the loopback address that
 // did not come through a proxy (a proxy on the same machine forwards everyone's requests from it).
 bool from_this_machine(const httplib::Request& req) {
-  const std::string& ls_addr = req.remote_addr;
-  const bool lb_loopback =
-      ls_addr.rfind("127.", 0) == 0 || ls_addr == "::1" || ls_addr.rfind("::ffff:127.", 0) == 0;
-  return lb_loopback && !req.has_header("Forwarded") && !req.has_header("X-Forwarded-For") &&
+  const std::string& addr = req.remote_addr;
+  const bool loopback =
+      addr.rfind("127.", 0) == 0 || addr == "::1" || addr.rfind("::ffff:127.", 0) == 0;
+  return loopback && !req.has_header("Forwarded") && !req.has_header("X-Forwarded-For") &&
          !req.has_header("X-Real-IP");
 }
 
-nlohmann::ordered_json origin_json(const table_origin& ao_origin, long ll_rows) {
+nlohmann::ordered_json origin_json(const table_origin& origin, long rows) {
   nlohmann::ordered_json lo;
-  lo["file"] = u16_to_utf8(ao_origin.label);
-  lo["bytes"] = ao_origin.size;
-  lo["rows"] = ll_rows;
+  lo["file"] = u16_to_utf8(origin.label);
+  lo["bytes"] = origin.size;
+  lo["rows"] = rows;
   return lo;
 }
 
 }  // namespace
 
-http_server::http_server(served_tables& ao_tables, serve_options ao_options)
-    : m_tables(ao_tables),
-      m_options(std::move(ao_options)),
+http_server::http_server(served_tables& tables, serve_options options)
+    : m_tables(tables),
+      m_options(std::move(options)),
       m_page(load_page(m_options.page_file)),
       m_server(std::make_unique<listening_server>()) {
   configure_transport(*m_server, m_options, &served_tables::release_thread_session);
@@ -99,27 +99,27 @@ void http_server::route() {
     if (res.status == 413 && req.get_header_value("Content-Type") == "application/x-www-form-urlencoded")
       return send_error(res, 413,
                         "a form-encoded body may hold 8192 bytes: send the names as application/json");
-    const char* ls_reason = "the request cannot be answered";
+    const char* reason = "the request cannot be answered";
     switch (res.status) {
       case 400:
-        ls_reason = "bad request";
+        reason = "bad request";
         break;
       case 404:
-        ls_reason = "not found";
+        reason = "not found";
         break;
       case 408:
-        ls_reason = "the request took too long";
+        reason = "the request took too long";
         break;
       case 413:
-        ls_reason = "the request body is too large";
+        reason = "the request body is too large";
         break;
       case 414:
-        ls_reason = "the request line is too long";
+        reason = "the request line is too long";
         break;
       default:
         break;
     }
-    send_error(res, res.status, ls_reason);
+    send_error(res, res.status, reason);
   });
   lo.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
     send_error(res, 500, "internal error");
@@ -138,13 +138,13 @@ void http_server::route() {
 
 void http_server::add_cors(const httplib::Request& req, httplib::Response& res) const {
   if (m_options.allowed_origins.empty() || req.path.rfind("/api/", 0) != 0) return;
-  const std::string ls_origin = req.get_header_value("Origin");
-  if (ls_origin.empty()) return;
-  const auto& lo_allowed = m_options.allowed_origins;
-  if (std::find(lo_allowed.begin(), lo_allowed.end(), "*") != lo_allowed.end()) {
+  const std::string origin = req.get_header_value("Origin");
+  if (origin.empty()) return;
+  const auto& allowed = m_options.allowed_origins;
+  if (std::find(allowed.begin(), allowed.end(), "*") != allowed.end()) {
     res.set_header("Access-Control-Allow-Origin", "*");
-  } else if (std::find(lo_allowed.begin(), lo_allowed.end(), ls_origin) != lo_allowed.end()) {
-    res.set_header("Access-Control-Allow-Origin", ls_origin);
+  } else if (std::find(allowed.begin(), allowed.end(), origin) != allowed.end()) {
+    res.set_header("Access-Control-Allow-Origin", origin);
     res.set_header("Vary", "Origin");
   } else {
     return;
@@ -158,66 +158,66 @@ void http_server::add_cors(const httplib::Request& req, httplib::Response& res) 
 
 void http_server::number_one(const httplib::Request& req, httplib::Response& res) {
   if (!req.has_param("name")) return send_error(res, 400, "missing the query parameter \"name\"");
-  session* lp_session = m_tables.thread_session();
-  if (!lp_session) return send_error(res, 503, "no tables loaded");
-  const name_request lo_request{req.get_param_value("name"), req.get_param_value("reading")};
-  std::string ls_body;
-  api_error lo_error;
-  if (!answer_name(*lp_session, lo_request, ls_body, lo_error)) return send_error(res, lo_error);
-  res.set_content(std::move(ls_body), json_type);
+  session* session = m_tables.thread_session();
+  if (!session) return send_error(res, 503, "no tables loaded");
+  const name_request request{req.get_param_value("name"), req.get_param_value("reading")};
+  std::string body;
+  api_error error;
+  if (!answer_name(*session, request, body, error)) return send_error(res, error);
+  res.set_content(std::move(body), json_type);
 }
 
 void http_server::number_many(const httplib::Request& req, httplib::Response& res) {
-  std::vector<name_request> lo_items;
-  api_error lo_error;
-  if (!read_batch(req.body, m_options.max_names, lo_items, lo_error)) return send_error(res, lo_error);
-  session* lp_session = m_tables.thread_session();
-  if (!lp_session) return send_error(res, 503, "no tables loaded");
-  std::string ls_body = "[";
-  for (std::size_t i = 0; i < lo_items.size(); ++i) {
-    if (i > 0) ls_body += ',';
-    if (!answer_name(*lp_session, lo_items[i], ls_body, lo_error)) {
-      lo_error.message = "item " + std::to_string(i + 1) + ": " + lo_error.message;
-      return send_error(res, lo_error);
+  std::vector<name_request> items;
+  api_error error;
+  if (!read_batch(req.body, m_options.max_names, items, error)) return send_error(res, error);
+  session* session = m_tables.thread_session();
+  if (!session) return send_error(res, 503, "no tables loaded");
+  std::string body = "[";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) body += ',';
+    if (!answer_name(*session, items[i], body, error)) {
+      error.message = "item " + std::to_string(i + 1) + ": " + error.message;
+      return send_error(res, error);
     }
   }
-  ls_body += ']';
-  res.set_content(std::move(ls_body), json_type);
+  body += ']';
+  res.set_content(std::move(body), json_type);
 }
 
 void http_server::reload_request(const httplib::Request& req, httplib::Response& res) {
   if (!from_this_machine(req))
     return send_error(res, 403, "reloading is allowed only from this machine, not through a proxy");
-  const reload_outcome lo_outcome = reload();
-  if (!lo_outcome.ok)
+  const reload_outcome outcome = reload();
+  if (!outcome.ok)
     return send_error(res, 500,
-                      "the tables could not be loaded; the old ones still serve: " + lo_outcome.messages);
+                      "the tables could not be loaded; the old ones still serve: " + outcome.messages);
   res.set_content(info_json(), json_type);
 }
 
 reload_outcome http_server::reload() { return m_tables.reload(); }
 
 std::string http_server::info_json() const {
-  nlohmann::ordered_json lo_info;
-  lo_info["version"] = ZZH_VERSION;
-  if (const auto lo_tables = m_tables.current()) {
-    const table_source& lo_source = lo_tables->source();
-    lo_info["table"] = origin_json(lo_source.container, lo_tables->author_rows());
-    lo_info["table"]["shipped"] = lo_source.shipped_table;
-    lo_info["dictionary"] = origin_json(lo_source.dictionary, lo_tables->dictionary_rows());
-    lo_info["loaded_at"] = m_tables.loaded_at();
+  nlohmann::ordered_json info;
+  info["version"] = ZZH_VERSION;
+  if (const auto tables = m_tables.current()) {
+    const table_source& source = tables->source();
+    info["table"] = origin_json(source.container, tables->author_rows());
+    info["table"]["shipped"] = source.shipped_table;
+    info["dictionary"] = origin_json(source.dictionary, tables->dictionary_rows());
+    info["loaded_at"] = m_tables.loaded_at();
   }
-  return lo_info.dump();
+  return info.dump();
 }
 
 int http_server::bind() {
-  int li_port = m_options.port;
-  if (li_port == 0)
-    li_port = m_server->bind_to_any_port(m_options.host);
-  else if (!m_server->bind_to_port(m_options.host, li_port))
-    li_port = -1;
-  if (li_port > 0) m_server->widen_backlog();
-  return li_port;
+  int port = m_options.port;
+  if (port == 0)
+    port = m_server->bind_to_any_port(m_options.host);
+  else if (!m_server->bind_to_port(m_options.host, port))
+    port = -1;
+  if (port > 0) m_server->widen_backlog();
+  return port;
 }
 
 bool http_server::run() {
@@ -227,16 +227,16 @@ bool http_server::run() {
     m_running = false;
     return true;
   }
-  const bool lb_served = m_server->listen_after_bind();
+  const bool served = m_server->listen_after_bind();
   m_running = false;
-  return lb_served || m_stop;
+  return served || m_stop;
 }
 
 void http_server::stop() {
   m_stop = true;
   // The library ignores a stop before its accept loop has begun; wait for it to begin (a few
   // milliseconds at most) when run() is already on its way there.
-  for (int li_wait = 0; li_wait < 5000 && m_running && !m_server->is_running(); ++li_wait)
+  for (int wait = 0; wait < 5000 && m_running && !m_server->is_running(); ++wait)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   m_server->stop();
 }

@@ -25,8 +25,8 @@ namespace zzh::serve {
 
 class http_server {
  public:
-  /// A server over ao_tables (which must outlive it) with ao_options; it reads the built page now.
-  http_server(served_tables& ao_tables, serve_options ao_options);
+  /// A server over tables (which must outlive it) with options; it reads the built page now.
+  http_server(served_tables& tables, serve_options options);
   ~http_server();
   http_server(const http_server&) = delete;
   http_server& operator=(const http_server&) = delete;

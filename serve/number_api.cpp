@@ -20,8 +20,8 @@ using json = nlohmann::json;
 // nesting deeper than an item's fields ends the read at once, and so does the item past the limit.
 class batch_reader : public nlohmann::json_sax<json> {
  public:
-  batch_reader(std::size_t ll_max_names, std::vector<name_request>& items, api_error& error)
-      : m_max_names(ll_max_names), m_items(items), m_error(error) {}
+  batch_reader(std::size_t max_names, std::vector<name_request>& items, api_error& error)
+      : m_max_names(max_names), m_items(items), m_error(error) {}
 
   bool null() override { return scalar("null"); }
   bool boolean(bool) override { return scalar("a boolean"); }
@@ -30,18 +30,18 @@ class batch_reader : public nlohmann::json_sax<json> {
   bool number_float(number_float_t, const string_t&) override { return scalar("a number"); }
   bool binary(binary_t&) override { return scalar("binary data"); }
 
-  bool string(string_t& as_value) override {
+  bool string(string_t& value) override {
     if (m_depth == 1) {
       if (!new_item()) return false;
-      m_items.back().name = std::move(as_value);
+      m_items.back().name = std::move(value);
       return true;
     }
     if (m_depth == 2) {
       if (m_key == "name") {
-        m_items.back().name = std::move(as_value);
+        m_items.back().name = std::move(value);
         m_has_name = true;
       } else if (m_key == "reading") {
-        m_items.back().reading = std::move(as_value);
+        m_items.back().reading = std::move(value);
       }
       return true;
     }
@@ -58,8 +58,8 @@ class batch_reader : public nlohmann::json_sax<json> {
     return m_depth == 0 ? fail(400, "the body must be a JSON array of names")
                         : fail(400, item_text() + ": \"" + m_key + "\" must be a string");
   }
-  bool key(string_t& as_key) override {
-    m_key = std::move(as_key);
+  bool key(string_t& key) override {
+    m_key = std::move(key);
     return true;
   }
   bool end_object() override {
@@ -82,24 +82,24 @@ class batch_reader : public nlohmann::json_sax<json> {
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
     // The library's message says where and what, e.g. "parse error at line 1, column 9: ...".
-    std::string ls_what = e.what();
-    const auto li_bracket = ls_what.find("] ");
-    if (li_bracket != std::string::npos) ls_what.erase(0, li_bracket + 2);
-    return fail(400, "the body is not valid JSON: " + ls_what);
+    std::string what = e.what();
+    const auto bracket = what.find("] ");
+    if (bracket != std::string::npos) what.erase(0, bracket + 2);
+    return fail(400, "the body is not valid JSON: " + what);
   }
 
   bool failed() const { return m_failed; }
 
  private:
-  bool scalar(const char* as_kind) {
+  bool scalar(const char* kind) {
     if (m_depth == 2) {
       if (m_key == "name" || m_key == "reading")
-        return fail(400, item_text() + ": \"" + m_key + "\" must be a string, not " + as_kind);
+        return fail(400, item_text() + ": \"" + m_key + "\" must be a string, not " + kind);
       return true;  // another key: ignored
     }
     if (m_depth == 1)
       return fail(400, item_text(m_items.size() + 1) + ": expected a name or an object with \"name\", not " +
-                           as_kind);
+                           kind);
     return fail(400, "the body must be a JSON array of names");
   }
   bool new_item() {
@@ -109,12 +109,12 @@ class batch_reader : public nlohmann::json_sax<json> {
     return true;
   }
   std::string item_text() const { return item_text(m_items.size()); }
-  static std::string item_text(std::size_t ll_item) { return "item " + std::to_string(ll_item); }
-  bool fail(int li_status, std::string as_message) {
+  static std::string item_text(std::size_t item) { return "item " + std::to_string(item); }
+  bool fail(int status, std::string message) {
     if (!m_failed) {
       m_failed = true;
-      m_error.status = li_status;
-      m_error.message = std::move(as_message);
+      m_error.status = status;
+      m_error.message = std::move(message);
     }
     return false;
   }
@@ -128,79 +128,79 @@ class batch_reader : public nlohmann::json_sax<json> {
   bool m_failed = false;
 };
 
-json utf8_list(const std::vector<std::u16string>& lo_texts) {
-  json lo_list = json::array();
-  for (const auto& ls_text : lo_texts) lo_list.push_back(u16_to_utf8(ls_text));
-  return lo_list;
+json utf8_list(const std::vector<std::u16string>& texts) {
+  json list = json::array();
+  for (const auto& text : texts) list.push_back(u16_to_utf8(text));
+  return list;
 }
 
 }  // namespace
 
 std::string api_error::json() const {
-  nlohmann::ordered_json lo_body;
-  lo_body["error"] = message;
+  nlohmann::ordered_json body;
+  body["error"] = message;
   if (!readings.empty()) {
-    lo_body["surname"] = surname;
-    lo_body["readings"] = readings;
+    body["surname"] = surname;
+    body["readings"] = readings;
   }
-  return lo_body.dump();
+  return body.dump();
 }
 
-bool valid_utf8(std::string_view as_text) { return utf8::is_valid(as_text.begin(), as_text.end()); }
+bool valid_utf8(std::string_view text) { return utf8::is_valid(text.begin(), text.end()); }
 
-bool read_batch(std::string_view as_body, std::size_t ll_max_names, std::vector<name_request>& items,
+bool read_batch(std::string_view body, std::size_t max_names, std::vector<name_request>& items,
                 api_error& error) {
   items.clear();
-  if (!valid_utf8(as_body)) {
+  if (!valid_utf8(body)) {
     error = {400, "the body is not valid UTF-8", {}, {}};
     return false;
   }
-  batch_reader lo_reader(ll_max_names, items, error);
-  const bool lb_read = json::sax_parse(as_body, &lo_reader);
-  if (lo_reader.failed() || !lb_read) {
-    if (!lo_reader.failed()) error = {400, "the body must be a JSON array of names", {}, {}};
+  batch_reader reader(max_names, items, error);
+  const bool read = json::sax_parse(body, &reader);
+  if (reader.failed() || !read) {
+    if (!reader.failed()) error = {400, "the body must be a JSON array of names", {}, {}};
     items.clear();
     return false;
   }
   return true;
 }
 
-bool answer_name(session& lo_session, const name_request& ao_request, std::string& ls_json,
+bool answer_name(session& session, const name_request& request, std::string& json,
                  api_error& error) {
-  if (!valid_utf8(ao_request.name)) {
+  if (!valid_utf8(request.name)) {
     error = {400, "the name is not valid UTF-8", {}, {}};
     return false;
   }
-  if (!valid_utf8(ao_request.reading)) {
+  if (!valid_utf8(request.reading)) {
     error = {400, "the reading is not valid UTF-8", {}, {}};
     return false;
   }
-  const std::u16string ls_reading = utf8_to_u16(ao_request.reading);
+  const std::u16string reading = utf8_to_u16(request.reading);
   // The chooser answers with the surname's reading that the client's names (as a batch's --reading
   // names one: without regard to case, with or without its tone); a reading the surname does not
   // have is refused rather than numbered under another.
-  bool lb_unlisted = false;
-  const pinyin_chooser lo_chooser = [&](const std::u16string& as_list) -> std::u16string {
-    if (ls_reading.empty()) return {};
-    std::vector<std::u16string> lo_readings;
-    std::u16string ls_surname;
-    parse_reading_list(as_list, lo_readings, ls_surname);
-    std::u16string ls_match = match_reading(lo_readings, ls_reading);
-    if (!ls_match.empty()) return ls_match;
-    if (!lb_unlisted) {
-      lb_unlisted = true;
+  bool unlisted = false;
+  const pinyin_chooser chooser = [&](const std::u16string& list) -> std::u16string {
+    if (reading.empty()) return {};
+    std::vector<std::u16string> readings;
+    std::u16string surname;
+    parse_reading_list(list, readings, surname);
+    std::u16string match = match_reading(readings, reading);
+    if (!match.empty()) return match;
+    if (!unlisted) {
+      unlisted = true;
       error = {
           400,
-          "“" + ao_request.reading + "” is not a reading of the surname “" + u16_to_utf8(ls_surname) + "”",
-          u16_to_utf8(ls_surname),
+          "“" + request.reading + "” is not a reading of the surname “" + u16_to_utf8(surname) + "”",
+          u16_to_utf8(surname),
           {}};
-      for (const auto& ls_listed : lo_readings) error.readings.push_back(u16_to_utf8(ls_listed));
+      for (const auto& listed : readings) error.readings.push_back(u16_to_utf8(listed));
     }
     return {};
   };
-  const number_result lo_result = lo_session.number_in_batch(utf8_to_u16(ao_request.name), lo_chooser);
-  if (lb_unlisted) return false;
-  if (lo_result.over_limit) {
+  const number_result result = session.number_in_batch(utf8_to_u16(request.name), chooser);
+  if (unlisted) return false;
+  if (result.over_limit) {
     error = {400,
              "the name has more than " + std::to_string(batch_length_limit) +
                  " Chinese characters after preparation and is not numbered",
@@ -208,12 +208,12 @@ bool answer_name(session& lo_session, const name_request& ao_request, std::strin
              {}};
     return false;
   }
-  nlohmann::ordered_json lo_answer;
-  lo_answer["name"] = ao_request.name;
-  lo_answer["number"] = u16_to_utf8(lo_result.number);
-  lo_answer["process"] = u16_to_utf8(lo_result.process);
-  lo_answer["readings"] = utf8_list(lo_result.readings);
-  ls_json += lo_answer.dump();
+  nlohmann::ordered_json answer;
+  answer["name"] = request.name;
+  answer["number"] = u16_to_utf8(result.number);
+  answer["process"] = u16_to_utf8(result.process);
+  answer["readings"] = utf8_list(result.readings);
+  json += answer.dump();
   return true;
 }
 

@@ -152,12 +152,12 @@ std::string_view openapi_json() { return openapi; }
 
 std::string_view form_page_html() { return form_page; }
 
-std::optional<std::string> load_page(const std::filesystem::path& as_file, std::size_t ll_max_bytes) {
+std::optional<std::string> load_page(const std::filesystem::path& file, std::size_t max_bytes) {
   std::error_code ec;
-  if (as_file.empty() || !std::filesystem::is_regular_file(as_file, ec)) return std::nullopt;
-  const auto ll_size = std::filesystem::file_size(as_file, ec);
-  if (ec || ll_size > ll_max_bytes) return std::nullopt;
-  return read_file_bytes(as_file);
+  if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+  const auto size = std::filesystem::file_size(file, ec);
+  if (ec || size > max_bytes) return std::nullopt;
+  return read_file_bytes(file);
 }
 
 }  // namespace zzh::serve

@@ -21,8 +21,8 @@ std::string_view openapi_json();
 std::string_view form_page_html();
 
 /// The bytes of the built browser page (one self-contained HTML file), read once; std::nullopt
-/// when as_file is empty, missing or larger than ll_max_bytes.
-std::optional<std::string> load_page(const std::filesystem::path& as_file,
-                                     std::size_t ll_max_bytes = 64u << 20);
+/// when file is empty, missing or larger than max_bytes.
+std::optional<std::string> load_page(const std::filesystem::path& file,
+                                     std::size_t max_bytes = 64u << 20);
 
 }  // namespace zzh::serve

@@ -32,8 +32,8 @@ class blocked_signals {
   }
   ~blocked_signals() {
     // A signal that came after the stop must not strike once the mask is lifted.
-    const timespec lo_now{};
-    while (sigtimedwait(&m_set, nullptr, &lo_now) > 0) {
+    const timespec now{};
+    while (sigtimedwait(&m_set, nullptr, &now) > 0) {
     }
     pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
   }
@@ -46,91 +46,91 @@ class blocked_signals {
 
 // Every connection holds a descriptor; the usual soft limit of 1024 would refuse connections well
 // before the threads run out.
-void allow_descriptors_for(std::size_t ll_connections) {
-  rlimit lo_limit{};
-  if (getrlimit(RLIMIT_NOFILE, &lo_limit) != 0) return;
-  const rlim_t ll_wanted = static_cast<rlim_t>(ll_connections) + 64;
-  if (lo_limit.rlim_cur != RLIM_INFINITY && lo_limit.rlim_cur < ll_wanted) {
-    lo_limit.rlim_cur =
-        lo_limit.rlim_max == RLIM_INFINITY ? ll_wanted : std::min(ll_wanted, lo_limit.rlim_max);
-    setrlimit(RLIMIT_NOFILE, &lo_limit);
+void allow_descriptors_for(std::size_t connections) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  const rlim_t wanted = static_cast<rlim_t>(connections) + 64;
+  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+    limit.rlim_cur =
+        limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &limit);
   }
 }
 
-std::string url_of(const std::string& as_host, int li_port) {
-  const bool lb_v6 = as_host.find(':') != std::string::npos;
-  return "http://" + (lb_v6 ? "[" + as_host + "]" : as_host) + ":" + std::to_string(li_port) + "/";
+std::string url_of(const std::string& host, int port) {
+  const bool v6 = host.find(':') != std::string::npos;
+  return "http://" + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port) + "/";
 }
 
-std::string describe(const std::shared_ptr<const loaded_tables>& ao_tables) {
-  if (!ao_tables) return {};
-  return u16_to_utf8(ao_tables->source().container.label) + " (" + std::to_string(ao_tables->author_rows()) +
+std::string describe(const std::shared_ptr<const loaded_tables>& tables) {
+  if (!tables) return {};
+  return u16_to_utf8(tables->source().container.label) + " (" + std::to_string(tables->author_rows()) +
          " rows)";
 }
 
 }  // namespace
 
-int run_service(const data_files& ao_files, const serve_options& ao_options, std::ostream& err) {
-  const blocked_signals lo_signals;
+int run_service(const data_files& files, const serve_options& options, std::ostream& err) {
+  const blocked_signals signals;
   // A client that goes away in the middle of an answer must not end the service.
   signal(SIGPIPE, SIG_IGN);
-  allow_descriptors_for(ao_options.threads);
+  allow_descriptors_for(options.threads);
 
-  std::mutex lo_err_mutex;
-  const auto lf_say = [&](const std::string& as_line) {
-    const std::lock_guard lo_lock(lo_err_mutex);
-    err << "zzh: " << as_line << '\n' << std::flush;
+  std::mutex err_mutex;
+  const auto say = [&](const std::string& line) {
+    const std::lock_guard lock(err_mutex);
+    err << "zzh: " << line << '\n' << std::flush;
   };
 
-  served_tables lo_tables(ao_files);
-  const reload_outcome lo_first = lo_tables.reload();
-  for (std::size_t li_from = 0; li_from < lo_first.messages.size();) {
-    const auto li_end = lo_first.messages.find('\n', li_from);
-    lf_say(lo_first.messages.substr(li_from, li_end - li_from));
-    li_from = li_end == std::string::npos ? lo_first.messages.size() : li_end + 1;
+  served_tables tables(files);
+  const reload_outcome first = tables.reload();
+  for (std::size_t from = 0; from < first.messages.size();) {
+    const auto end = first.messages.find('\n', from);
+    say(first.messages.substr(from, end - from));
+    from = end == std::string::npos ? first.messages.size() : end + 1;
   }
-  if (!lo_first.ok) return 1;
+  if (!first.ok) return 1;
 
-  http_server lo_server(lo_tables, ao_options);
-  const int li_port = lo_server.bind();
-  if (li_port < 0) {
-    lf_say("cannot listen on " + ao_options.host + ":" + std::to_string(ao_options.port));
+  http_server server(tables, options);
+  const int port = server.bind();
+  if (port < 0) {
+    say("cannot listen on " + options.host + ":" + std::to_string(options.port));
     return 1;
   }
-  lf_say("serving " + url_of(ao_options.host, li_port) + " with " + describe(lo_tables.current()));
+  say("serving " + url_of(options.host, port) + " with " + describe(tables.current()));
 
-  std::atomic<bool> lb_signal_thread_done{false};
-  std::thread lo_signal_thread([&] {
+  std::atomic<bool> signal_thread_done{false};
+  std::thread signal_thread([&] {
     for (;;) {
-      int li_signal = 0;
-      if (sigwait(&lo_signals.set(), &li_signal) != 0) continue;
-      if (li_signal == SIGHUP) {
-        const reload_outcome lo_outcome = lo_server.reload();
-        if (lo_outcome.ok) {
-          lf_say("reloaded the tables: " + describe(lo_tables.current()));
+      int signal = 0;
+      if (sigwait(&signals.set(), &signal) != 0) continue;
+      if (signal == SIGHUP) {
+        const reload_outcome outcome = server.reload();
+        if (outcome.ok) {
+          say("reloaded the tables: " + describe(tables.current()));
         } else {
-          std::string ls_why = lo_outcome.messages;
-          while (!ls_why.empty() && ls_why.back() == '\n') ls_why.pop_back();
-          for (auto& c : ls_why)
+          std::string why = outcome.messages;
+          while (!why.empty() && why.back() == '\n') why.pop_back();
+          for (auto& c : why)
             if (c == '\n') c = ';';
-          lf_say("the tables could not be loaded; the old ones still serve: " + ls_why);
+          say("the tables could not be loaded; the old ones still serve: " + why);
         }
         continue;
       }
-      lb_signal_thread_done = true;
-      lo_server.stop();
+      signal_thread_done = true;
+      server.stop();
       return;
     }
   });
-  const bool lb_served = lo_server.run();
+  const bool served = server.run();
   // The server may also end on its own (its socket failed): wake the signal thread to end it.
-  if (!lb_signal_thread_done) pthread_kill(lo_signal_thread.native_handle(), SIGTERM);
-  lo_signal_thread.join();
-  if (!lb_served) {
-    lf_say("the server stopped on an error");
+  if (!signal_thread_done) pthread_kill(signal_thread.native_handle(), SIGTERM);
+  signal_thread.join();
+  if (!served) {
+    say("the server stopped on an error");
     return 1;
   }
-  lf_say("stopped");
+  say("stopped");
   return 0;
 }
 

@@ -11,21 +11,21 @@
 
 namespace zzh::serve {
 
-void configure_transport(httplib::Server& ao_server, const serve_options& ao_options,
+void configure_transport(httplib::Server& server, const serve_options& options,
                          std::function<void()> after_task) {
-  const std::size_t ll_threads = ao_options.threads;
-  ao_server.new_task_queue = [ll_threads, after_task]() -> httplib::TaskQueue* {
-    return new connection_pool(ll_threads, after_task);
+  const std::size_t threads = options.threads;
+  server.new_task_queue = [threads, after_task]() -> httplib::TaskQueue* {
+    return new connection_pool(threads, after_task);
   };
-  const time_t ll_timeout = ao_options.timeout_seconds;
-  ao_server.set_read_timeout(ll_timeout, 0);
-  ao_server.set_write_timeout(ll_timeout, 0);
-  ao_server.set_keep_alive_timeout(ll_timeout);
-  ao_server.set_keep_alive_max_count(keep_alive_requests);
-  ao_server.set_payload_max_length(ao_options.max_body);
+  const time_t timeout = options.timeout_seconds;
+  server.set_read_timeout(timeout, 0);
+  server.set_write_timeout(timeout, 0);
+  server.set_keep_alive_timeout(timeout);
+  server.set_keep_alive_max_count(keep_alive_requests);
+  server.set_payload_max_length(options.max_body);
   // An answer goes out as a header write and a body write; without this the second would wait for
   // the client's delayed acknowledgement of the first.
-  ao_server.set_tcp_nodelay(true);
+  server.set_tcp_nodelay(true);
 }
 
 bool listening_server::widen_backlog() {
@@ -33,28 +33,28 @@ bool listening_server::widen_backlog() {
   return svr_sock_ != INVALID_SOCKET && ::listen(svr_sock_, 4096) == 0;
 }
 
-bool parse_listen(std::string_view as_listen, std::string& host, int& port) {
-  std::string_view ls_host;
-  std::string_view ls_port;
-  if (!as_listen.empty() && as_listen.front() == '[') {
-    const auto li_close = as_listen.find("]:");
-    if (li_close == std::string_view::npos) return false;
-    ls_host = as_listen.substr(1, li_close - 1);
-    ls_port = as_listen.substr(li_close + 2);
+bool parse_listen(std::string_view listen, std::string& host, int& port) {
+  std::string_view host_text;
+  std::string_view port_text;
+  if (!listen.empty() && listen.front() == '[') {
+    const auto close = listen.find("]:");
+    if (close == std::string_view::npos) return false;
+    host_text = listen.substr(1, close - 1);
+    port_text = listen.substr(close + 2);
   } else {
-    const auto li_colon = as_listen.rfind(':');
-    if (li_colon == std::string_view::npos) return false;
-    ls_host = as_listen.substr(0, li_colon);
-    ls_port = as_listen.substr(li_colon + 1);
-    if (ls_host.find(':') != std::string_view::npos) return false;  // IPv6 needs its brackets
+    const auto colon = listen.rfind(':');
+    if (colon == std::string_view::npos) return false;
+    host_text = listen.substr(0, colon);
+    port_text = listen.substr(colon + 1);
+    if (host_text.find(':') != std::string_view::npos) return false;  // IPv6 needs its brackets
   }
-  if (ls_host.empty() || ls_port.empty() || ls_port.size() > 5) return false;
-  int li_port = -1;
-  const auto [lp_end, ec] = std::from_chars(ls_port.data(), ls_port.data() + ls_port.size(), li_port);
-  if (ec != std::errc() || lp_end != ls_port.data() + ls_port.size() || li_port < 0 || li_port > 65535)
+  if (host_text.empty() || port_text.empty() || port_text.size() > 5) return false;
+  int port_number = -1;
+  const auto [end, ec] = std::from_chars(port_text.data(), port_text.data() + port_text.size(), port_number);
+  if (ec != std::errc() || end != port_text.data() + port_text.size() || port_number < 0 || port_number > 65535)
     return false;
-  host = std::string(ls_host);
-  port = li_port;
+  host = std::string(host_text);
+  port = port_number;
   return true;
 }
 

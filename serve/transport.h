@@ -38,10 +38,10 @@ struct serve_options {
 /// across the instances behind a proxy).
 inline constexpr std::size_t keep_alive_requests = 1000;
 
-/// Applies the transport settings of ao_options to ao_server: a connection_pool of ao_options.threads
+/// Applies the transport settings of options to server: a connection_pool of options.threads
 /// threads (after_task runs on a worker after each connection), the timeouts, keep-alive, the body
 /// limit, and no delay on small answers.
-void configure_transport(httplib::Server& ao_server, const serve_options& ao_options,
+void configure_transport(httplib::Server& server, const serve_options& options,
                          std::function<void()> after_task);
 
 /// The library's server with a queue of pending connections long enough for a burst of clients: the
@@ -54,6 +54,6 @@ class listening_server : public httplib::Server {
 };
 
 /// Reads "HOST:PORT" or "[IPV6]:PORT" (PORT 0 to 65535) into host and port; false when malformed.
-bool parse_listen(std::string_view as_listen, std::string& host, int& port);
+bool parse_listen(std::string_view listen, std::string& host, int& port);
 
 }  // namespace zzh::serve

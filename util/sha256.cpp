@@ -46,37 +46,37 @@ void compress(std::array<std::uint32_t, 8>& state, const unsigned char* block) {
     b = a;
     a = t1 + t2;
   }
-  const std::array<std::uint32_t, 8> lo_add = {a, b, c, d, e, f, g, h};
-  for (std::size_t i = 0; i < 8; ++i) state[i] += lo_add[i];
+  const std::array<std::uint32_t, 8> add = {a, b, c, d, e, f, g, h};
+  for (std::size_t i = 0; i < 8; ++i) state[i] += add[i];
 }
 
 }  // namespace
 
-std::string sha256_hex(std::string_view as_bytes) {
+std::string sha256_hex(std::string_view bytes) {
   std::array<std::uint32_t, 8> state = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                                         0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-  const auto* p = reinterpret_cast<const unsigned char*>(as_bytes.data());
-  std::size_t li_left = as_bytes.size();
-  for (; li_left >= 64; li_left -= 64, p += 64) compress(state, p);
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t left = bytes.size();
+  for (; left >= 64; left -= 64, p += 64) compress(state, p);
   // The last block: the rest, a 1 bit, zeros, and the length in bits (big-endian), over one or two
   // blocks.
-  std::array<unsigned char, 128> lo_tail{};
-  for (std::size_t i = 0; i < li_left; ++i) lo_tail[i] = p[i];
-  lo_tail[li_left] = 0x80;
-  const std::size_t li_tail = li_left + 9 <= 64 ? 64 : 128;
-  const std::uint64_t ll_bits = static_cast<std::uint64_t>(as_bytes.size()) * 8;
+  std::array<unsigned char, 128> tail{};
+  for (std::size_t i = 0; i < left; ++i) tail[i] = p[i];
+  tail[left] = 0x80;
+  const std::size_t tail_size = left + 9 <= 64 ? 64 : 128;
+  const std::uint64_t bits = static_cast<std::uint64_t>(bytes.size()) * 8;
   for (std::size_t i = 0; i < 8; ++i)
-    lo_tail[li_tail - 1 - i] = static_cast<unsigned char>(ll_bits >> (8 * i));
-  compress(state, lo_tail.data());
-  if (li_tail == 128) compress(state, lo_tail.data() + 64);
+    tail[tail_size - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
+  compress(state, tail.data());
+  if (tail_size == 128) compress(state, tail.data() + 64);
 
   static constexpr char hex_digits[] = "0123456789abcdef";
-  std::string ls_hex;
-  ls_hex.reserve(64);
+  std::string hex;
+  hex.reserve(64);
   for (const std::uint32_t word : state)
-    for (int li_shift = 28; li_shift >= 0; li_shift -= 4)
-      ls_hex.push_back(hex_digits[(word >> li_shift) & 0xF]);
-  return ls_hex;
+    for (int shift = 28; shift >= 0; shift -= 4)
+      hex.push_back(hex_digits[(word >> shift) & 0xF]);
+  return hex;
 }
 
 }  // namespace zzh

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-// Text helpers shared by the whole core: the two replace-all helpers of name preparation and of the
-// process-text display, UTF-8 <-> UTF-16 conversion for files and terminals, and the small amount of
+// Text helpers shared by the whole core: the replace-all of name preparation and of the process-text
+// display, UTF-8 <-> UTF-16 conversion for files and terminals, and the small amount of
 // case mapping and trimming that the rules need. Text is UTF-16 code units (std::u16string); lengths
 // and positions count code units. C++ strings are never absent, so the rules' handling of absent
 // texts needs no code here: every argument is a (possibly empty) text.
@@ -14,57 +14,51 @@
 
 namespace zzh {
 
-/// Replaces every occurrence of str_rplsrc in str_source by str_rpldec, searching again from the
-/// start of the new text after each replacement, so that text brought in by a replacement is searched
-/// too ("aabb" with "ab" -> "" gives ""). An empty str_rplsrc returns str_source unchanged. A
-/// replacement that contains its own search text would never end; it is done in one left-to-right pass,
-/// and so is a call that keeps forming the search text anew after 8 * length(str_source) + 64
-/// replacements ("aab" with "ab" -> "bbaa" gives "abbaa").
-std::u16string uf_replace_str(std::u16string str_source, const std::u16string& str_rplsrc,
-                              const std::u16string& str_rpldec);
-
-/// The one-character form: every occurrence of the one-character str_rplsrc is replaced by
-/// str_rpldec, as uf_replace_str does. A longer search text is replaced whole (as uf_replace_str),
-/// an empty one returns str_source unchanged.
-std::u16string uf_replace(std::u16string str_source, const std::u16string& str_rplsrc,
-                          const std::u16string& str_rpldec);
+/// Replaces every occurrence of `from` in `text` by `to`, searching again from the start of the new
+/// text after each replacement, so that text brought in by a replacement is searched too ("aabb"
+/// with "ab" -> "" gives ""). An empty `from` returns `text` unchanged. A replacement that contains
+/// its own search text would never end; it is done in one left-to-right pass, and so is a call that
+/// keeps forming the search text anew after 8 * length(text) + 64 replacements ("aab" with "ab" ->
+/// "bbaa" gives "abbaa"). Name preparation (one character or an organisation name at a time) and
+/// the process text's display form both use it.
+std::u16string replace_all(std::u16string text, const std::u16string& from, const std::u16string& to);
 
 /// UTF-8 -> UTF-16. A byte-order mark at the start is dropped; invalid bytes become U+FFFD.
-std::u16string utf8_to_u16(std::string_view as_utf8);
+std::u16string utf8_to_u16(std::string_view utf8);
 
 /// UTF-16 -> UTF-8. A lone surrogate, which UTF-8 cannot carry, becomes U+FFFD.
-std::string u16_to_utf8(std::u16string_view as_text);
+std::string u16_to_utf8(std::u16string_view text);
 
 /// A path from UTF-8 text, so that names with Chinese characters work on every platform.
-std::filesystem::path path_from_utf8(std::string_view as_utf8);
+std::filesystem::path path_from_utf8(std::string_view utf8);
 
 /// A path from UTF-16 text (converted through UTF-8).
-std::filesystem::path path_from_u16(std::u16string_view as_text);
+std::filesystem::path path_from_u16(std::u16string_view text);
 
 /// A path's name as UTF-8 text.
 std::string utf8_of_path(const std::filesystem::path& path);
 
-/// A path's name as UTF-16 text (what guf_decode_file takes).
+/// A path's name as UTF-16 text (what decode_container takes).
 std::u16string u16_of_path(const std::filesystem::path& path);
 
 /// Removes ordinary spaces (U+0020) at both ends; other white space is kept.
-std::u16string trim_spaces(std::u16string_view as_text);
+std::u16string trim_spaces(std::u16string_view text);
 
 /// Upper-cases ASCII and Latin-1 letters (pinyin as the tables write it, ü included); other code
 /// units are kept.
-std::u16string to_upper(std::u16string_view as_text);
+std::u16string to_upper(std::u16string_view text);
 
 /// Lower-cases ASCII and Latin-1 letters; other code units are kept.
-std::u16string to_lower(std::u16string_view as_text);
+std::u16string to_lower(std::u16string_view text);
 
 /// A Chinese character as the rules count one: a code unit from U+4E00 to U+9FA5. Name preparation
 /// keeps only these, and a surname of a library's own table may hold only these.
 constexpr bool is_chinese_character(char16_t c) { return c >= 0x4E00 && c <= 0x9FA5; }
 
 /// A count with its noun for summaries: "1 record read", "3 records read".
-std::string count_text(long ll_count, std::string_view as_one, std::string_view as_many);
+std::string count_text(long count, std::string_view one, std::string_view many);
 
 /// Convenience for literals in tests and callers: UTF-8 -> UTF-16.
-inline std::u16string u16(std::string_view as_utf8) { return utf8_to_u16(as_utf8); }
+inline std::u16string u16(std::string_view utf8) { return utf8_to_u16(utf8); }
 
 }  // namespace zzh

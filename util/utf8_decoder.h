@@ -20,12 +20,12 @@ namespace zzh {
 /// inside a character: the output is the same as for the whole text at once.
 class utf8_decoder {
  public:
-  /// lb_skip_bom: a byte-order mark at the very start of the text is dropped.
-  explicit utf8_decoder(bool lb_skip_bom = true) : m_at_start(lb_skip_bom) {}
+  /// skip_bom: a byte-order mark at the very start of the text is dropped.
+  explicit utf8_decoder(bool skip_bom = true) : m_at_start(skip_bom) {}
 
   /// Decodes the next piece. A character cut by the end of the piece waits for the next one.
   template <typename Sink>
-  void decode(std::string_view as_piece, Sink& sink);
+  void decode(std::string_view piece, Sink& sink);
 
   /// The end of the text: a character still waiting for its continuation bytes becomes U+FFFD.
   template <typename Sink>
@@ -43,14 +43,14 @@ class utf8_decoder {
   static constexpr std::size_t sequence_length(unsigned char c) {
     return c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
   }
-  // A whole sequence of li_length bytes (lead and trails checked): the character, or -1 when it is
+  // A whole sequence of length bytes (lead and trails checked): the character, or -1 when it is
   // overlong, a surrogate or past U+10FFFF.
-  static std::int32_t code_point(const unsigned char* p, std::size_t li_length) {
-    std::int32_t lc = p[0] & (0x7F >> li_length);
-    for (std::size_t i = 1; i < li_length; ++i) lc = (lc << 6) | (p[i] & 0x3F);
-    const bool lb_overlong =
-        (li_length == 2 && lc < 0x80) || (li_length == 3 && lc < 0x800) || (li_length == 4 && lc < 0x10000);
-    if (lb_overlong || lc > 0x10FFFF || (lc >= 0xD800 && lc <= 0xDFFF)) return -1;
+  static std::int32_t code_point(const unsigned char* p, std::size_t length) {
+    std::int32_t lc = p[0] & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) lc = (lc << 6) | (p[i] & 0x3F);
+    const bool overlong =
+        (length == 2 && lc < 0x80) || (length == 3 && lc < 0x800) || (length == 4 && lc < 0x10000);
+    if (overlong || lc > 0x10FFFF || (lc >= 0xD800 && lc <= 0xDFFF)) return -1;
     return lc;
   }
   template <typename Sink>
@@ -63,7 +63,7 @@ class utf8_decoder {
     }
   }
   template <typename Sink>
-  const unsigned char* complete_pending(const unsigned char* p, const unsigned char* lp_end, Sink& sink);
+  const unsigned char* complete_pending(const unsigned char* p, const unsigned char* end, Sink& sink);
 
   // A sequence begun at the end of the last piece: its bytes so far (all but the lead are trails).
   unsigned char m_pending[4] = {};
@@ -75,19 +75,19 @@ class utf8_decoder {
 };
 
 template <typename Sink>
-const unsigned char* utf8_decoder::complete_pending(const unsigned char* p, const unsigned char* lp_end,
+const unsigned char* utf8_decoder::complete_pending(const unsigned char* p, const unsigned char* end,
                                                     Sink& sink) {
-  const std::size_t li_length = sequence_length(m_pending[0]);
-  while (m_pending_size < li_length && p < lp_end && is_trail(*p)) m_pending[m_pending_size++] = *p++;
-  if (m_pending_size < li_length) {
-    if (p == lp_end) return p;  // still cut: wait for the next piece
+  const std::size_t length = sequence_length(m_pending[0]);
+  while (m_pending_size < length && p < end && is_trail(*p)) m_pending[m_pending_size++] = *p++;
+  if (m_pending_size < length) {
+    if (p == end) return p;  // still cut: wait for the next piece
     // Cut by a byte that is no continuation: one U+FFFD, and that byte starts afresh.
     sink.put(replacement);
     m_pending_size = 0;
     m_at_start = false;
     return p;
   }
-  const std::int32_t lc = code_point(m_pending, li_length);
+  const std::int32_t lc = code_point(m_pending, length);
   m_pending_size = 0;
   if (lc < 0) {
     sink.put(replacement);
@@ -100,26 +100,26 @@ const unsigned char* utf8_decoder::complete_pending(const unsigned char* p, cons
 }
 
 template <typename Sink>
-void utf8_decoder::decode(std::string_view as_piece, Sink& sink) {
-  const auto* p = reinterpret_cast<const unsigned char*>(as_piece.data());
-  const auto* const lp_end = p + as_piece.size();
-  if (m_pending_size > 0) p = complete_pending(p, lp_end, sink);
+void utf8_decoder::decode(std::string_view piece, Sink& sink) {
+  const auto* p = reinterpret_cast<const unsigned char*>(piece.data());
+  const auto* const end = p + piece.size();
+  if (m_pending_size > 0) p = complete_pending(p, end, sink);
   if (m_skipping) {
-    while (p < lp_end && is_trail(*p)) ++p;
-    if (p == lp_end) return;
+    while (p < end && is_trail(*p)) ++p;
+    if (p == end) return;
     m_skipping = false;
   }
-  if (m_at_start && p < lp_end) {
-    const auto li_size = lp_end - p;
-    if (li_size >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) {
+  if (m_at_start && p < end) {
+    const auto size = end - p;
+    if (size >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) {
       p += 3;
       m_at_start = false;
-    } else if (!(li_size < 3 && p[0] == 0xEF && (li_size == 1 || p[1] == 0xBB))) {
+    } else if (!(size < 3 && p[0] == 0xEF && (size == 1 || p[1] == 0xBB))) {
       // No byte-order mark; a piece that ends inside one leaves it to complete_pending.
       m_at_start = false;
     }
   }
-  while (p < lp_end) {
+  while (p < end) {
     const unsigned char c = *p;
     if (c < 0x80) {
       // ASCII, the bulk of both tables.
@@ -127,7 +127,7 @@ void utf8_decoder::decode(std::string_view as_piece, Sink& sink) {
       ++p;
       continue;
     }
-    if ((c & 0xF0) == 0xE0 && lp_end - p >= 3 && is_trail(p[1]) && is_trail(p[2])) {
+    if ((c & 0xF0) == 0xE0 && end - p >= 3 && is_trail(p[1]) && is_trail(p[2])) {
       // Three bytes, as every Chinese character of the tables takes.
       const char16_t lc = static_cast<char16_t>(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
       if (lc >= 0x800 && (lc < 0xD800 || lc > 0xDFFF)) {
@@ -136,30 +136,30 @@ void utf8_decoder::decode(std::string_view as_piece, Sink& sink) {
         continue;
       }
     }
-    const std::size_t li_length = sequence_length(c);
-    if (li_length == 0) {
+    const std::size_t length = sequence_length(c);
+    if (length == 0) {
       sink.put(replacement);
       ++p;
       continue;
     }
-    std::size_t li_trails = 1;
-    while (li_trails < li_length && p + li_trails < lp_end && is_trail(p[li_trails])) ++li_trails;
-    if (li_trails < li_length && p + li_trails == lp_end) {
+    std::size_t trails = 1;
+    while (trails < length && p + trails < end && is_trail(p[trails])) ++trails;
+    if (trails < length && p + trails == end) {
       // Cut by the end of the piece: the next piece (or finish) settles it.
-      for (std::size_t i = 0; i < li_trails; ++i) m_pending[i] = p[i];
-      m_pending_size = li_trails;
+      for (std::size_t i = 0; i < trails; ++i) m_pending[i] = p[i];
+      m_pending_size = trails;
       return;
     }
-    const std::int32_t lc = li_trails < li_length ? -1 : code_point(p, li_length);
+    const std::int32_t lc = trails < length ? -1 : code_point(p, length);
     if (lc < 0) {
       sink.put(replacement);
       ++p;
-      while (p < lp_end && is_trail(*p)) ++p;
-      if (p == lp_end) m_skipping = true;
+      while (p < end && is_trail(*p)) ++p;
+      if (p == end) m_skipping = true;
       continue;
     }
     put_code_point(sink, lc);
-    p += li_length;
+    p += length;
   }
 }
 

@@ -17,20 +17,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: zzh_serve_floor BODY_FILE\n");
     return 2;
   }
-  const auto lo_body = zzh::read_file_bytes(argv[1]);
-  if (!lo_body) {
+  const auto body = zzh::read_file_bytes(argv[1]);
+  if (!body) {
     std::fprintf(stderr, "zzh_serve_floor: cannot read %s\n", argv[1]);
     return 1;
   }
-  zzh::serve::listening_server lo_server;
-  zzh::serve::configure_transport(lo_server, zzh::serve::serve_options{}, {});
-  const std::string ls_body = *lo_body;
-  lo_server.Get(".*", [&ls_body](const httplib::Request&, httplib::Response& res) {
-    res.set_content(ls_body, "application/json");
+  zzh::serve::listening_server server;
+  zzh::serve::configure_transport(server, zzh::serve::serve_options{}, {});
+  const std::string body = *body;
+  server.Get(".*", [&body](const httplib::Request&, httplib::Response& res) {
+    res.set_content(body, "application/json");
   });
-  const int li_port = lo_server.bind_to_any_port("127.0.0.1");
-  if (li_port <= 0 || !lo_server.widen_backlog()) return 1;
-  std::printf("port %d\n", li_port);
+  const int port = server.bind_to_any_port("127.0.0.1");
+  if (port <= 0 || !server.widen_backlog()) return 1;
+  std::printf("port %d\n", port);
   std::fflush(stdout);
-  return lo_server.listen_after_bind() ? 0 : 1;
+  return server.listen_after_bind() ? 0 : 1;
 }

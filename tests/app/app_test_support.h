@@ -19,15 +19,15 @@
 #include <string>
 #include <string_view>
 
-#include "data/guf_decode_file.h"
+#include "data/decode_container.h"
 #include "engine/session.h"
 #include "tests/support/temp_dir.h"
 
 namespace zzh::test {
 
-/// The container "wincon.dll" that carries the plain author number table as_plain.
-inline QByteArray container(std::u16string_view as_plain) {
-  const std::string bytes = zzh::build_container(as_plain, u"decoy text");
+/// The container "wincon.dll" that carries the plain author number table plain.
+inline QByteArray container(std::u16string_view plain) {
+  const std::string bytes = zzh::build_container(plain, u"decoy text");
   return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 

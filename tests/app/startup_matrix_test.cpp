@@ -25,7 +25,7 @@
 #include <memory>
 
 #include "app/w_authornumber_get.h"
-#include "data/guf_decode_file.h"
+#include "data/decode_container.h"
 #include "tests/app/app_test_support.h"
 
 namespace {
@@ -33,10 +33,10 @@ namespace {
 using zzh::test::box_answerer;
 using zzh::test::container;
 
-// Pronunciation dictionary: c_index, c_word, c_spell.
+// Pronunciation dictionary: order, character, reading.
 constexpr char dictionary[] = "1\t三\tsan1\n2\t张\tzhang1\n";
 
-// Author number table: s_word, s_py, s_sc, l_no, l_ff. 张 zhang1 156 is stored as 156 + 0 + 6 + 122
+// Author number table: word, reading, segment, stored_number, subdivision_table. 张 zhang1 156 is stored as 156 + 0 + 6 + 122
 // ('z') + 103 ('g') = 387, so 张三 is Z156.
 constexpr char16_t author_table[] = u"张\tzhang1\tA\t387\t0\n";
 // A decoded table left by an earlier run: 张 zhang1 169, so 张三 would be Z169.
@@ -44,9 +44,9 @@ constexpr char stale_table[] = "张\tzhang1\tA\t400\t0\n";
 
 constexpr char16_t marker[] = u"korvanedatastart\u001D\u001E\u001F";
 
-QByteArray utf16le(std::u16string_view as_text) {
-  return QByteArray(reinterpret_cast<const char*>(as_text.data()),
-                    static_cast<qsizetype>(2 * as_text.size()));
+QByteArray utf16le(std::u16string_view text) {
+  return QByteArray(reinterpret_cast<const char*>(text.data()),
+                    static_cast<qsizetype>(2 * text.size()));
 }
 
 // How a row lays out one data file: absent, a directory, or these bytes.

@@ -33,7 +33,7 @@
 #include "app/qt_text.h"
 #include "app/w_authorpinyin_sele.h"
 #include "data/data_location.h"
-#include "data/guf_decode_file.h"
+#include "data/decode_container.h"
 #include "tests/app/app_test_support.h"
 #include "util/text_utils.h"
 
@@ -43,11 +43,11 @@ using zzh::test::box_answerer;
 using zzh::test::container;
 using zzh::test::double_click;
 
-// Pronunciation dictionary: c_index, c_word, c_spell.
+// Pronunciation dictionary: order, character, reading.
 constexpr char dictionary[] = "1\t三\tsan1\n2\t张\tzhang1\n3\t曾\tzeng1\n";
 
-// Author number table in ascending s_py: s_word, s_py, s_sc, l_no, l_ff. l_no stores the main number
-// plus l_ff, the reading's length and the codes of its first and second-to-last letters:
+// Author number table in ascending reading: word, reading, segment, stored_number, subdivision_table. stored_number stores the main number
+// plus subdivision_table, the reading's length and the codes of its first and second-to-last letters:
 // 曾 ceng2 80 -> 80+0+5+99+103 = 287; 曾 zeng1 170 -> 400; 张 zhang1 156 -> 156+0+6+122+103 = 387.
 constexpr char16_t author_table[] = u"曾\tceng2\tA\t287\t0\n曾\tzeng1\tA\t400\t0\n张\tzhang1\tA\t387\t0\n";
 

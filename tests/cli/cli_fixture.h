@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "data/file_io.h"
-#include "data/guf_decode_file.h"
+#include "data/decode_container.h"
 #include "tests/support/temp_dir.h"
 #include "tools/cli/run_cli.h"
 #include "util/encoding_converter.h"
@@ -27,12 +27,12 @@ struct run_output {
 };
 
 /// The UTF-8 text in GB18030.
-inline std::string to_gb18030(std::string_view as_utf8) {
-  zzh::encoding_converter lo_converter("GB18030", "UTF-8");
-  std::string ls_out;
-  std::size_t ll_bad_at = 0;
-  EXPECT_TRUE(lo_converter.convert(as_utf8, ls_out, ll_bad_at)) << "byte " << ll_bad_at;
-  return ls_out;
+inline std::string to_gb18030(std::string_view utf8) {
+  zzh::encoding_converter converter("GB18030", "UTF-8");
+  std::string out;
+  std::size_t bad_at = 0;
+  EXPECT_TRUE(converter.convert(utf8, out, bad_at)) << "byte " << bad_at;
+  return out;
 }
 
 /// A fresh folder with the fixture container and dictionary, in which zzh runs as in its own folder.
@@ -40,19 +40,19 @@ class cli_fixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(m_dir.path().empty());
-    const auto lo_plain = zzh::read_utf8_file(ZZH_FIXTURES "/authors.txt");
-    ASSERT_TRUE(lo_plain);
-    m_dir.write("wincon.dll", zzh::build_container(*lo_plain, u"decoy"));
+    const auto plain = zzh::read_utf8_file(ZZH_FIXTURES "/authors.txt");
+    ASSERT_TRUE(plain);
+    m_dir.write("wincon.dll", zzh::build_container(*plain, u"decoy"));
     m_dir.write("chinaword.txt", zzh::read_file_bytes(ZZH_FIXTURES "/chinaword.txt").value_or(""));
   }
 
-  /// Runs zzh with args on input; standard error counts as a terminal when lb_terminal.
+  /// Runs zzh with args on input; standard error counts as a terminal when terminal.
   run_output run_in_folder(const std::vector<std::string>& args, const std::string& input = "",
-                           bool lb_terminal = false) {
+                           bool terminal = false) {
     std::istringstream in(input);
     std::ostringstream out, err;
     run_output lo;
-    lo.status = zzh::cli::run_cli(args, zzh::cli::context{in, out, err, lb_terminal, m_dir.path()});
+    lo.status = zzh::cli::run_cli(args, zzh::cli::context{in, out, err, terminal, m_dir.path()});
     lo.out = out.str();
     lo.err = err.str();
     return lo;
@@ -60,9 +60,9 @@ class cli_fixture : public ::testing::Test {
 
   /// The same with --data naming the folder.
   run_output run_with_data(std::vector<std::string> args, const std::string& input = "",
-                           bool lb_terminal = false) {
+                           bool terminal = false) {
     args.insert(args.begin(), {"--data", m_dir.path().string()});
-    return run_in_folder(args, input, lb_terminal);
+    return run_in_folder(args, input, terminal);
   }
 
   zzh::test::temp_dir m_dir;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "data/file_io.h"
-#include "data/guf_decode_file.h"
+#include "data/decode_container.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/cli/run_cli.h"
@@ -24,20 +24,20 @@ using zzh::test::run_output;
 using zzh::test::to_gb18030;
 
 // Lines of every kind, of varying length so that chunk boundaries fall everywhere among them.
-std::string mixed_input(bool lb_with_invalid_bytes) {
-  const std::vector<std::string> lo_kinds = {"张三", "曾国",      "欧阳修", "仉三", "abc",
+std::string mixed_input(bool with_invalid_bytes) {
+  const std::vector<std::string> kinds = {"张三", "曾国",      "欧阳修", "仉三", "abc",
                                              "",     "张明 主编", "乐",     "白"};
-  std::string ls_input;
+  std::string input;
   for (int i = 0; i < 9000; ++i) {
-    ls_input += lo_kinds[i % lo_kinds.size()] + std::string(i % 7, ' ');
-    if (i % 11 == 0) ls_input += '\r';
-    if (lb_with_invalid_bytes && i % 1000 == 500) ls_input += "\xE5\xBC";
+    input += kinds[i % kinds.size()] + std::string(i % 7, ' ');
+    if (i % 11 == 0) input += '\r';
+    if (with_invalid_bytes && i % 1000 == 500) input += "\xE5\xBC";
     // A name too long to number, longer than a chunk.
     if (i == 4000)
-      for (int k = 0; k < 12000; ++k) ls_input += "张";
-    ls_input += '\n';
+      for (int k = 0; k < 12000; ++k) input += "张";
+    input += '\n';
   }
-  return ls_input + "张三";  // no final line feed
+  return input + "张三";  // no final line feed
 }
 
 class parallel_batch : public zzh::test::cli_fixture {
@@ -48,41 +48,41 @@ class parallel_batch : public zzh::test::cli_fixture {
 };
 
 TEST_F(parallel_batch, jobs_give_the_output_of_one_thread_byte_for_byte) {
-  const std::string ls_utf8 = mixed_input(true);
+  const std::string utf8 = mixed_input(true);
   const struct {
     const char* what;
     std::vector<std::string> args;
     std::string input;
   } cases[] = {
-      {"tsv", {"--summary"}, ls_utf8},
-      {"jsonl", {"--format", "jsonl", "--summary"}, ls_utf8},
+      {"tsv", {"--summary"}, utf8},
+      {"jsonl", {"--format", "jsonl", "--summary"}, utf8},
       {"reading hints, one that names no reading",
        {"--summary", "--reading", "曾=zeng1", "--reading", "乐=xx"},
-       ls_utf8},
+       utf8},
       {"gb18030", {"--encoding", "gb18030", "--summary"}, to_gb18030(mixed_input(false)) + "\x81"},
       {"names as arguments", {"--summary", "--", "张三", "曾国", "", "\xE5\xBC", "仉三"}, ""},
       {"empty input", {"--summary"}, ""},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> lo_one = {"--jobs", "1"};
-    lo_one.insert(lo_one.end(), c.args.begin(), c.args.end());
-    const run_output lo_want = run(lo_one, c.input);
-    EXPECT_EQ(lo_want.status, 0) << c.what << ": " << lo_want.err;
-    EXPECT_NE(lo_want.err.find("names,"), std::string::npos) << c.what;
-    for (const char* ls_jobs : {"2", "3", "8"}) {
-      std::vector<std::string> lo_args = {"--jobs", ls_jobs};
-      lo_args.insert(lo_args.end(), c.args.begin(), c.args.end());
-      const run_output lo_got = run(lo_args, c.input);
-      EXPECT_EQ(lo_got.status, lo_want.status) << c.what << " --jobs " << ls_jobs;
-      EXPECT_TRUE(lo_got.out == lo_want.out) << c.what << " --jobs " << ls_jobs << ": rows differ";
-      EXPECT_EQ(lo_got.err, lo_want.err) << c.what << " --jobs " << ls_jobs;
+    std::vector<std::string> one = {"--jobs", "1"};
+    one.insert(one.end(), c.args.begin(), c.args.end());
+    const run_output want = run(one, c.input);
+    EXPECT_EQ(want.status, 0) << c.what << ": " << want.err;
+    EXPECT_NE(want.err.find("names,"), std::string::npos) << c.what;
+    for (const char* jobs : {"2", "3", "8"}) {
+      std::vector<std::string> args = {"--jobs", jobs};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      const run_output got = run(args, c.input);
+      EXPECT_EQ(got.status, want.status) << c.what << " --jobs " << jobs;
+      EXPECT_TRUE(got.out == want.out) << c.what << " --jobs " << jobs << ": rows differ";
+      EXPECT_EQ(got.err, want.err) << c.what << " --jobs " << jobs;
     }
   }
 }
 
 TEST_F(parallel_batch, jobs_must_be_a_positive_count) {
-  for (const char* ls_jobs : {"0", "-1", "x"})
-    EXPECT_EQ(run({"--jobs", ls_jobs, "张三"}, "").status, 2) << ls_jobs;
+  for (const char* jobs : {"0", "-1", "x"})
+    EXPECT_EQ(run({"--jobs", jobs, "张三"}, "").status, 2) << jobs;
 }
 
 }  // namespace

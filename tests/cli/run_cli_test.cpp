@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "data/file_io.h"
-#include "data/guf_decode_file.h"
+#include "data/decode_container.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "util/text_utils.h"
@@ -24,34 +24,34 @@ namespace {
 using zzh::test::run_output;
 using zzh::test::to_gb18030;
 
-std::size_t count_of(const std::string& as_text, const std::string& as_piece) {
-  std::size_t ll_count = 0;
-  for (auto i = as_text.find(as_piece); i != std::string::npos; i = as_text.find(as_piece, i + 1)) ++ll_count;
-  return ll_count;
+std::size_t count_of(const std::string& text, const std::string& piece) {
+  std::size_t count = 0;
+  for (auto i = text.find(piece); i != std::string::npos; i = text.find(piece, i + 1)) ++count;
+  return count;
 }
 
-std::string repeated(const std::string& as_piece, int li_times) {
-  std::string ls_text;
-  for (int i = 0; i < li_times; ++i) ls_text += as_piece;
-  return ls_text;
+std::string repeated(const std::string& piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
 }
 
 class run_cli : public zzh::test::cli_fixture {
  protected:
-  /// Runs zzh --data DIR args on input; standard error counts as a terminal when lb_terminal.
-  run_output run(std::vector<std::string> args, const std::string& input = "", bool lb_terminal = false) {
-    return run_with_data(std::move(args), input, lb_terminal);
+  /// Runs zzh --data DIR args on input; standard error counts as a terminal when terminal.
+  run_output run(std::vector<std::string> args, const std::string& input = "", bool terminal = false) {
+    return run_with_data(std::move(args), input, terminal);
   }
 };
 
 TEST_F(run_cli, names_from_arguments_and_from_standard_input_give_the_same_rows) {
   const std::string want = "张三\tZ730\n欧阳修\tO320\n曾国\tC100\nabc\t\n";
-  const auto lo_args = run({"张三", "欧阳修", "曾国", "abc"});
-  EXPECT_EQ(lo_args.status, 0) << lo_args.err;
-  EXPECT_EQ(lo_args.out, want);
-  const auto lo_stdin = run({}, "张三\r\n欧阳修\n曾国\nabc");
-  EXPECT_EQ(lo_stdin.status, 0) << lo_stdin.err;
-  EXPECT_EQ(lo_stdin.out, want);
+  const auto args = run({"张三", "欧阳修", "曾国", "abc"});
+  EXPECT_EQ(args.status, 0) << args.err;
+  EXPECT_EQ(args.out, want);
+  const auto from_stdin = run({}, "张三\r\n欧阳修\n曾国\nabc");
+  EXPECT_EQ(from_stdin.status, 0) << from_stdin.err;
+  EXPECT_EQ(from_stdin.out, want);
 }
 
 TEST_F(run_cli, exit_status_names_the_kind_of_failure) {
@@ -72,9 +72,9 @@ TEST_F(run_cli, exit_status_names_the_kind_of_failure) {
     EXPECT_EQ(lo.out, "") << c.args.front();
   }
   std::filesystem::remove(m_dir / "wincon.dll");
-  const auto lo_missing = run({"张三"});
-  EXPECT_EQ(lo_missing.status, 1);
-  EXPECT_NE(lo_missing.err.find("zzh: 没有找到wincon.dll"), std::string::npos) << lo_missing.err;
+  const auto missing = run({"张三"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("zzh: 没有找到wincon.dll"), std::string::npos) << missing.err;
 }
 
 TEST_F(run_cli, a_name_without_a_number_says_why_on_standard_error_only) {
@@ -95,8 +95,8 @@ TEST_F(run_cli, a_name_without_a_number_says_why_on_standard_error_only) {
     EXPECT_EQ(lo.err.rfind(c.why, 0), 0u) << lo.err;
     EXPECT_EQ(count_of(lo.err, "\n"), 1u) << lo.err;
   }
-  const auto lo_numbered = run({"张三", "仉三"});
-  EXPECT_EQ(lo_numbered.err, "");
+  const auto numbered = run({"张三", "仉三"});
+  EXPECT_EQ(numbered.err, "");
 }
 
 TEST_F(run_cli, a_polyphonic_surname_that_took_its_first_reading_is_reported_once) {
@@ -120,8 +120,8 @@ TEST_F(run_cli, summary_ends_the_run_when_asked_for_or_on_a_terminal) {
     const auto lo = run(c.args, input, c.terminal);
     EXPECT_EQ(lo.status, 0);
     EXPECT_EQ(lo.out, "张三\tZ730\n曾国\tC100\nabc\t\n\uFFFD张\tZ700\n");
-    const bool lb_has = lo.err.size() >= summary.size() && lo.err.ends_with(summary);
-    EXPECT_EQ(lb_has, c.want) << c.terminal << "\n" << lo.err;
+    const bool has = lo.err.size() >= summary.size() && lo.err.ends_with(summary);
+    EXPECT_EQ(has, c.want) << c.terminal << "\n" << lo.err;
     EXPECT_EQ(count_of(lo.err, "names,"), c.want ? 1u : 0u) << lo.err;
   }
 }
@@ -132,22 +132,22 @@ TEST_F(run_cli, gb18030_input_gives_the_rows_of_the_same_text_in_utf8) {
   const std::string gb18030 = to_gb18030(text);
   ASSERT_NE(gb18030, text);
 
-  const auto lo_utf8 = run({"--format", "jsonl"}, text);
+  const auto utf8 = run({"--format", "jsonl"}, text);
   for (const char* encoding : {"gb18030", "GB18030"}) {
-    const auto lo_gb = run({"--format", "JSONL", "--encoding", encoding}, gb18030);
-    EXPECT_EQ(lo_gb.status, 0) << encoding;
-    EXPECT_EQ(lo_gb.out, lo_utf8.out) << encoding;
-    EXPECT_EQ(lo_gb.err, lo_utf8.err) << encoding;
-    EXPECT_EQ(lo_gb.err.find("not valid"), std::string::npos) << encoding << "\n" << lo_gb.err;
+    const auto gb = run({"--format", "JSONL", "--encoding", encoding}, gb18030);
+    EXPECT_EQ(gb.status, 0) << encoding;
+    EXPECT_EQ(gb.out, utf8.out) << encoding;
+    EXPECT_EQ(gb.err, utf8.err) << encoding;
+    EXPECT_EQ(gb.err.find("not valid"), std::string::npos) << encoding << "\n" << gb.err;
   }
 
   // The same bytes read as UTF-8: every line with a Chinese character is reported, the hint once.
-  const auto lo_wrong = run({}, gb18030);
-  EXPECT_EQ(lo_wrong.status, 0);
+  const auto wrong = run({}, gb18030);
+  EXPECT_EQ(wrong.status, 0);
   for (const char* where : {"zzh: line 1: not valid UTF-8", "zzh: line 2: not valid UTF-8", "zzh: line 3: not valid UTF-8"})
-    EXPECT_NE(lo_wrong.err.find(where), std::string::npos) << where << "\n" << lo_wrong.err;
-  EXPECT_EQ(count_of(lo_wrong.err, "not valid UTF-8"), 3u) << lo_wrong.err;
-  EXPECT_EQ(count_of(lo_wrong.err, "--encoding gb18030"), 1u) << lo_wrong.err;
+    EXPECT_NE(wrong.err.find(where), std::string::npos) << where << "\n" << wrong.err;
+  EXPECT_EQ(count_of(wrong.err, "not valid UTF-8"), 3u) << wrong.err;
+  EXPECT_EQ(count_of(wrong.err, "--encoding gb18030"), 1u) << wrong.err;
 }
 
 TEST_F(run_cli, bytes_that_are_no_gb18030_character_are_read_as_replacement_characters) {
@@ -171,21 +171,21 @@ TEST_F(run_cli, table_build_packs_a_clean_table_says_what_it_wrote_and_export_gi
       "张\tzhang1\tL\t110\t5\n";
   const auto lsource = m_dir.write("own.tsv", table);
   const auto lwincon = m_dir / "own.dll";
-  const auto lo_build = run({"table", "build", lsource.string(), lwincon.string()});
-  EXPECT_EQ(lo_build.status, 0) << lo_build.err;
-  EXPECT_EQ(lo_build.out, "");
-  EXPECT_EQ(lo_build.err, lsource.string() +
+  const auto build = run({"table", "build", lsource.string(), lwincon.string()});
+  EXPECT_EQ(build.status, 0) << build.err;
+  EXPECT_EQ(build.out, "");
+  EXPECT_EQ(build.err, lsource.string() +
                               ":2: warning: reading \"ou1\" has 1 syllable but surname 欧阳 has 2 characters\n"
                               "zzh: wrote " + lwincon.string() + ": 3 rows, 2 surnames (1 warning)\n");
 
-  // l_no = main + l_ff + length + code of the first and of the second-to-last letter.
-  const auto lo_plain = zzh::open_container(zzh::read_file_bytes(lwincon).value_or(""));
-  ASSERT_TRUE(lo_plain);
-  EXPECT_EQ(lo_plain->substr(0, lo_plain->find(u'\n')),
+  // stored_number = main + subdivision_table + length + code of the first and of the second-to-last letter.
+  const auto plain = zzh::open_container(zzh::read_file_bytes(lwincon).value_or(""));
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->substr(0, plain->find(u'\n')),
             u"欧阳\tou1\tA\t" + zzh::u16(std::to_string(8 + 10 + 3 + 'o' + 'u')) + u"\t10");
 
-  const auto lo_export = run({"table", "export", lwincon.string(), (m_dir / "back.tsv").string()});
-  EXPECT_EQ(lo_export.status, 0) << lo_export.err;
+  const auto exported = run({"table", "export", lwincon.string(), (m_dir / "back.tsv").string()});
+  EXPECT_EQ(exported.status, 0) << exported.err;
   EXPECT_EQ(m_dir.read("back.tsv"), table);
 }
 
@@ -206,9 +206,9 @@ TEST_F(run_cli, table_build_writes_nothing_when_the_table_has_a_problem) {
       {{"table", "export", lsource.string(), (m_dir / "t.tsv").string()}, "not an author number table container"},
   };
   for (const auto& c : unreadable) {
-    const auto lo_bad = run(c.args);
-    EXPECT_EQ(lo_bad.status, 1) << c.args[2];
-    EXPECT_NE(lo_bad.err.find(c.err), std::string::npos) << lo_bad.err;
+    const auto bad = run(c.args);
+    EXPECT_EQ(bad.status, 1) << c.args[2];
+    EXPECT_NE(bad.err.find(c.err), std::string::npos) << bad.err;
   }
   EXPECT_FALSE(std::filesystem::exists(m_dir / "t.tsv"));
 }

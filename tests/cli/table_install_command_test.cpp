@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "data/file_io.h"
-#include "data/guf_decode_file.h"
+#include "data/decode_container.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/cli/run_cli.h"
@@ -32,9 +32,9 @@ class table_install : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(m_dir.path().empty());
     for (const char* folder : {"bin", "home", "system/zzh"}) std::filesystem::create_directories(m_dir / folder);
-    const auto lo_plain = zzh::read_utf8_file(ZZH_FIXTURES "/authors.txt");
-    ASSERT_TRUE(lo_plain);
-    m_dir.write("system/zzh/wincon.dll", zzh::build_container(*lo_plain, u"decoy"));
+    const auto plain = zzh::read_utf8_file(ZZH_FIXTURES "/authors.txt");
+    ASSERT_TRUE(plain);
+    m_dir.write("system/zzh/wincon.dll", zzh::build_container(*plain, u"decoy"));
     m_dir.write("system/zzh/chinaword.txt", zzh::read_file_bytes(ZZH_FIXTURES "/chinaword.txt").value_or(""));
   }
 
@@ -50,8 +50,8 @@ class table_install : public ::testing::Test {
     return lo;
   }
 
-  std::string number_of(const std::string& as_name) {
-    const auto lo = run({as_name});
+  std::string number_of(const std::string& name) {
+    const auto lo = run({name});
     EXPECT_EQ(lo.status, 0) << lo.err;
     return lo.out;
   }
@@ -59,11 +59,11 @@ class table_install : public ::testing::Test {
   std::filesystem::path user_folder() const { return m_dir / "home/.local/share/zzh"; }
 
   std::set<std::string> user_files() const {
-    std::set<std::string> lo_names;
+    std::set<std::string> names;
     std::error_code ec;
-    for (const auto& lo_entry : std::filesystem::directory_iterator(user_folder(), ec))
-      lo_names.insert(lo_entry.path().filename().string());
-    return lo_names;
+    for (const auto& entry : std::filesystem::directory_iterator(user_folder(), ec))
+      names.insert(entry.path().filename().string());
+    return names;
   }
 
   zzh::test::temp_dir m_dir;
@@ -73,13 +73,13 @@ TEST_F(table_install, own_table_changes_the_number_until_uninstalled) {
   EXPECT_EQ(number_of("张三"), "张三\tZ730\n");
   const auto lsource = m_dir.write("own.tsv", own_table);
 
-  const auto lo_install = run({"table", "install", lsource.string()});
-  ASSERT_EQ(lo_install.status, 0) << lo_install.err;
+  const auto install = run({"table", "install", lsource.string()});
+  ASSERT_EQ(install.status, 0) << install.err;
   EXPECT_EQ(user_files(), std::set<std::string>{"wincon.dll"});
   EXPECT_EQ(number_of("张三"), "张三\tZ100\n");
 
-  const auto lo_uninstall = run({"table", "uninstall"});
-  EXPECT_EQ(lo_uninstall.status, 0) << lo_uninstall.err;
+  const auto uninstall = run({"table", "uninstall"});
+  EXPECT_EQ(uninstall.status, 0) << uninstall.err;
   EXPECT_FALSE(std::filesystem::exists(user_folder()));
   EXPECT_EQ(number_of("张三"), "张三\tZ730\n");
   // Nothing left to remove is no failure.
@@ -97,7 +97,7 @@ TEST_F(table_install, a_container_is_installed_byte_for_byte) {
 
 TEST_F(table_install, a_bad_file_changes_nothing) {
   ASSERT_EQ(run({"table", "install", m_dir.write("own.tsv", own_table).string()}).status, 0);
-  const std::string ls_installed = m_dir.read("home/.local/share/zzh/wincon.dll");
+  const std::string installed = m_dir.read("home/.local/share/zzh/wincon.dll");
   const struct {
     const char* name;
     std::string bytes;  // empty: the file does not exist
@@ -111,12 +111,12 @@ TEST_F(table_install, a_bad_file_changes_nothing) {
        "bad.dll (exported):2:"},
   };
   for (const auto& c : cases) {
-    const auto lpath = c.bytes.empty() ? m_dir / c.name : m_dir.write(c.name, c.bytes);
-    const auto lo = run({"table", "install", lpath.string()});
+    const auto path = c.bytes.empty() ? m_dir / c.name : m_dir.write(c.name, c.bytes);
+    const auto lo = run({"table", "install", path.string()});
     EXPECT_EQ(lo.status, 1) << c.name;
     EXPECT_NE(lo.err.find(c.err), std::string::npos) << c.name << "\n" << lo.err;
     EXPECT_EQ(user_files(), std::set<std::string>{"wincon.dll"}) << c.name;
-    EXPECT_EQ(m_dir.read("home/.local/share/zzh/wincon.dll"), ls_installed) << c.name;
+    EXPECT_EQ(m_dir.read("home/.local/share/zzh/wincon.dll"), installed) << c.name;
   }
   EXPECT_EQ(number_of("张三"), "张三\tZ100\n");
 }
@@ -128,25 +128,25 @@ TEST_F(table_install, a_bad_file_creates_no_user_folder) {
 }
 
 TEST_F(table_install, info_names_the_files_in_use) {
-  const auto lo_shipped = run({"info"});
-  EXPECT_EQ(lo_shipped.status, 0) << lo_shipped.err;
+  const auto shipped = run({"info"});
+  EXPECT_EQ(shipped.status, 0) << shipped.err;
   const auto lsystem = (m_dir / "system/zzh").string();
   const auto lwincon_size = std::to_string(std::filesystem::file_size(m_dir / "system/zzh/wincon.dll"));
-  EXPECT_NE(lo_shipped.out.find("container:  " + lsystem + "/wincon.dll (" + lwincon_size + " bytes)"),
+  EXPECT_NE(shipped.out.find("container:  " + lsystem + "/wincon.dll (" + lwincon_size + " bytes)"),
             std::string::npos)
-      << lo_shipped.out;
-  EXPECT_NE(lo_shipped.out.find("dictionary: " + lsystem + "/chinaword.txt"), std::string::npos) << lo_shipped.out;
+      << shipped.out;
+  EXPECT_NE(shipped.out.find("dictionary: " + lsystem + "/chinaword.txt"), std::string::npos) << shipped.out;
 
   ASSERT_EQ(run({"table", "install", m_dir.write("own.tsv", own_table).string()}).status, 0);
-  const auto lo_own = run({"info"});
-  EXPECT_NE(lo_own.out.find("container:  " + (user_folder() / "wincon.dll").string()), std::string::npos)
-      << lo_own.out;
-  EXPECT_NE(lo_own.out.find("dictionary: " + lsystem + "/chinaword.txt"), std::string::npos) << lo_own.out;
+  const auto own = run({"info"});
+  EXPECT_NE(own.out.find("container:  " + (user_folder() / "wincon.dll").string()), std::string::npos)
+      << own.out;
+  EXPECT_NE(own.out.find("dictionary: " + lsystem + "/chinaword.txt"), std::string::npos) << own.out;
 
   std::filesystem::remove(m_dir / "system/zzh/chinaword.txt");
-  const auto lo_missing = run({"info"});
-  EXPECT_EQ(lo_missing.status, 1);
-  EXPECT_NE(lo_missing.out.find("dictionary: missing"), std::string::npos) << lo_missing.out;
+  const auto missing = run({"info"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.out.find("dictionary: missing"), std::string::npos) << missing.out;
 }
 
 TEST_F(table_install, version) {

@@ -27,8 +27,8 @@ constexpr const char* good_rows =
     "张\tzhang1\tL\t110\t5\n"
     "章\tzhang1\tA\t115\t0\n";
 
-zzh::checked_author_table check(const std::string& as_text, std::ostringstream& err) {
-  return zzh::check_author_table(zzh::u16(as_text), "t.tsv", ranges, err);
+zzh::checked_author_table check(const std::string& text, std::ostringstream& err) {
+  return zzh::check_author_table(zzh::u16(text), "t.tsv", ranges, err);
 }
 
 TEST(check_author_table, a_clean_table_gives_its_rows_and_counts) {
@@ -43,8 +43,8 @@ TEST(check_author_table, a_clean_table_gives_its_rows_and_counts) {
   ASSERT_EQ(lo.rows.size(), 5u);
   EXPECT_EQ(lo.surnames, 4);
   EXPECT_EQ(lo.rows[3].segment, u"L");
-  EXPECT_EQ(lo.rows[3].mainno, 110);
-  EXPECT_EQ(lo.rows[3].ff, 5);
+  EXPECT_EQ(lo.rows[3].main_number, 110);
+  EXPECT_EQ(lo.rows[3].subdivision_table, 5);
   EXPECT_EQ(lo.rows[3].line, 5);
 }
 
@@ -88,12 +88,12 @@ TEST(check_author_table, the_room_for_sub_numbers_comes_from_the_previous_row_s_
 }
 
 TEST(check_author_table, a_traditional_form_may_repeat_its_simplified_form_s_rows) {
-  const std::string ls_rows = std::string(header) + "张\tzhang1\tA\t100\t10\n张\tzhang1\tH\t110\t10\n" +
+  const std::string rows = std::string(header) + "张\tzhang1\tA\t100\t10\n张\tzhang1\tH\t110\t10\n" +
                               "張\tzhang1\tA\t100\t10\n張\tzhang1\tH\t110\t10\n";
   std::ostringstream err;
-  EXPECT_EQ(check(ls_rows + "章\tzhang1\tA\t120\t0\n", err).problems, 0) << err.str();
+  EXPECT_EQ(check(rows + "章\tzhang1\tA\t120\t0\n", err).problems, 0) << err.str();
   // The row after the repeated ones must still clear the sub-numbers of 张 H (110..119).
-  EXPECT_EQ(check(ls_rows + "章\tzhang1\tA\t119\t0\n", err).problems, 1);
+  EXPECT_EQ(check(rows + "章\tzhang1\tA\t119\t0\n", err).problems, 1);
   EXPECT_NE(err.str().find("main number 119 overlaps 110..119 of line 3"), std::string::npos) << err.str();
   // Repeating the numbers under another segment is an overlap, not a shared row.
   EXPECT_EQ(check(std::string(header) + "张\tzhang1\tA\t100\t10\n张\tzhang1\tH\t110\t10\n" +
@@ -129,13 +129,13 @@ TEST(check_author_table, a_reading_with_another_syllable_count_than_its_surname_
 
 TEST(check_author_table, pinyin_syllables) {
   const struct {
-    const char* py;
+    const char* reading;
     int want;
   } cases[] = {
       {"zhang1", 1}, {"ou1yang2", 2}, {"ouyang", 2}, {"xiao3", 1},   {"shang4guan1", 2},
       {"lve4", 1},   {"de", 1},       {"ng2", 1},    {"ou1yang", 2}, {"", 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(zzh::pinyin_syllables(zzh::u16(c.py)), c.want) << c.py;
+  for (const auto& c : cases) EXPECT_EQ(zzh::pinyin_syllables(zzh::u16(c.reading)), c.want) << c.reading;
 }
 
 }  // namespace

@@ -20,10 +20,10 @@ using paths = std::vector<std::filesystem::path>;
 // Sets an environment variable for one test and puts back what it was.
 class scoped_env {
  public:
-  scoped_env(const char* as_name, const char* as_value) : m_name(as_name) {
-    if (const char* lp_old = std::getenv(as_name)) m_old = lp_old;
-    if (as_value != nullptr) ::setenv(as_name, as_value, 1);
-    else ::unsetenv(as_name);
+  scoped_env(const char* name, const char* value) : m_name(name) {
+    if (const char* old = std::getenv(name)) m_old = old;
+    if (value != nullptr) ::setenv(name, value, 1);
+    else ::unsetenv(name);
   }
   ~scoped_env() {
     if (m_old) ::setenv(m_name, m_old->c_str(), 1);
@@ -87,9 +87,9 @@ TEST(data_location, each_file_from_the_first_folder_that_holds_it) {
 
 TEST(data_location, reads_the_process_environment) {
   const zzh::test::temp_dir dir;
-  const auto lhome = (dir / "home").string(), ldirs = (dir / "a").string() + ":" + (dir / "b").string();
-  const scoped_env lo_home("HOME", lhome.c_str()), lo_data_home("XDG_DATA_HOME", nullptr),
-      lo_data_dirs("XDG_DATA_DIRS", ldirs.c_str());
+  const auto lhome = (dir / "home").string(), dirs = (dir / "a").string() + ":" + (dir / "b").string();
+  const scoped_env home("HOME", lhome.c_str()), data_home("XDG_DATA_HOME", nullptr),
+      data_dirs("XDG_DATA_DIRS", dirs.c_str());
   const auto env = zzh::data_environment::current();
   EXPECT_EQ(zzh::user_data_folder(env), dir / "home" / ".local" / "share" / "zzh");
   EXPECT_EQ(zzh::data_folders(dir / "bin", env),

@@ -47,67 +47,67 @@ std::string pick(std::mt19937& rng, const std::vector<std::string>& from) {
 // The same rows twice: the indexed table through the UTF-8 loader in two imports (the second adds to
 // the first), the scanned one through the UTF-16 loader with its indexes off.
 random_table make_table(std::mt19937& rng, const zzh::table_definition& def,
-                        const std::vector<std::vector<std::string>>& values, bool lb_sorted_by_second) {
-  const std::size_t li_rows = std::uniform_int_distribution<std::size_t>(0, 40)(rng);
+                        const std::vector<std::vector<std::string>>& values, bool sorted_by_second) {
+  const std::size_t row_count = std::uniform_int_distribution<std::size_t>(0, 40)(rng);
   std::vector<std::vector<std::string>> rows;
-  for (std::size_t r = 0; r < li_rows; ++r) {
+  for (std::size_t r = 0; r < row_count; ++r) {
     std::vector<std::string> row;
     for (const auto& column : values) row.push_back(pick(rng, column));
     rows.push_back(row);
   }
   // The shipped author number table is in ascending order of its readings.
-  if (lb_sorted_by_second)
+  if (sorted_by_second)
     std::stable_sort(rows.begin(), rows.end(),
                      [](const auto& a, const auto& b) { return zzh::u16(a[1]) < zzh::u16(b[1]); });
   // Lines as files hold them: some with CR LF, fields missing or to spare, a CR inside a field, blank
   // lines between them, and now and then a byte that is no UTF-8.
-  std::string ls_first, ls_second;
+  std::string first, second;
   for (std::size_t r = 0; r < rows.size(); ++r) {
-    std::string ls_line;
-    const int li_cut = std::uniform_int_distribution<int>(0, 9)(rng);
-    const std::size_t li_fields = li_cut == 0 ? 1 : li_cut == 1 ? rows[r].size() - 1 : rows[r].size();
-    for (std::size_t c = 0; c < li_fields; ++c) ls_line += (c ? "\t" : "") + rows[r][c];
+    std::string line;
+    const int cut = std::uniform_int_distribution<int>(0, 9)(rng);
+    const std::size_t fields = cut == 0 ? 1 : cut == 1 ? rows[r].size() - 1 : rows[r].size();
+    for (std::size_t c = 0; c < fields; ++c) line += (c ? "\t" : "") + rows[r][c];
     switch (std::uniform_int_distribution<int>(0, 19)(rng)) {
       case 0:
-        ls_line += "\textra\tfields";
+        line += "\textra\tfields";
         break;
       case 1:
-        ls_line += "\r";
+        line += "\r";
         break;
       case 2:
-        ls_line += "\r\r";
+        line += "\r\r";
         break;
       case 3:
-        ls_line += "\n\r";
+        line += "\n\r";
         break;
-        ls_line.insert(0, "\xC3(");
+        line.insert(0, "\xC3(");
         break;
       default:
         break;
     }
     // A cut sequence, a surrogate, a code point past U+10FFFF, an overlong form.
     const char* const bad_bytes[] = {"\xC3(", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE0\x80\x80"};
-    if (r == 0 && rows.size() % 3 == 0) ls_line.insert(0, bad_bytes[rows.size() % 4]);
-    (r < rows.size() / 2 ? ls_first : ls_second) += ls_line + "\n";
+    if (r == 0 && rows.size() % 3 == 0) line.insert(0, bad_bytes[rows.size() % 4]);
+    (r < rows.size() / 2 ? first : second) += line + "\n";
   }
-  if (!ls_second.empty() && rows.size() % 5 == 0) ls_second.pop_back();  // no final line feed
+  if (!second.empty() && rows.size() % 5 == 0) second.pop_back();  // no final line feed
   random_table t{zzh::reference_table(def), zzh::reference_table(def), &values};
-  std::istringstream in_first(ls_first), in_second(ls_second);
-  t.indexed.importfile(in_first);
-  t.indexed.importfile(in_second);
+  std::istringstream in_first(first), in_second(second);
+  t.indexed.load_rows(in_first);
+  t.indexed.load_rows(in_second);
   t.scanned.use_indexes(false);
-  t.scanned.import_text(zzh::u16(ls_first + ls_second));
+  t.scanned.load_text(zzh::u16(first + second));
   return t;
 }
 
 zzh::condition random_comparison(std::mt19937& rng, const random_table& t) {
   const auto& def = t.indexed.definition();
-  const std::size_t li_column = std::uniform_int_distribution<std::size_t>(0, def.columns.size() - 1)(rng);
-  const bool lb_absent = std::uniform_int_distribution<int>(0, 5)(rng) == 0;
-  const std::string ls_value = lb_absent ? pick(rng, absent_values) : pick(rng, (*t.values)[li_column]);
-  const bool lb_at_most = std::uniform_int_distribution<int>(0, 2)(rng) == 0;
-  return lb_at_most ? zzh::at_most(def.columns[li_column].name, zzh::u16(ls_value))
-                    : zzh::equals(def.columns[li_column].name, zzh::u16(ls_value));
+  const std::size_t column = std::uniform_int_distribution<std::size_t>(0, def.columns.size() - 1)(rng);
+  const bool absent = std::uniform_int_distribution<int>(0, 5)(rng) == 0;
+  const std::string value = absent ? pick(rng, absent_values) : pick(rng, (*t.values)[column]);
+  const bool at_most = std::uniform_int_distribution<int>(0, 2)(rng) == 0;
+  return at_most ? zzh::at_most(def.columns[column].name, zzh::u16(value))
+                    : zzh::equals(def.columns[column].name, zzh::u16(value));
 }
 
 zzh::condition random_condition(std::mt19937& rng, const random_table& t) {
@@ -123,17 +123,17 @@ zzh::condition random_condition(std::mt19937& rng, const random_table& t) {
 }
 
 std::string describe(const zzh::condition& cond) {
-  std::string ls_out;
+  std::string out;
   for (const auto& part : cond.parts)
-    ls_out += part.column + (part.op == zzh::comparison::kind::equals ? " = '" : " <= '") +
+    out += part.column + (part.op == zzh::comparison::kind::equals ? " = '" : " <= '") +
               zzh::u16_to_utf8(part.value) + "' ";
-  return ls_out;
+  return out;
 }
 
 void expect_same_view(const random_table& t, const std::string& context) {
-  ASSERT_EQ(t.indexed.rowcount(), t.scanned.rowcount()) << context;
+  ASSERT_EQ(t.indexed.row_count(), t.scanned.row_count()) << context;
   const auto& columns = t.indexed.definition().columns;
-  for (long r = 1; r <= t.indexed.rowcount(); ++r) {
+  for (long r = 1; r <= t.indexed.row_count(); ++r) {
     for (std::size_t c = 0; c < columns.size(); ++c) {
       ASSERT_EQ(t.indexed.get_text(columns[c].name, r), t.scanned.get_text(columns[c].name, r))
           << context << "row " << r << " column " << columns[c].name;
@@ -146,25 +146,25 @@ void expect_same_view(const random_table& t, const std::string& context) {
 void check_random_tables(const zzh::table_definition& def,
                          const std::vector<std::vector<std::string>>& values, unsigned seed) {
   std::mt19937 rng(seed);
-  for (int li_table = 0; li_table < 150; ++li_table) {
-    random_table t = make_table(rng, def, values, li_table % 2 == 0);
+  for (int table = 0; table < 150; ++table) {
+    random_table t = make_table(rng, def, values, table % 2 == 0);
     expect_same_view(t, "after loading: ");
-    for (int li_step = 0; li_step < 30; ++li_step) {
+    for (int step = 0; step < 30; ++step) {
       const zzh::condition cond = random_condition(rng, t);
-      const std::string ls_context =
-          "table " + std::to_string(li_table) + ", filter " + describe(cond) + ": ";
-      ASSERT_EQ(t.indexed.setfilter(cond), t.scanned.setfilter(cond)) << ls_context;
-      t.indexed.filter();
-      t.scanned.filter();
-      expect_same_view(t, ls_context);
-      for (int li_find = 0; li_find < 4; ++li_find) {
-        const zzh::condition lo_find = random_condition(rng, t);
-        const long ll_count = t.indexed.rowcount();
-        long ll_start = std::uniform_int_distribution<long>(-1, ll_count + 1)(rng);
-        long ll_end = std::uniform_int_distribution<long>(-1, ll_count + 1)(rng);
-        if (li_find == 0) ll_start = 1, ll_end = ll_count;  // the window the engine uses
-        ASSERT_EQ(t.indexed.find(lo_find, ll_start, ll_end), t.scanned.find(lo_find, ll_start, ll_end))
-            << ls_context << "find " << describe(lo_find) << "from " << ll_start << " to " << ll_end;
+      const std::string context =
+          "table " + std::to_string(table) + ", filter " + describe(cond) + ": ";
+      ASSERT_EQ(t.indexed.set_condition(cond), t.scanned.set_condition(cond)) << context;
+      t.indexed.select();
+      t.scanned.select();
+      expect_same_view(t, context);
+      for (int attempt = 0; attempt < 4; ++attempt) {
+        const zzh::condition query = random_condition(rng, t);
+        const long count = t.indexed.row_count();
+        long start = std::uniform_int_distribution<long>(-1, count + 1)(rng);
+        long end = std::uniform_int_distribution<long>(-1, count + 1)(rng);
+        if (attempt == 0) start = 1, end = count;  // the window the engine uses
+        ASSERT_EQ(t.indexed.find_row(query, start, end), t.scanned.find_row(query, start, end))
+            << context << "find " << describe(query) << "from " << start << " to " << end;
       }
     }
   }
@@ -173,20 +173,20 @@ void check_random_tables(const zzh::table_definition& def,
 }  // namespace
 
 TEST(reference_table_index, author_tables_answer_as_a_pass_over_the_rows) {
-  check_random_tables(zzh::dw_zzhmb_sele(), author_values, 1);
+  check_random_tables(zzh::author_table_definition(), author_values, 1);
 }
 
 TEST(reference_table_index, dictionaries_answer_as_a_pass_over_the_rows) {
-  check_random_tables(zzh::d_chinaword(), dictionary_values, 2);
+  check_random_tables(zzh::pronunciation_dictionary_definition(), dictionary_values, 2);
 }
 
 TEST(reference_table_index, a_load_after_filtering_applies_the_condition_to_all_rows) {
-  zzh::reference_table t(zzh::dw_zzhmb_sele());
-  t.import_text(u"张\tzhang1\tA\t1\t0\n王\twang2\tA\t2\t0\n");
-  t.setfilter(zzh::equals("s_word", u"张"));
-  t.filter();
-  t.import_text(u"张\tzhang1\tH\t3\t0\n");
-  ASSERT_EQ(t.rowcount(), 2);
-  EXPECT_EQ(t.get_number("l_no", 2), 3);
-  EXPECT_EQ(t.find(zzh::equals("s_sc", u"H"), 1, t.rowcount()), 2);
+  zzh::reference_table t(zzh::author_table_definition());
+  t.load_text(u"张\tzhang1\tA\t1\t0\n王\twang2\tA\t2\t0\n");
+  t.set_condition(zzh::equals("word", u"张"));
+  t.select();
+  t.load_text(u"张\tzhang1\tH\t3\t0\n");
+  ASSERT_EQ(t.row_count(), 2);
+  EXPECT_EQ(t.get_number("stored_number", 2), 3);
+  EXPECT_EQ(t.find_row(zzh::equals("segment", u"H"), 1, t.row_count()), 2);
 }

@@ -13,11 +13,11 @@
 namespace {
 
 std::vector<std::u16string> cells(const zzh::table_rows& rows) {
-  std::vector<std::u16string> lds_cells;
+  std::vector<std::u16string> cells;
   for (std::size_t r = 0; r < rows.row_count(); ++r)
     for (std::size_t c = 0; c < rows.column_count(); ++c)
-      lds_cells.emplace_back(rows.text_cell(r, static_cast<int>(c)));
-  return lds_cells;
+      cells.emplace_back(rows.text_cell(r, static_cast<int>(c)));
+  return cells;
 }
 
 }  // namespace
@@ -25,7 +25,7 @@ std::vector<std::u16string> cells(const zzh::table_rows& rows) {
 // A file reaches the reader in pieces cut anywhere: inside a character, between CR and LF, inside a
 // byte-order mark. Every cut must give the rows of the whole file.
 TEST(tsv_reader, pieces_cut_anywhere_give_the_rows_of_the_whole) {
-  const std::string ls_file =
+  const std::string file =
       "\xEF\xBB\xBFU+5F20\t张\tzhang1\r\n"  // byte-order mark, CR LF
       "\r\n"                                // blank line
       "U+20BB7\t𠮷\tji2\textra\r\n"         // four-byte character, extra field
@@ -33,15 +33,15 @@ TEST(tsv_reader, pieces_cut_anywhere_give_the_rows_of_the_whole) {
       "U+4E09\t三";                         // missing field, no final line feed
   const std::vector<std::u16string> want = {u"U+5F20", u"张",     u"zhang1", u"U+20BB7", u"𠮷", u"ji2",
                                             u"x",      u"\uFFFD", u"y\r",    u"U+4E09",  u"三", u""};
-  for (std::size_t li_cut = 0; li_cut <= ls_file.size(); ++li_cut) {
-    zzh::table_rows lo_rows(zzh::d_chinaword());
-    zzh::tsv_reader lo_reader(lo_rows);
-    lo_reader.read_utf8(std::string_view(ls_file).substr(0, li_cut));
-    lo_reader.read_utf8(std::string_view(ls_file).substr(li_cut));
-    lo_reader.finish();
-    ASSERT_EQ(cells(lo_rows), want) << "cut at byte " << li_cut;
+  for (std::size_t cut = 0; cut <= file.size(); ++cut) {
+    zzh::table_rows rows(zzh::pronunciation_dictionary_definition());
+    zzh::tsv_reader reader(rows);
+    reader.read_utf8(std::string_view(file).substr(0, cut));
+    reader.read_utf8(std::string_view(file).substr(cut));
+    reader.finish();
+    ASSERT_EQ(cells(rows), want) << "cut at byte " << cut;
   }
-  zzh::table_rows lo_text(zzh::d_chinaword());
-  zzh::read_tsv_text(zzh::utf8_to_u16(ls_file), lo_text);
-  EXPECT_EQ(cells(lo_text), want) << "as UTF-16 text";
+  zzh::table_rows text(zzh::pronunciation_dictionary_definition());
+  zzh::read_tsv_text(zzh::utf8_to_u16(file), text);
+  EXPECT_EQ(cells(text), want) << "as UTF-16 text";
 }

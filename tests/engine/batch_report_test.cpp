@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "data/guf_decode_file.h"
+#include "data/decode_container.h"
 #include "util/text_utils.h"
 
 namespace {
@@ -22,21 +22,21 @@ constexpr const char16_t* authors =
 constexpr const char* dictionary = "U+5F20\t张\tzhang1\nU+4E09\t三\tsan1\nU+56FD\t国\tguo2\n";
 
 TEST(batch_report, messages_name_their_item_and_each_defaulted_surname_once) {
-  const auto lo_loaded = zzh::load_tables_from_bytes(zzh::build_container(authors, u"decoy"), dictionary, {});
-  ASSERT_TRUE(lo_loaded.usable());
-  zzh::session lo_session(lo_loaded.tables);
-  std::vector<std::string> lo_messages;
-  zzh::batch_report lo_report([&](const std::u16string& as_message) {
-    lo_messages.push_back(zzh::u16_to_utf8(as_message));
+  const auto loaded = zzh::load_tables_from_bytes(zzh::build_container(authors, u"decoy"), dictionary, {});
+  ASSERT_TRUE(loaded.usable());
+  zzh::session session(loaded.tables);
+  std::vector<std::string> messages;
+  zzh::batch_report report([&](const std::u16string& message) {
+    messages.push_back(zzh::u16_to_utf8(message));
   });
 
   const std::u16string long_latin(100, u'x');
   const std::u16string names[] = {u"曾国", u"乐三", u"曾三", u"张三", long_latin, u"乐国"};
-  long ll_record = 0;
-  for (const auto& ls_name : names)
-    lo_report.add({u"record", ++ll_record}, ls_name, lo_session.number_in_batch(ls_name));
-  lo_report.bad_encoding({u"record", 7}, u"UTF-8", true);
-  lo_report.bad_encoding({u"record", 8}, u"UTF-8", true);
+  long record = 0;
+  for (const auto& name : names)
+    report.add({u"record", ++record}, name, session.number_in_batch(name));
+  report.bad_encoding({u"record", 7}, u"UTF-8", true);
+  report.bad_encoding({u"record", 8}, u"UTF-8", true);
 
   const std::vector<std::string> want = {
       "record 1: polyphonic surname “曾” (ceng2, zeng1) took its first reading ceng2, here and in every "
@@ -49,23 +49,23 @@ TEST(batch_report, messages_name_their_item_and_each_defaulted_surname_once) {
       "program is read with --encoding gb18030)",
       "record 8: not valid UTF-8; its bad bytes were read as U+FFFD",
   };
-  EXPECT_EQ(lo_messages, want);
-  const auto& lo_counts = lo_report.counts();
-  EXPECT_EQ(lo_counts.names, 6);
-  EXPECT_EQ(lo_counts.numbered, 5);
-  EXPECT_EQ(lo_counts.empty, 1);
-  EXPECT_EQ(lo_counts.defaulted, 4);
-  EXPECT_EQ(lo_report.summary(), u"6 names, 5 numbered, 1 empty, 4 defaulted readings, 2 lines not valid in their encoding");
+  EXPECT_EQ(messages, want);
+  const auto& counts = report.counts();
+  EXPECT_EQ(counts.names, 6);
+  EXPECT_EQ(counts.numbered, 5);
+  EXPECT_EQ(counts.empty, 1);
+  EXPECT_EQ(counts.defaulted, 4);
+  EXPECT_EQ(report.summary(), u"6 names, 5 numbered, 1 empty, 4 defaulted readings, 2 lines not valid in their encoding");
 }
 
 TEST(batch_report, a_quoted_name_is_never_cut_inside_a_supplementary_character) {
-  zzh::batch_report lo_report([&](const std::u16string& as_message) {
+  zzh::batch_report report([&](const std::u16string& message) {
     // 39 letters, then 𠀀 (two code units): the cut falls after the letters.
-    EXPECT_NE(as_message.find(std::u16string(39, u'a') + u"…”"), std::u16string::npos) << zzh::u16_to_utf8(as_message);
+    EXPECT_NE(message.find(std::u16string(39, u'a') + u"…”"), std::u16string::npos) << zzh::u16_to_utf8(message);
   });
-  zzh::number_result lo_empty;
-  lo_report.add({u"line", 1}, std::u16string(39, u'a') + u"𠀀bbb", lo_empty);
-  EXPECT_EQ(lo_report.summary(), u"1 name, 0 numbered, 1 empty, 0 defaulted readings");
+  zzh::number_result empty;
+  report.add({u"line", 1}, std::u16string(39, u'a') + u"𠀀bbb", empty);
+  EXPECT_EQ(report.summary(), u"1 name, 0 numbered, 1 empty, 0 defaulted readings");
 }
 
 }  // namespace

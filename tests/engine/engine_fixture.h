@@ -8,33 +8,33 @@
 #include <vector>
 
 #include "data/reference_table.h"
-#include "engine/guf_get_authornumber.h"
+#include "engine/number_for_split.h"
 #include "util/text_utils.h"
 
 namespace zzh::test {
 
 struct author_row {
   const char* word;
-  const char* py;
+  const char* reading;
   const char* segment;
-  int mainno;
-  int ff;
+  int main_number;
+  int subdivision_table;
 };
 
 inline reference_table make_author_table(const std::vector<author_row>& rows) {
   std::u16string text;
   for (const auto& r : rows) {
-    const std::u16string py = u16(r.py);
-    text += u16(r.word) + u"\t" + py + u"\t" + u16(r.segment) + u"\t" +
-            u16(std::to_string(encode_mainno(r.mainno, r.ff, py))) + u"\t" + u16(std::to_string(r.ff)) +
+    const std::u16string reading = u16(r.reading);
+    text += u16(r.word) + u"\t" + reading + u"\t" + u16(r.segment) + u"\t" +
+            u16(std::to_string(encode_main_number(r.main_number, r.subdivision_table, reading))) + u"\t" + u16(std::to_string(r.subdivision_table)) +
             u"\n";
   }
-  reference_table t(dw_zzhmb_sele());
-  t.import_text(text);
+  reference_table t(author_table_definition());
+  t.load_text(text);
   return t;
 }
 
-// Rows in ascending order of s_py, as the shipped table keeps them.
+// Rows in ascending order of reading, as the shipped table keeps them.
 inline reference_table fixture_authors() {
   return make_author_table({
       {"白", "bai2", "B", 50, 0},
@@ -53,8 +53,8 @@ inline reference_table fixture_authors() {
 }
 
 inline reference_table fixture_dictionary() {
-  reference_table t(d_chinaword());
-  t.import_text(
+  reference_table t(pronunciation_dictionary_definition());
+  t.load_text(
       u"U+5F20\t张\tzhang1\nU+4E09\t三\tsan1\nU+660E\t明\tming2\nU+6B27\t欧\tou1\nU+9633\t阳\tyang2\n"
       u"U+4FEE\t修\txiu1\nU+66FE\t曾\tzeng1\nU+66FE\t曾\tceng2\nU+56FD\t国\tguo2\nU+674E\t李\tli3\n"
       u"U+8363\t荣\trong2\nU+4EC9\t仉\tZHANG3\nU+97B6\t鞶\tpan2\nU+963F\t阿\ta1\nU+997F\t饿\te4\n"

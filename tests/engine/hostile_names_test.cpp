@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "engine/guf_get_zzh.h"
+#include "engine/number_author_name.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace {
@@ -22,7 +22,7 @@ struct hostile : ::testing::Test {
   // The number, after checking the process text's form.
   std::u16string number(const std::u16string& name) {
     std::u16string msg;
-    const std::u16string result = zzh::guf_get_zzh(name, true, msg, authors, dict);
+    const std::u16string result = zzh::number_author_name(name, msg, authors, dict);
     EXPECT_FALSE(msg.empty());
     EXPECT_EQ(msg.back(), u'\n');
     EXPECT_EQ(msg.find(u'\u001D'), std::u16string::npos);
@@ -58,7 +58,7 @@ TEST_F(hostile, a_million_characters_of_noise_around_a_name) {
   const std::u16string noise(500000, u'·');
   EXPECT_EQ(number(noise + u"张" + noise + u"三"), u"Z730");
   EXPECT_EQ(number(std::u16string(1000000, char16_t(0xD800))), u"");
-  EXPECT_EQ(zzh::prepare_author_name(std::u16string(1000000, u'张'), true).size(), 1000000u);
+  EXPECT_EQ(zzh::prepare_author_name(std::u16string(1000000, u'张')).size(), 1000000u);
 }
 
 TEST_F(hostile, a_hundred_thousand_empty_names_in_a_row) {
@@ -66,7 +66,7 @@ TEST_F(hostile, a_hundred_thousand_empty_names_in_a_row) {
       u"将阿拉伯数字转换成中文汉字，按规则替换专号词,并去除里面的所有非汉字,结果为：“”！\n";
   for (int i = 0; i < 100000; ++i) {
     std::u16string msg = u"left over";
-    ASSERT_EQ(zzh::guf_get_zzh(u"", true, msg, authors, dict), u"") << i;
+    ASSERT_EQ(zzh::number_author_name(u"", msg, authors, dict), u"") << i;
     ASSERT_EQ(msg, empty_process) << i;
   }
   EXPECT_EQ(number(u"张三"), u"Z730");  // the table's filter still answers afterwards

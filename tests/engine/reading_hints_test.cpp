@@ -42,10 +42,10 @@ TEST(reading_hints, surname_pinyin) {
 // The hinted number is the window's number for that reading; a hint naming no reading leaves the
 // first one and says so; the name's own pinyin goes before the batch's reading.
 TEST(reading_hints, chooser_answers_like_the_window) {
-  session lo_session(hint_tables());
-  reading_hints lo_batch;
-  std::string ls_error;
-  ASSERT_TRUE(lo_batch.add("翟=zhai2", ls_error));
+  session session(hint_tables());
+  reading_hints batch;
+  std::string error;
+  ASSERT_TRUE(batch.add("翟=zhai2", error));
   const struct {
     const char *name, *pinyin;
     const reading_hints* batch;
@@ -53,33 +53,33 @@ TEST(reading_hints, chooser_answers_like_the_window) {
     bool unmatched;
   } cases[] = {
       {"翟三", "zhai san", nullptr, "zhai2", false}, {"翟三", "zhaisan", nullptr, "zhai2", false},
-      {"翟三", "di san", &lo_batch, "di2", false},   {"翟三", "", &lo_batch, "zhai2", false},
+      {"翟三", "di san", &batch, "di2", false},   {"翟三", "", &batch, "zhai2", false},
       {"翟三", "zhao san", nullptr, "", true},       {"翟三", "", nullptr, "", false},
   };
   for (const auto& c : cases) {
-    hint_outcome lo_outcome;
-    const number_result lo_result =
-        lo_session.number_in_batch(u16(c.name), hint_chooser(u16(c.pinyin), c.batch, lo_outcome));
-    EXPECT_EQ(u16_to_utf8(lo_result.number), window_number(lo_session, c.name, c.reading)) << c.pinyin;
-    EXPECT_EQ(lo_outcome.unmatched, c.unmatched) << c.pinyin;
-    EXPECT_EQ(lo_result.reading_choice == number_result::choice::defaulted, std::string(c.reading).empty())
+    hint_outcome outcome;
+    const number_result result =
+        session.number_in_batch(u16(c.name), hint_chooser(u16(c.pinyin), c.batch, outcome));
+    EXPECT_EQ(u16_to_utf8(result.number), window_number(session, c.name, c.reading)) << c.pinyin;
+    EXPECT_EQ(outcome.unmatched, c.unmatched) << c.pinyin;
+    EXPECT_EQ(result.reading_choice == number_result::choice::defaulted, std::string(c.reading).empty())
         << c.pinyin;
   }
 }
 
 TEST(reading_hints, file_and_errors) {
-  temp_dir lo_dir;
-  reading_hints lo_hints;
-  std::string ls_error;
-  EXPECT_TRUE(lo_hints.add_file(lo_dir.write("ok.txt", "\xEF\xBB\xBF# readings\n翟=zhai2\r\n\n曾 = ceng2\n"),
-                                ls_error))
-      << ls_error;
-  ASSERT_NE(lo_hints.find(u"曾"), nullptr);
-  EXPECT_EQ(*lo_hints.find(u"曾"), u"ceng2");
-  EXPECT_FALSE(lo_hints.add_file(lo_dir.write("bad.txt", "翟=zhai2\n翟 zhai2\n"), ls_error));
-  EXPECT_NE(ls_error.find("bad.txt:2:"), std::string::npos) << ls_error;
-  EXPECT_FALSE(lo_hints.add("=zhai2", ls_error));
-  EXPECT_FALSE(lo_hints.add_file(lo_dir / "missing.txt", ls_error));
+  temp_dir dir;
+  reading_hints hints;
+  std::string error;
+  EXPECT_TRUE(hints.add_file(dir.write("ok.txt", "\xEF\xBB\xBF# readings\n翟=zhai2\r\n\n曾 = ceng2\n"),
+                                error))
+      << error;
+  ASSERT_NE(hints.find(u"曾"), nullptr);
+  EXPECT_EQ(*hints.find(u"曾"), u"ceng2");
+  EXPECT_FALSE(hints.add_file(dir.write("bad.txt", "翟=zhai2\n翟 zhai2\n"), error));
+  EXPECT_NE(error.find("bad.txt:2:"), std::string::npos) << error;
+  EXPECT_FALSE(hints.add("=zhai2", error));
+  EXPECT_FALSE(hints.add_file(dir / "missing.txt", error));
 }
 
 }  // namespace

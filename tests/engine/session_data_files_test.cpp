@@ -16,9 +16,9 @@ TEST(data_files, found_in_takes_each_file_from_its_first_folder) {
   std::filesystem::create_directories(dir / "user");
   dir.write("user/wincon.dll", "own table");
   dir.write("bin/chinaword.txt", "dictionary");
-  const auto lo_files = zzh::data_files::found_in({dir / "bin", dir / "user"});
-  EXPECT_EQ(lo_files.container, dir / "user" / "wincon.dll");
-  EXPECT_EQ(lo_files.dictionary, dir / "bin" / "chinaword.txt");
+  const auto files = zzh::data_files::found_in({dir / "bin", dir / "user"});
+  EXPECT_EQ(files.container, dir / "user" / "wincon.dll");
+  EXPECT_EQ(files.dictionary, dir / "bin" / "chinaword.txt");
 }
 
 TEST(data_files, a_file_no_folder_holds_is_reported_missing_in_the_first) {
@@ -26,14 +26,14 @@ TEST(data_files, a_file_no_folder_holds_is_reported_missing_in_the_first) {
   std::filesystem::create_directories(dir / "bin");
   std::filesystem::create_directories(dir / "user");
   dir.write("user/chinaword.txt", "dictionary");
-  const auto lo_files = zzh::data_files::found_in({dir / "bin", dir / "user"});
-  EXPECT_EQ(lo_files.container, dir / "bin" / "wincon.dll");
-  bool lb_missing_box = false;
-  const auto lo_result = zzh::load_tables(lo_files, [&](const zzh::startup_message& m) {
-    lb_missing_box = lb_missing_box || m.what == zzh::startup_message::kind::missing_container;
+  const auto files = zzh::data_files::found_in({dir / "bin", dir / "user"});
+  EXPECT_EQ(files.container, dir / "bin" / "wincon.dll");
+  bool missing_box = false;
+  const auto result = zzh::load_tables(files, [&](const zzh::startup_message& m) {
+    missing_box = missing_box || m.what == zzh::startup_message::kind::missing_container;
   });
-  EXPECT_TRUE(lo_result.container_missing);
-  EXPECT_TRUE(lb_missing_box);
+  EXPECT_TRUE(result.container_missing);
+  EXPECT_TRUE(missing_box);
 }
 
 }  // namespace

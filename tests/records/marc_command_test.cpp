@@ -14,28 +14,28 @@
 namespace {
 class marc_command : public zzh::test::records_cli {};
 
-std::vector<std::string> numbers_in_905e(const std::string& as_bytes) {
-  zzh::marc_reader lo_reader(as_bytes, zzh::marc_format::iso2709, "utf-8");
-  std::vector<std::string> lo_numbers;
-  zzh::marc_record lo_record;
-  while (lo_reader.next(lo_record)) {
-    std::string ls_number;
-    for (const auto& f : lo_record.fields)
-      if (f.tag == "905" && f.subfield("e")) ls_number = f.subfield("e")->data;
-    lo_numbers.push_back(ls_number);
+std::vector<std::string> numbers_in_905e(const std::string& bytes) {
+  zzh::marc_reader reader(bytes, zzh::marc_format::iso2709, "utf-8");
+  std::vector<std::string> numbers;
+  zzh::marc_record record;
+  while (reader.next(record)) {
+    std::string number;
+    for (const auto& f : record.fields)
+      if (f.tag == "905" && f.subfield("e")) number = f.subfield("e")->data;
+    numbers.push_back(number);
   }
-  return lo_numbers;
+  return numbers;
 }
 
 TEST_F(marc_command, numbers_equal_the_batch_for_the_same_names_and_readings) {
   using zzh::test::fixture_record;
-  const std::vector<fixture_record> lo_records = {
+  const std::vector<fixture_record> records = {
       {{"001", "", {}, "a"}, {"701", " 0", {{"a", "曾国"}, {"9", "zeng guo"}}}},
       {{"001", "", {}, "b"}, {"701", " 0", {{"a", "曾国"}}}},
       {{"001", "", {}, "c"}, {"200", "1 ", {{"a", "无名"}, {"f", "张三著"}}}},
       {{"001", "", {}, "d"}, {"200", "1 ", {{"a", "Untitled"}}}},
   };
-  m_dir.write("in.mrc", zzh::test::yaz_records(lo_records, YAZ_MARC_ISO2709));
+  m_dir.write("in.mrc", zzh::test::yaz_records(records, YAZ_MARC_ISO2709));
   const auto lo = run({"marc", path("in.mrc"), path("out.mrc")});
   ASSERT_EQ(lo.status, 0) << lo.err;
   EXPECT_NE(lo.err.find("zzh: 4 records read, 3 numbered, 0 kept, 1 without name, 0 without number, 0 damaged"
@@ -43,29 +43,29 @@ TEST_F(marc_command, numbers_equal_the_batch_for_the_same_names_and_readings) {
             std::string::npos)
       << lo.err;
   EXPECT_NE(lo.err.find("zzh: record 4 at byte"), std::string::npos) << lo.err;
-  const auto lo_hinted = jsonl_numbers({"--reading", "曾=zeng1", "曾国"});
-  const auto lo_plain = jsonl_numbers({"曾国", "张三著"});
-  ASSERT_EQ(lo_hinted.size(), 1u);
-  ASSERT_EQ(lo_plain.size(), 2u);
-  EXPECT_NE(lo_hinted[0], lo_plain[0]);
+  const auto hinted = jsonl_numbers({"--reading", "曾=zeng1", "曾国"});
+  const auto plain = jsonl_numbers({"曾国", "张三著"});
+  ASSERT_EQ(hinted.size(), 1u);
+  ASSERT_EQ(plain.size(), 2u);
+  EXPECT_NE(hinted[0], plain[0]);
   EXPECT_EQ(numbers_in_905e(m_dir.read("out.mrc")),
-            (std::vector<std::string>{lo_hinted[0], lo_plain[0], lo_plain[1], ""}));
+            (std::vector<std::string>{hinted[0], plain[0], plain[1], ""}));
 
   // The batch reading applies to records without pinyin too.
-  const auto lo_batch = run({"marc", "--reading", "曾=zeng", path("in.mrc"), path("out2.mrc")});
-  ASSERT_EQ(lo_batch.status, 0) << lo_batch.err;
-  EXPECT_EQ(numbers_in_905e(m_dir.read("out2.mrc"))[1], lo_hinted[0]);
+  const auto batch = run({"marc", "--reading", "曾=zeng", path("in.mrc"), path("out2.mrc")});
+  ASSERT_EQ(batch.status, 0) << batch.err;
+  EXPECT_EQ(numbers_in_905e(m_dir.read("out2.mrc"))[1], hinted[0]);
 
   // --check: the records now hold numbers; one is planted wrong.
-  const auto lo_check_clean = run({"marc", "--check", path("out.mrc")});
-  EXPECT_EQ(lo_check_clean.out, "record\t001\tname\texisting\tcomputed\tdefaulted\n") << lo_check_clean.err;
-  const auto lo_check = run({"marc", "--check", path("out2.mrc")});
-  EXPECT_EQ(lo_check.status, 0);
-  EXPECT_EQ(lo_check.out, "record\t001\tname\texisting\tcomputed\tdefaulted\n2\tb\t曾国\t" + lo_hinted[0] +
-                              "\t" + lo_plain[0] + "\tyes\n");
-  EXPECT_NE(lo_check.err.find("4 records read, 3 checked, 1 differing, 1 without name, 0 damaged"),
+  const auto check_clean = run({"marc", "--check", path("out.mrc")});
+  EXPECT_EQ(check_clean.out, "record\t001\tname\texisting\tcomputed\tdefaulted\n") << check_clean.err;
+  const auto check = run({"marc", "--check", path("out2.mrc")});
+  EXPECT_EQ(check.status, 0);
+  EXPECT_EQ(check.out, "record\t001\tname\texisting\tcomputed\tdefaulted\n2\tb\t曾国\t" + hinted[0] +
+                              "\t" + plain[0] + "\tyes\n");
+  EXPECT_NE(check.err.find("4 records read, 3 checked, 1 differing, 1 without name, 0 damaged"),
             std::string::npos)
-      << lo_check.err;
+      << check.err;
 }
 
 // Regression: --check counted one record as "1 records read".
@@ -81,12 +81,12 @@ TEST_F(marc_command, one_record_is_counted_in_the_singular) {
 }
 
 TEST_F(marc_command, an_unreadable_input_leaves_out_as_it_was) {
-  const std::string ls_good = zzh::test::yaz_records({{{"701", " 0", {{"a", "张三"}}}}}, YAZ_MARC_ISO2709);
-  m_dir.write("in.mrc", ls_good + ls_good.substr(0, 30));
+  const std::string good = zzh::test::yaz_records({{{"701", " 0", {{"a", "张三"}}}}}, YAZ_MARC_ISO2709);
+  m_dir.write("in.mrc", good + good.substr(0, 30));
   m_dir.write("out.mrc", "old");
   const auto lo = run({"marc", path("in.mrc"), path("out.mrc")});
   EXPECT_EQ(lo.status, 1);
-  EXPECT_NE(lo.err.find("record 2 at byte " + std::to_string(ls_good.size())), std::string::npos) << lo.err;
+  EXPECT_NE(lo.err.find("record 2 at byte " + std::to_string(good.size())), std::string::npos) << lo.err;
   EXPECT_EQ(m_dir.read("out.mrc"), "old");
   EXPECT_EQ(
       std::distance(std::filesystem::directory_iterator(m_dir.path()), std::filesystem::directory_iterator()),
@@ -103,9 +103,9 @@ TEST_F(marc_command, an_unreadable_input_leaves_out_as_it_was) {
       {{"marc", "--reading", "曾", path("in.mrc"), path("out.mrc")}, "--reading"},
   };
   for (const auto& c : usage) {
-    const auto lo_usage = run(c.args);
-    EXPECT_EQ(lo_usage.status, 2) << c.err;
-    EXPECT_NE(lo_usage.err.find(c.err), std::string::npos) << lo_usage.err;
+    const auto result = run(c.args);
+    EXPECT_EQ(result.status, 2) << c.err;
+    EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
   }
 }
 

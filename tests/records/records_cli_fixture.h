@@ -24,11 +24,11 @@ class records_cli : public cli_fixture {
   std::vector<std::string> jsonl_numbers(std::vector<std::string> args) {
     args.insert(args.begin(), {"--format", "jsonl"});
     const auto lo = run(args);
-    std::vector<std::string> lo_numbers;
+    std::vector<std::string> numbers;
     std::istringstream lines(lo.out);
-    for (std::string ls_line; std::getline(lines, ls_line);)
-      lo_numbers.push_back(nlohmann::json::parse(ls_line)["number"].get<std::string>());
-    return lo_numbers;
+    for (std::string line; std::getline(lines, line);)
+      numbers.push_back(nlohmann::json::parse(line)["number"].get<std::string>());
+    return numbers;
   }
 
   std::string path(const char* name) const { return (m_dir / name).string(); }

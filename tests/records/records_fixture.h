@@ -28,28 +28,28 @@ struct fixture_field {
 using fixture_record = std::vector<fixture_field>;
 
 /// The records written by YAZ in the given mode (YAZ_MARC_ISO2709 or YAZ_MARC_MARCXML), their UTF-8
-/// text converted to as_encoding.
-inline std::string yaz_records(const std::vector<fixture_record>& records, int li_mode,
-                               const char* as_encoding = "utf-8") {
+/// text converted to encoding.
+inline std::string yaz_records(const std::vector<fixture_record>& records, int mode,
+                               const char* encoding = "utf-8") {
   yaz_marc_t mt = yaz_marc_create();
-  yaz_iconv_t cd = std::string(as_encoding) == "utf-8" ? nullptr : yaz_iconv_open(as_encoding, "utf-8");
+  yaz_iconv_t cd = std::string(encoding) == "utf-8" ? nullptr : yaz_iconv_open(encoding, "utf-8");
   if (cd) yaz_marc_iconv(mt, cd);
-  yaz_marc_xml(mt, li_mode);
-  if (li_mode == YAZ_MARC_MARCXML) yaz_marc_enable_collection(mt);
+  yaz_marc_xml(mt, mode);
+  if (mode == YAZ_MARC_MARCXML) yaz_marc_enable_collection(mt);
   WRBUF w = wrbuf_alloc();
-  for (const auto& lo_record : records) {
+  for (const auto& record : records) {
     yaz_marc_reset(mt);
     int a, b, c, d, e, f;
     yaz_marc_set_leader(mt, "00000nam0 2200000   450 ", &a, &b, &c, &d, &e, &f);
-    for (const auto& lo_field : lo_record) {
-      if (lo_field.indicators.empty()) {
-        yaz_marc_add_controlfield(mt, lo_field.tag.c_str(), lo_field.control_data.data(),
-                                  lo_field.control_data.size());
+    for (const auto& field : record) {
+      if (field.indicators.empty()) {
+        yaz_marc_add_controlfield(mt, field.tag.c_str(), field.control_data.data(),
+                                  field.control_data.size());
         continue;
       }
-      yaz_marc_add_datafield(mt, lo_field.tag.c_str(), lo_field.indicators.data(),
-                             lo_field.indicators.size());
-      for (const auto& [code, data] : lo_field.subfields) {
+      yaz_marc_add_datafield(mt, field.tag.c_str(), field.indicators.data(),
+                             field.indicators.size());
+      for (const auto& [code, data] : field.subfields) {
         const std::string ls = code + data;
         yaz_marc_add_subfield(mt, ls.data(), ls.size());
       }
@@ -57,11 +57,11 @@ inline std::string yaz_records(const std::vector<fixture_record>& records, int l
     yaz_marc_write_mode(mt, w);
   }
   yaz_marc_write_trailer(mt, w);
-  std::string ls_out(wrbuf_buf(w), wrbuf_len(w));
+  std::string out(wrbuf_buf(w), wrbuf_len(w));
   wrbuf_destroy(w);
   yaz_marc_destroy(mt);
   if (cd) yaz_iconv_close(cd);
-  return ls_out;
+  return out;
 }
 
 }  // namespace zzh::test

@@ -45,27 +45,27 @@ class http_server_test : public ::testing::Test {
     EXPECT_TRUE(!m_server || m_served);
   }
   httplib::Client client() const {
-    httplib::Client lo_client("127.0.0.1", m_port);
-    lo_client.set_connection_timeout(5);
-    lo_client.set_read_timeout(10);
-    lo_client.set_tcp_nodelay(true);
-    return lo_client;
+    httplib::Client http("127.0.0.1", m_port);
+    http.set_connection_timeout(5);
+    http.set_read_timeout(10);
+    http.set_tcp_nodelay(true);
+    return http;
   }
-  static std::string query(const name_request& ao_request) {
-    std::string ls_path = "/api/v1/number?name=" + httplib::detail::encode_query_param(ao_request.name);
-    if (!ao_request.reading.empty())
-      ls_path += "&reading=" + httplib::detail::encode_query_param(ao_request.reading);
-    return ls_path;
+  static std::string query(const name_request& request) {
+    std::string path = "/api/v1/number?name=" + httplib::detail::encode_query_param(request.name);
+    if (!request.reading.empty())
+      path += "&reading=" + httplib::detail::encode_query_param(request.reading);
+    return path;
   }
   static std::string batch_body(const std::vector<name_request>& requests) {
-    json lo_body = json::array();
+    json body = json::array();
     for (const auto& r : requests) {
       if (r.reading.empty())
-        lo_body.push_back(r.name);
+        body.push_back(r.name);
       else
-        lo_body.push_back({{"name", r.name}, {"reading", r.reading}});
+        body.push_back({{"name", r.name}, {"reading", r.reading}});
     }
-    return lo_body.dump();
+    return body.dump();
   }
 
   zzh::test::served_folder m_folder;
@@ -78,7 +78,7 @@ class http_server_test : public ::testing::Test {
 
 TEST_F(http_server_test, numbers_a_name_with_its_process_and_readings) {
   start();
-  auto lo_client = client();
+  auto http = client();
   const struct {
     const char* name;
     const char* reading;
@@ -93,50 +93,50 @@ TEST_F(http_server_test, numbers_a_name_with_its_process_and_readings) {
       {"曾国", "ceng2", "C100", {"ceng2", "zeng1"}},
   };
   for (const auto& c : cases) {
-    const auto lo_res = lo_client.Get(query({c.name, c.reading}));
-    ASSERT_TRUE(lo_res) << c.name;
-    EXPECT_EQ(lo_res->status, 200) << c.name;
-    EXPECT_EQ(lo_res->get_header_value("Content-Type"), "application/json") << c.name;
-    const json lo_answer = json::parse(lo_res->body);
-    EXPECT_EQ(lo_answer["name"], c.name);
-    EXPECT_EQ(lo_answer["number"], c.number) << c.name << " " << c.reading;
-    EXPECT_EQ(lo_answer["readings"].get<std::vector<std::string>>(), c.readings) << c.name;
-    EXPECT_NE(lo_answer["process"].get<std::string>().find("结果为："), std::string::npos) << c.name;
+    const auto res = http.Get(query({c.name, c.reading}));
+    ASSERT_TRUE(res) << c.name;
+    EXPECT_EQ(res->status, 200) << c.name;
+    EXPECT_EQ(res->get_header_value("Content-Type"), "application/json") << c.name;
+    const json answer = json::parse(res->body);
+    EXPECT_EQ(answer["name"], c.name);
+    EXPECT_EQ(answer["number"], c.number) << c.name << " " << c.reading;
+    EXPECT_EQ(answer["readings"].get<std::vector<std::string>>(), c.readings) << c.name;
+    EXPECT_NE(answer["process"].get<std::string>().find("结果为："), std::string::npos) << c.name;
   }
   // The other reading gives the surname's number under it, and the process says it was chosen.
-  const json lo_zeng = json::parse(lo_client.Get(query({"曾国", "zeng1"}))->body);
-  EXPECT_EQ(lo_zeng["number"].get<std::string>().substr(0, 2), "Z6");
-  EXPECT_NE(lo_zeng["process"].get<std::string>().find("并选择读音！"), std::string::npos);
+  const json zeng = json::parse(http.Get(query({"曾国", "zeng1"}))->body);
+  EXPECT_EQ(zeng["number"].get<std::string>().substr(0, 2), "Z6");
+  EXPECT_NE(zeng["process"].get<std::string>().find("并选择读音！"), std::string::npos);
   // A reading names the surname's as a batch's reading hint does: any case, tone optional.
-  for (const char* ls_reading : {"ZENG1", "zeng"})
-    EXPECT_EQ(json::parse(lo_client.Get(query({"曾国", ls_reading}))->body), lo_zeng) << ls_reading;
+  for (const char* reading : {"ZENG1", "zeng"})
+    EXPECT_EQ(json::parse(http.Get(query({"曾国", reading}))->body), zeng) << reading;
 }
 
 TEST_F(http_server_test, a_batch_answers_each_name_in_order_as_one_name_would_be) {
   start();
-  auto lo_client = client();
+  auto http = client();
   // Every sample twice, in reverse the second time, so that order cannot come out right by chance.
-  std::vector<name_request> lo_requests = zzh::test::sample_requests();
-  lo_requests.insert(lo_requests.end(), lo_requests.rbegin(), lo_requests.rend());
-  const auto lo_res = lo_client.Post("/api/v1/numbers", batch_body(lo_requests), "application/json");
-  ASSERT_TRUE(lo_res);
-  ASSERT_EQ(lo_res->status, 200) << lo_res->body;
-  const json lo_answers = json::parse(lo_res->body);
-  ASSERT_EQ(lo_answers.size(), lo_requests.size());
-  for (std::size_t i = 0; i < lo_requests.size(); ++i) {
-    const auto lo_one = lo_client.Get(query(lo_requests[i]));
-    ASSERT_TRUE(lo_one);
-    EXPECT_EQ(lo_answers[i], json::parse(lo_one->body)) << i << " " << lo_requests[i].name;
+  std::vector<name_request> requests = zzh::test::sample_requests();
+  requests.insert(requests.end(), requests.rbegin(), requests.rend());
+  const auto res = http.Post("/api/v1/numbers", batch_body(requests), "application/json");
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 200) << res->body;
+  const json answers = json::parse(res->body);
+  ASSERT_EQ(answers.size(), requests.size());
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    const auto one = http.Get(query(requests[i]));
+    ASSERT_TRUE(one);
+    EXPECT_EQ(answers[i], json::parse(one->body)) << i << " " << requests[i].name;
   }
-  EXPECT_EQ(lo_client.Post("/api/v1/numbers", "[]", "application/json")->body, "[]");
+  EXPECT_EQ(http.Post("/api/v1/numbers", "[]", "application/json")->body, "[]");
 }
 
 TEST_F(http_server_test, bad_requests_get_a_json_error_and_a_4xx_status) {
-  zzh::serve::serve_options lo_options;
-  lo_options.max_names = 3;
-  lo_options.max_body = 4096;
-  start(lo_options);
-  auto lo_client = client();
+  zzh::serve::serve_options options;
+  options.max_names = 3;
+  options.max_body = 4096;
+  start(options);
+  auto http = client();
   const struct {
     const char* what;
     const char* method;
@@ -169,240 +169,240 @@ TEST_F(http_server_test, bad_requests_get_a_json_error_and_a_4xx_status) {
       {"a path outside the page", "GET", "/../chinaword.txt", "", 404, ""},
   };
   for (const auto& c : cases) {
-    const auto lo_res = std::string(c.method) == "GET" ? lo_client.Get(c.target)
-                                                       : lo_client.Post(c.target, c.body, "application/json");
-    ASSERT_TRUE(lo_res) << c.what;
-    EXPECT_EQ(lo_res->status, c.status) << c.what << ": " << lo_res->body;
-    const json lo_body = json::parse(lo_res->body, nullptr, false);
-    ASSERT_TRUE(lo_body.is_object()) << c.what << ": " << lo_res->body;
-    EXPECT_NE(lo_body.value("error", std::string()).find(c.error), std::string::npos)
-        << c.what << ": " << lo_res->body;
+    const auto res = std::string(c.method) == "GET" ? http.Get(c.target)
+                                                       : http.Post(c.target, c.body, "application/json");
+    ASSERT_TRUE(res) << c.what;
+    EXPECT_EQ(res->status, c.status) << c.what << ": " << res->body;
+    const json body = json::parse(res->body, nullptr, false);
+    ASSERT_TRUE(body.is_object()) << c.what << ": " << res->body;
+    EXPECT_NE(body.value("error", std::string()).find(c.error), std::string::npos)
+        << c.what << ": " << res->body;
   }
   // The refusal of a reading names the surname's readings, so that the client can pick one.
-  const json lo_refused = json::parse(lo_client.Get(query({"曾国", "zhang1"}))->body);
-  EXPECT_EQ(lo_refused["readings"], json::array({"ceng2", "zeng1"}));
+  const json refused = json::parse(http.Get(query({"曾国", "zhang1"}))->body);
+  EXPECT_EQ(refused["readings"], json::array({"ceng2", "zeng1"}));
 }
 
 // A name too long to number is refused, not cut down to another name.
 TEST_F(http_server_test, a_name_over_the_length_limit_is_refused) {
   start();
-  std::string ls_name;
-  for (std::size_t i = 0; i <= zzh::batch_length_limit; ++i) ls_name += "张";
-  const auto lo_res = client().Post("/api/v1/numbers", json::array({ls_name}).dump(), "application/json");
-  ASSERT_TRUE(lo_res);
-  EXPECT_EQ(lo_res->status, 400);
-  EXPECT_NE(lo_res->body.find("more than 1000 Chinese characters"), std::string::npos) << lo_res->body;
+  std::string name;
+  for (std::size_t i = 0; i <= zzh::batch_length_limit; ++i) name += "张";
+  const auto res = client().Post("/api/v1/numbers", json::array({name}).dump(), "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 400);
+  EXPECT_NE(res->body.find("more than 1000 Chinese characters"), std::string::npos) << res->body;
 }
 
 // Many threads at once, each over its own connections, single names and batches: every answer is
 // the one a single session gives (run under ThreadSanitizer as well).
 TEST_F(http_server_test, threads_at_once_give_the_single_threaded_answers) {
   start();
-  const auto& lo_requests = zzh::test::sample_requests();
-  const auto lo_model = m_folder.model_answers(lo_requests);
-  std::atomic<int> li_wrong{0}, li_failed{0};
-  std::vector<std::thread> lo_threads;
+  const auto& requests = zzh::test::sample_requests();
+  const auto model = m_folder.model_answers(requests);
+  std::atomic<int> wrong{0}, failed{0};
+  std::vector<std::thread> threads;
   for (int t = 0; t < 16; ++t) {
-    lo_threads.emplace_back([&, t] {
-      auto lo_client = client();
+    threads.emplace_back([&, t] {
+      auto http = client();
       for (int round = 0; round < 20; ++round) {
-        const auto& r = lo_requests[(t + round) % lo_requests.size()];
-        const auto lo_res = lo_client.Get(query(r));
-        if (!lo_res || lo_res->status != 200)
-          ++li_failed;
-        else if (lo_res->body != lo_model.at({r.name, r.reading}))
-          ++li_wrong;
-        const auto lo_batch = lo_client.Post("/api/v1/numbers", batch_body(lo_requests), "application/json");
-        if (!lo_batch || lo_batch->status != 200) {
-          ++li_failed;
+        const auto& r = requests[(t + round) % requests.size()];
+        const auto res = http.Get(query(r));
+        if (!res || res->status != 200)
+          ++failed;
+        else if (res->body != model.at({r.name, r.reading}))
+          ++wrong;
+        const auto batch = http.Post("/api/v1/numbers", batch_body(requests), "application/json");
+        if (!batch || batch->status != 200) {
+          ++failed;
           continue;
         }
-        const json lo_answers = json::parse(lo_batch->body);
-        for (std::size_t i = 0; i < lo_requests.size(); ++i)
-          if (lo_answers[i].dump() != lo_model.at({lo_requests[i].name, lo_requests[i].reading})) ++li_wrong;
+        const json answers = json::parse(batch->body);
+        for (std::size_t i = 0; i < requests.size(); ++i)
+          if (answers[i].dump() != model.at({requests[i].name, requests[i].reading})) ++wrong;
       }
     });
   }
-  for (auto& lo_thread : lo_threads) lo_thread.join();
-  EXPECT_EQ(li_failed, 0);
-  EXPECT_EQ(li_wrong, 0);
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(wrong, 0);
 }
 
 // Tables swapped back and forth while clients keep asking: no request fails, each answer is one of
 // the two tables' whole answers (never a mix), and after a reload new requests see the new table.
 TEST_F(http_server_test, reload_during_load_loses_no_request) {
   start();
-  const std::vector<name_request> lo_requests = {{"张三", ""}, {"张明", ""}, {"欧阳修", ""}};
-  const auto lo_old = m_folder.model_answers(lo_requests);
+  const std::vector<name_request> requests = {{"张三", ""}, {"张明", ""}, {"欧阳修", ""}};
+  const auto old = m_folder.model_answers(requests);
   m_folder.write_moved_table();
-  const auto lo_new = m_folder.model_answers(lo_requests);
+  const auto fresh = m_folder.model_answers(requests);
   m_folder.write_original_table();
-  ASSERT_NE(lo_old.at({"张三", ""}), lo_new.at({"张三", ""}));
+  ASSERT_NE(old.at({"张三", ""}), fresh.at({"张三", ""}));
 
-  std::atomic<bool> lb_done{false};
-  std::atomic<int> li_failed{0}, li_wrong{0}, li_answers{0};
-  std::vector<std::thread> lo_clients;
+  std::atomic<bool> done{false};
+  std::atomic<int> failed{0}, wrong{0}, answers{0};
+  std::vector<std::thread> clients;
   for (int t = 0; t < 8; ++t) {
-    lo_clients.emplace_back([&, t] {
-      auto lo_client = client();
-      for (int i = 0; !lb_done && i < 100000; ++i) {
-        const auto& r = lo_requests[(t + i) % lo_requests.size()];
-        const auto lo_res = lo_client.Get(query(r));
-        ++li_answers;
-        if (!lo_res || lo_res->status != 200)
-          ++li_failed;
-        else if (lo_res->body != lo_old.at({r.name, r.reading}) &&
-                 lo_res->body != lo_new.at({r.name, r.reading}))
-          ++li_wrong;
+    clients.emplace_back([&, t] {
+      auto http = client();
+      for (int i = 0; !done && i < 100000; ++i) {
+        const auto& r = requests[(t + i) % requests.size()];
+        const auto res = http.Get(query(r));
+        ++answers;
+        if (!res || res->status != 200)
+          ++failed;
+        else if (res->body != old.at({r.name, r.reading}) &&
+                 res->body != fresh.at({r.name, r.reading}))
+          ++wrong;
       }
     });
   }
-  for (int li_swap = 0; li_swap < 10; ++li_swap) {
-    if (li_swap % 2 == 0)
+  for (int swap = 0; swap < 10; ++swap) {
+    if (swap % 2 == 0)
       m_folder.write_moved_table();
     else
       m_folder.write_original_table();
     ASSERT_TRUE(m_server->reload().ok);
-    const auto& lo_want = li_swap % 2 == 0 ? lo_new : lo_old;
-    EXPECT_EQ(client().Get(query({"张三", ""}))->body, lo_want.at({"张三", ""})) << li_swap;
+    const auto& want = swap % 2 == 0 ? fresh : old;
+    EXPECT_EQ(client().Get(query({"张三", ""}))->body, want.at({"张三", ""})) << swap;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  lb_done = true;
-  for (auto& lo_thread : lo_clients) lo_thread.join();
-  EXPECT_GT(li_answers, 0);
-  EXPECT_EQ(li_failed, 0);
-  EXPECT_EQ(li_wrong, 0);
+  done = true;
+  for (auto& thread : clients) thread.join();
+  EXPECT_GT(answers, 0);
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(http_server_test, a_table_that_does_not_load_leaves_the_old_one_serving) {
   start();
-  const auto lo_before = client().Get(query({"张三", ""}))->body;
+  const auto before = client().Get(query({"张三", ""}))->body;
   std::filesystem::remove(m_folder.path() / "wincon.dll");
-  const auto lo_outcome = m_server->reload();
-  EXPECT_FALSE(lo_outcome.ok);
-  EXPECT_NE(lo_outcome.messages.find("没有找到wincon.dll"), std::string::npos) << lo_outcome.messages;
-  EXPECT_EQ(client().Get(query({"张三", ""}))->body, lo_before);
+  const auto outcome = m_server->reload();
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_NE(outcome.messages.find("没有找到wincon.dll"), std::string::npos) << outcome.messages;
+  EXPECT_EQ(client().Get(query({"张三", ""}))->body, before);
   // The same through the route, which says why.
-  const auto lo_res = client().Post("/api/v1/reload", "", "application/json");
-  ASSERT_TRUE(lo_res);
-  EXPECT_EQ(lo_res->status, 500);
-  EXPECT_NE(lo_res->body.find("the old ones still serve"), std::string::npos) << lo_res->body;
+  const auto res = client().Post("/api/v1/reload", "", "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 500);
+  EXPECT_NE(res->body.find("the old ones still serve"), std::string::npos) << res->body;
 }
 
 TEST_F(http_server_test, reload_route_only_from_this_machine_and_not_through_a_proxy) {
   start();
-  auto lo_client = client();
+  auto http = client();
   m_folder.write_moved_table();
-  const auto lo_proxied =
-      lo_client.Post("/api/v1/reload", {{"X-Forwarded-For", "192.0.2.7"}}, "", "application/json");
-  ASSERT_TRUE(lo_proxied);
-  EXPECT_EQ(lo_proxied->status, 403);
-  EXPECT_EQ(json::parse(lo_client.Get(query({"张三", ""}))->body)["number"], "Z730");
-  const auto lo_local = lo_client.Post("/api/v1/reload", "", "application/json");
-  ASSERT_TRUE(lo_local);
-  EXPECT_EQ(lo_local->status, 200) << lo_local->body;
-  EXPECT_EQ(json::parse(lo_local->body)["table"]["rows"], 9);
-  EXPECT_EQ(json::parse(lo_client.Get(query({"张三", ""}))->body)["number"], "Z740");
+  const auto proxied =
+      http.Post("/api/v1/reload", {{"X-Forwarded-For", "192.0.2.7"}}, "", "application/json");
+  ASSERT_TRUE(proxied);
+  EXPECT_EQ(proxied->status, 403);
+  EXPECT_EQ(json::parse(http.Get(query({"张三", ""}))->body)["number"], "Z730");
+  const auto local = http.Post("/api/v1/reload", "", "application/json");
+  ASSERT_TRUE(local);
+  EXPECT_EQ(local->status, 200) << local->body;
+  EXPECT_EQ(json::parse(local->body)["table"]["rows"], 9);
+  EXPECT_EQ(json::parse(http.Get(query({"张三", ""}))->body)["number"], "Z740");
 }
 
 // Idle and slow connections are closed after the timeout, while an ordinary client keeps getting
 // its answers meanwhile.
 TEST_F(http_server_test, idle_and_slow_clients_are_cut_off_while_others_are_served) {
-  zzh::serve::serve_options lo_options;
-  lo_options.timeout_seconds = 1;
-  start(lo_options);
-  std::vector<int> lo_sockets;
+  zzh::serve::serve_options options;
+  options.timeout_seconds = 1;
+  start(options);
+  std::vector<int> sockets;
   for (int i = 0; i < 200; ++i) {
-    const int li_fd = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(li_fd, 0);
-    sockaddr_in lo_addr{};
-    lo_addr.sin_family = AF_INET;
-    lo_addr.sin_port = htons(static_cast<std::uint16_t>(m_port));
-    lo_addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(connect(li_fd, reinterpret_cast<sockaddr*>(&lo_addr), sizeof lo_addr), 0);
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(m_port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     // Half send nothing at all; the others start a request and never finish it.
     if (i % 2 == 1) {
-      ASSERT_GT(send(li_fd, "GET /api/v1/number?name=x HTTP/1.1\r\nHo", 38, 0), 0);
+      ASSERT_GT(send(fd, "GET /api/v1/number?name=x HTTP/1.1\r\nHo", 38, 0), 0);
     }
-    lo_sockets.push_back(li_fd);
+    sockets.push_back(fd);
   }
-  auto lo_client = client();
+  auto http = client();
   for (int i = 0; i < 20; ++i) {
-    const auto lo_res = lo_client.Get(query({"张三", ""}));
-    ASSERT_TRUE(lo_res) << i;
-    EXPECT_EQ(json::parse(lo_res->body)["number"], "Z730");
+    const auto res = http.Get(query({"张三", ""}));
+    ASSERT_TRUE(res) << i;
+    EXPECT_EQ(json::parse(res->body)["number"], "Z730");
   }
   // Every idle connection ends (the server closes it) within a few timeouts.
-  const auto lo_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  int li_closed = 0;
-  for (const int li_fd : lo_sockets) {
-    char lc_buffer[4096];
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  int closed = 0;
+  for (const int fd : sockets) {
+    char buffer[4096];
     for (;;) {
-      const auto ll_left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          lo_deadline - std::chrono::steady_clock::now());
-      pollfd lo_poll{li_fd, POLLIN, 0};
-      if (ll_left.count() <= 0 || poll(&lo_poll, 1, static_cast<int>(ll_left.count())) <= 0) break;
-      const auto ll_read = recv(li_fd, lc_buffer, sizeof lc_buffer, 0);
-      if (ll_read <= 0) {
-        ++li_closed;
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      pollfd poll_fd{fd, POLLIN, 0};
+      if (left.count() <= 0 || poll(&poll_fd, 1, static_cast<int>(left.count())) <= 0) break;
+      const auto read = recv(fd, buffer, sizeof buffer, 0);
+      if (read <= 0) {
+        ++closed;
         break;
       }
     }
-    close(li_fd);
+    close(fd);
   }
-  EXPECT_EQ(li_closed, 200);
+  EXPECT_EQ(closed, 200);
 }
 
 TEST_F(http_server_test, browsers_of_allowed_origins_may_call_the_api) {
-  zzh::serve::serve_options lo_options;
-  lo_options.allowed_origins = {"https://opac.example.org"};
-  start(lo_options);
-  auto lo_client = client();
-  const auto lo_allowed = lo_client.Get(query({"张三", ""}), {{"Origin", "https://opac.example.org"}});
-  ASSERT_TRUE(lo_allowed);
-  EXPECT_EQ(lo_allowed->get_header_value("Access-Control-Allow-Origin"), "https://opac.example.org");
-  const auto lo_other = lo_client.Get(query({"张三", ""}), {{"Origin", "https://elsewhere.example"}});
-  ASSERT_TRUE(lo_other);
-  EXPECT_FALSE(lo_other->has_header("Access-Control-Allow-Origin"));
-  const auto lo_preflight = lo_client.Options(
+  zzh::serve::serve_options options;
+  options.allowed_origins = {"https://opac.example.org"};
+  start(options);
+  auto http = client();
+  const auto allowed = http.Get(query({"张三", ""}), {{"Origin", "https://opac.example.org"}});
+  ASSERT_TRUE(allowed);
+  EXPECT_EQ(allowed->get_header_value("Access-Control-Allow-Origin"), "https://opac.example.org");
+  const auto other = http.Get(query({"张三", ""}), {{"Origin", "https://elsewhere.example"}});
+  ASSERT_TRUE(other);
+  EXPECT_FALSE(other->has_header("Access-Control-Allow-Origin"));
+  const auto preflight = http.Options(
       "/api/v1/numbers", {{"Origin", "https://opac.example.org"}, {"Access-Control-Request-Method", "POST"}});
-  ASSERT_TRUE(lo_preflight);
-  EXPECT_EQ(lo_preflight->status, 204);
-  EXPECT_NE(lo_preflight->get_header_value("Access-Control-Allow-Methods").find("POST"), std::string::npos);
+  ASSERT_TRUE(preflight);
+  EXPECT_EQ(preflight->status, 204);
+  EXPECT_NE(preflight->get_header_value("Access-Control-Allow-Methods").find("POST"), std::string::npos);
 }
 
 TEST_F(http_server_test, health_info_openapi_and_the_form) {
   start();
-  auto lo_client = client();
-  EXPECT_EQ(json::parse(lo_client.Get("/api/v1/health")->body)["status"], "ok");
-  const json lo_info = json::parse(lo_client.Get("/api/v1/info")->body);
-  EXPECT_FALSE(lo_info["version"].get<std::string>().empty());
-  EXPECT_EQ(lo_info["table"]["file"], "wincon.dll");
-  EXPECT_EQ(lo_info["table"]["rows"], 9);
-  const json lo_openapi = json::parse(lo_client.Get("/api/v1/openapi.json")->body);
-  for (const char* ls_path : {"/api/v1/number", "/api/v1/numbers", "/api/v1/health", "/api/v1/info"})
-    EXPECT_TRUE(lo_openapi["paths"].contains(ls_path)) << ls_path;
-  const auto lo_form = lo_client.Get("/");
-  ASSERT_TRUE(lo_form);
-  EXPECT_EQ(lo_form->status, 200);
-  EXPECT_NE(lo_form->body.find("api/v1/number"), std::string::npos);
+  auto http = client();
+  EXPECT_EQ(json::parse(http.Get("/api/v1/health")->body)["status"], "ok");
+  const json info = json::parse(http.Get("/api/v1/info")->body);
+  EXPECT_FALSE(info["version"].get<std::string>().empty());
+  EXPECT_EQ(info["table"]["file"], "wincon.dll");
+  EXPECT_EQ(info["table"]["rows"], 9);
+  const json openapi = json::parse(http.Get("/api/v1/openapi.json")->body);
+  for (const char* path : {"/api/v1/number", "/api/v1/numbers", "/api/v1/health", "/api/v1/info"})
+    EXPECT_TRUE(openapi["paths"].contains(path)) << path;
+  const auto form = http.Get("/");
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->status, 200);
+  EXPECT_NE(form->body.find("api/v1/number"), std::string::npos);
 }
 
 TEST_F(http_server_test, serves_the_built_page_from_memory) {
-  zzh::test::temp_dir lo_page;
-  zzh::serve::serve_options lo_options;
-  lo_options.page_file = lo_page.write("zzh.html", "<title>page</title>");
-  start(lo_options);
+  zzh::test::temp_dir page;
+  zzh::serve::serve_options options;
+  options.page_file = page.write("zzh.html", "<title>page</title>");
+  start(options);
   // Only start-up reads the file: what is written to it later is not served.
-  lo_page.write("zzh.html", "changed");
-  auto lo_client = client();
-  for (const char* ls_path : {"/", "/zzh.html"}) {
-    const auto lo_res = lo_client.Get(ls_path);
-    ASSERT_TRUE(lo_res) << ls_path;
-    EXPECT_EQ(lo_res->body, "<title>page</title>") << ls_path;
-    EXPECT_EQ(lo_res->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  page.write("zzh.html", "changed");
+  auto http = client();
+  for (const char* path : {"/", "/zzh.html"}) {
+    const auto res = http.Get(path);
+    ASSERT_TRUE(res) << path;
+    EXPECT_EQ(res->body, "<title>page</title>") << path;
+    EXPECT_EQ(res->get_header_value("Content-Type"), "text/html; charset=utf-8");
   }
-  EXPECT_EQ(lo_client.Get("/chinaword.txt")->status, 404);
+  EXPECT_EQ(http.Get("/chinaword.txt")->status, 404);
 }
 
 }  // namespace

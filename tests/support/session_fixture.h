@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "data/guf_decode_file.h"
-#include "engine/guf_get_authornumber.h"
+#include "data/decode_container.h"
+#include "engine/number_for_split.h"
 #include "engine/session.h"
 #include "util/text_utils.h"
 
@@ -24,40 +24,40 @@ struct table_bytes {
 
 inline table_bytes hint_table_bytes() {
   struct row {
-    const char *word, *py, *segment;
-    int mainno, ff;
+    const char *word, *reading, *segment;
+    int main_number, subdivision_table;
   };
   const row rows[] = {
       {"白", "bai2", "A", 50, 0},        {"曾", "ceng2", "A", 100, 0}, {"翟", "di2", "A", 150, 0},
       {"欧阳", "ou1yang2", "A", 310, 3}, {"曾", "zeng1", "A", 600, 3}, {"翟", "zhai2", "A", 650, 0},
       {"张", "zhang1", "A", 700, 10},
   };
-  std::u16string ls_plain;
+  std::u16string plain;
   for (const auto& r : rows) {
-    const std::u16string ls_py = u16(r.py);
-    ls_plain += u16(r.word) + u"\t" + ls_py + u"\t" + u16(r.segment) + u"\t" +
-                u16(std::to_string(encode_mainno(r.mainno, r.ff, ls_py))) + u"\t" +
-                u16(std::to_string(r.ff)) + u"\n";
+    const std::u16string reading = u16(r.reading);
+    plain += u16(r.word) + u"\t" + reading + u"\t" + u16(r.segment) + u"\t" +
+                u16(std::to_string(encode_main_number(r.main_number, r.subdivision_table, reading))) + u"\t" +
+                u16(std::to_string(r.subdivision_table)) + u"\n";
   }
-  const std::string ls_dictionary =
+  const std::string dictionary =
       "U+5F20\t张\tzhang1\nU+4E09\t三\tsan1\nU+7FDF\t翟\tdi2\nU+7FDF\t翟\tzhai2\nU+66FE\t曾\tzeng1\n"
       "U+66FE\t曾\tceng2\nU+660E\t明\tming2\nU+6B27\t欧\tou1\nU+9633\t阳\tyang2\nU+4FEE\t修\txiu1\n"
       "U+56FD\t国\tguo2\n";
-  return {build_container(ls_plain, u"decoy text"), ls_dictionary};
+  return {build_container(plain, u"decoy text"), dictionary};
 }
 
 inline std::shared_ptr<const loaded_tables> hint_tables() {
-  const table_bytes lo_bytes = hint_table_bytes();
-  return load_tables_from_bytes(lo_bytes.container, lo_bytes.dictionary, nullptr).tables;
+  const table_bytes bytes = hint_table_bytes();
+  return load_tables_from_bytes(bytes.container, bytes.dictionary, nullptr).tables;
 }
 
-/// The number a user gets in the window for the name, choosing as_reading for a polyphonic surname
+/// The number a user gets in the window for the name, choosing reading_utf8 for a polyphonic surname
 /// (empty: closing the chooser without a choice).
-inline std::string window_number(session& numbering, const std::string& as_name,
-                                 const std::string& as_reading) {
-  const std::u16string ls_reading = u16(as_reading);
+inline std::string window_number(session& numbering, const std::string& name,
+                                 const std::string& reading_utf8) {
+  const std::u16string reading = u16(reading_utf8);
   return u16_to_utf8(
-      numbering.number(u16(as_name), [&](const std::u16string&) { return ls_reading; }).number);
+      numbering.number(u16(name), [&](const std::u16string&) { return reading; }).number);
 }
 
 }  // namespace zzh::test

@@ -16,8 +16,8 @@ namespace zzh::test {
 class temp_dir {
  public:
   temp_dir() {
-    std::string ls_template = (std::filesystem::temp_directory_path() / "zzh-test-XXXXXX").string();
-    if (mkdtemp(ls_template.data()) != nullptr) m_path = ls_template;
+    std::string pattern = (std::filesystem::temp_directory_path() / "zzh-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) m_path = pattern;
   }
   ~temp_dir() {
     std::error_code ec;
@@ -31,9 +31,9 @@ class temp_dir {
 
   /// Writes bytes to a file in the directory and returns its path.
   std::filesystem::path write(std::string_view name, std::string_view bytes) const {
-    const auto lpath = m_path / name;
-    std::ofstream(lpath, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return lpath;
+    const auto path = m_path / name;
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return path;
   }
 
   /// The bytes of a file in the directory (empty when missing).

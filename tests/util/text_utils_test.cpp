@@ -7,7 +7,7 @@
 
 using zzh::u16;
 
-TEST(text_utils, uf_replace_str) {
+TEST(text_utils, replace_all) {
   const struct {
     const char *text, *from, *to, *want;
   } cases[] = {
@@ -23,16 +23,16 @@ TEST(text_utils, uf_replace_str) {
       {"王𠀀明", "𠀀", "x", "王x明"},   // supplementary-plane character (a surrogate pair)
   };
   for (const auto& c : cases)
-    EXPECT_EQ(zzh::uf_replace_str(u16(c.text), u16(c.from), u16(c.to)), u16(c.want))
+    EXPECT_EQ(zzh::replace_all(u16(c.text), u16(c.from), u16(c.to)), u16(c.want))
         << c.text << " / " << c.from;
 }
 
-TEST(text_utils, uf_replace) {
-  EXPECT_EQ(zzh::uf_replace(u"1990", u"9", u"九"), u"1九九0");
-  EXPECT_EQ(zzh::uf_replace(u"张 三 ", u" ", u""), u"张三");
-  EXPECT_EQ(zzh::uf_replace(u"", u" ", u""), u"");
-  EXPECT_EQ(zzh::uf_replace(u"aaa", u"a", u"aa"), u"aaaaaa");  // would never end if searched again
-  EXPECT_EQ(zzh::uf_replace(u"ab", u"ab", u"xa"), u"xa");      // longer search text: replaced whole
+TEST(text_utils, replace_all_single_characters) {
+  EXPECT_EQ(zzh::replace_all(u"1990", u"9", u"九"), u"1九九0");
+  EXPECT_EQ(zzh::replace_all(u"张 三 ", u" ", u""), u"张三");
+  EXPECT_EQ(zzh::replace_all(u"", u" ", u""), u"");
+  EXPECT_EQ(zzh::replace_all(u"aaa", u"a", u"aa"), u"aaaaaa");  // would never end if searched again
+  EXPECT_EQ(zzh::replace_all(u"ab", u"ab", u"xa"), u"xa");      // longer search text: replaced whole
 }
 
 TEST(text_utils, utf8_conversion) {

@@ -19,25 +19,25 @@ struct collector {
   void put(char16_t c) { m_text.push_back(c); }
 };
 
-// The text decoded in two pieces cut at li_cut (and, with li_cut2, in three).
-std::u16string decode_in_pieces(std::string_view as_bytes, std::size_t li_cut, std::size_t li_cut2) {
-  zzh::utf8_decoder lo_decoder;
-  collector lo_out;
-  lo_decoder.decode(as_bytes.substr(0, li_cut), lo_out);
-  lo_decoder.decode(as_bytes.substr(li_cut, li_cut2 - li_cut), lo_out);
-  lo_decoder.decode(as_bytes.substr(li_cut2), lo_out);
-  lo_decoder.finish(lo_out);
-  return lo_out.m_text;
+// The text decoded in two pieces cut at cut (and, with cut2, in three).
+std::u16string decode_in_pieces(std::string_view bytes, std::size_t cut, std::size_t cut2) {
+  zzh::utf8_decoder decoder;
+  collector out;
+  decoder.decode(bytes.substr(0, cut), out);
+  decoder.decode(bytes.substr(cut, cut2 - cut), out);
+  decoder.decode(bytes.substr(cut2), out);
+  decoder.finish(out);
+  return out.m_text;
 }
 
 // What utfcpp's replacing conversion gives: the form of damaged input the core keeps.
-std::u16string utfcpp_reading(std::string_view as_bytes) {
-  if (as_bytes.starts_with("\xEF\xBB\xBF")) as_bytes.remove_prefix(3);
-  std::string ls_clean;
-  utf8::replace_invalid(as_bytes.begin(), as_bytes.end(), std::back_inserter(ls_clean), 0xFFFD);
-  std::u16string ls_out;
-  utf8::unchecked::utf8to16(ls_clean.begin(), ls_clean.end(), std::back_inserter(ls_out));
-  return ls_out;
+std::u16string utfcpp_reading(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  std::string clean;
+  utf8::replace_invalid(bytes.begin(), bytes.end(), std::back_inserter(clean), 0xFFFD);
+  std::u16string out;
+  utf8::unchecked::utf8to16(clean.begin(), clean.end(), std::back_inserter(out));
+  return out;
 }
 
 }  // namespace
@@ -77,15 +77,15 @@ TEST(utf8_decoder, random_bytes_read_as_utfcpp_reads_them) {
   std::mt19937 rng(7);
   const unsigned char alphabet[] = {'a',  '\t', '\n', 0x80, 0xBF, 0xA0, 0x90, 0x8F, 0xC0, 0xC3,
                                     0xDF, 0xE0, 0xE5, 0xED, 0xEF, 0xBB, 0xF0, 0xF4, 0xF5, 0xFF};
-  for (int li_round = 0; li_round < 3000; ++li_round) {
-    std::string ls_bytes;
-    const std::size_t li_size = std::uniform_int_distribution<std::size_t>(0, 12)(rng);
-    for (std::size_t i = 0; i < li_size; ++i)
-      ls_bytes.push_back(static_cast<char>(alphabet[std::uniform_int_distribution<std::size_t>(0, 19)(rng)]));
-    const std::u16string ls_want = utfcpp_reading(ls_bytes);
-    ASSERT_EQ(zzh::utf8_to_u16(ls_bytes), ls_want) << testing::PrintToString(ls_bytes);
-    const std::size_t li_cut = std::uniform_int_distribution<std::size_t>(0, li_size)(rng);
-    const std::size_t li_cut2 = std::uniform_int_distribution<std::size_t>(li_cut, li_size)(rng);
-    ASSERT_EQ(decode_in_pieces(ls_bytes, li_cut, li_cut2), ls_want) << testing::PrintToString(ls_bytes);
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes;
+    const std::size_t size = std::uniform_int_distribution<std::size_t>(0, 12)(rng);
+    for (std::size_t i = 0; i < size; ++i)
+      bytes.push_back(static_cast<char>(alphabet[std::uniform_int_distribution<std::size_t>(0, 19)(rng)]));
+    const std::u16string want = utfcpp_reading(bytes);
+    ASSERT_EQ(zzh::utf8_to_u16(bytes), want) << testing::PrintToString(bytes);
+    const std::size_t cut = std::uniform_int_distribution<std::size_t>(0, size)(rng);
+    const std::size_t cut2 = std::uniform_int_distribution<std::size_t>(cut, size)(rng);
+    ASSERT_EQ(decode_in_pieces(bytes, cut, cut2), want) << testing::PrintToString(bytes);
   }
 }

@@ -17,6 +17,6 @@ namespace zzh::cli {
 std::string container_of(const checked_author_table& table);
 
 /// The human form (header line, then one row per line) of a container's plain table.
-std::u16string human_form_of(std::u16string_view as_plain);
+std::u16string human_form_of(std::u16string_view plain);
 
 }  // namespace zzh::cli

@@ -17,6 +17,6 @@ struct codec_files {
 
 /// Encodes (pack) or decodes (unpack) files.from into files.to with the container codec; the
 /// codec's warnings and a failure go to ctx.err. Returns the exit status (0 or 1).
-int run_codec(const codec_files& files, bool lb_encode, const context& ctx);
+int run_codec(const codec_files& files, bool encode, const context& ctx);
 
 }  // namespace zzh::cli

@@ -19,8 +19,8 @@ constexpr std::string_view replacement_utf8 = "\xEF\xBF\xBD";
 void add_encoding_option(CLI::App& app, input_encoding& encoding) {
   app.add_option_function<std::string>(
          "--encoding",
-         [&encoding](const std::string& as_name) {
-           encoding = as_name == "gb18030" ? input_encoding::gb18030 : input_encoding::utf8;
+         [&encoding](const std::string& name) {
+           encoding = name == "gb18030" ? input_encoding::gb18030 : input_encoding::utf8;
          },
                  "encoding of standard input: utf-8 (default), or gb18030 for text saved by Chinese "
                  "Windows programs")
@@ -32,9 +32,9 @@ std::u16string_view encoding_name(input_encoding encoding) {
   return encoding == input_encoding::gb18030 ? u"GB18030" : u"UTF-8";
 }
 
-std::u16string utf8_line(std::string_view as_bytes, bool& lb_valid) {
-  lb_valid = utf8::is_valid(as_bytes.begin(), as_bytes.end());
-  return utf8_to_u16(as_bytes);
+std::u16string utf8_line(std::string_view bytes, bool& valid) {
+  valid = utf8::is_valid(bytes.begin(), bytes.end());
+  return utf8_to_u16(bytes);
 }
 
 line_reader::line_reader(std::istream& in, input_encoding encoding) : m_in(in), m_encoding(encoding) {
@@ -43,19 +43,19 @@ line_reader::line_reader(std::istream& in, input_encoding encoding) : m_in(in), 
     m_gb18030 = std::make_unique<encoding_converter>("UTF-8", "GB18030");
 }
 
-bool line_reader::next(std::u16string& ls_line, bool& lb_valid) {
+bool line_reader::next(std::u16string& line, bool& valid) {
   // Bytes 0x0A and 0x0D never occur inside a GB18030 character (its second and fourth bytes are
   // 0x30 and above), so lines split the same way in both encodings.
   if (!std::getline(m_in, m_bytes)) return false;
   if (!m_bytes.empty() && m_bytes.back() == '\r') m_bytes.pop_back();
   if (!m_gb18030) {
-    ls_line = utf8_line(m_bytes, lb_valid);
+    line = utf8_line(m_bytes, valid);
     return true;
   }
   // An unreadable byte (or a line ending inside a character) is read as U+FFFD and the line goes
   // on after it; without a converter in this C library every byte outside ASCII is unreadable.
-  lb_valid = m_gb18030->convert_replacing(m_bytes, m_utf8, replacement_utf8);
-  ls_line = utf8_to_u16(m_utf8);
+  valid = m_gb18030->convert_replacing(m_bytes, m_utf8, replacement_utf8);
+  line = utf8_to_u16(m_utf8);
   return true;
 }
 

@@ -15,8 +15,8 @@
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
-  const std::vector<std::string> lo_args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const zzh::cli::context lo_ctx{std::cin, std::cout, std::cerr, isatty(STDERR_FILENO) == 1,
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const zzh::cli::context ctx{std::cin, std::cout, std::cerr, isatty(STDERR_FILENO) == 1,
                                  zzh::cli::program_folder(argc > 0 ? argv[0] : nullptr)};
-  return zzh::cli::run_cli(lo_args, lo_ctx);
+  return zzh::cli::run_cli(args, ctx);
 }

@@ -61,41 +61,41 @@ struct numbered_name {
   hint_outcome hint;
 };
 
-// Numbers ls_name with lo_session and appends its row to ls_rows. The same on any thread, each with
+// Numbers name with session and appends its row to rows. The same on any thread, each with
 // its own session.
-numbered_name number_name(session& lo_session, const std::u16string& ls_name, const reading_hints* hints,
-                          output_format format, std::string& ls_rows) {
-  numbered_name lo_done;
-  lo_done.result = hints ? lo_session.number_in_batch(ls_name, hint_chooser(u"", hints, lo_done.hint))
-                         : lo_session.number_in_batch(ls_name);
+numbered_name number_name(session& session, const std::u16string& name, const reading_hints* hints,
+                          output_format format, std::string& rows) {
+  numbered_name done;
+  done.result = hints ? session.number_in_batch(name, hint_chooser(u"", hints, done.hint))
+                         : session.number_in_batch(name);
   // The name is echoed as read (invalid bytes shown as U+FFFD), so every line is valid UTF-8.
-  const std::string ls_shown = u16_to_utf8(ls_name);
-  const std::string ls_number = u16_to_utf8(lo_done.result.number);
+  const std::string shown = u16_to_utf8(name);
+  const std::string number = u16_to_utf8(done.result.number);
   // Only the JSON form shows the process text; tsv rows skip its conversion.
-  const std::string ls_process =
-      format == output_format::jsonl ? u16_to_utf8(lo_done.result.process) : std::string();
-  append_row(ls_rows, format, {{"name", ls_shown}, {"number", ls_number}, {"process", ls_process, false}});
-  lo_done.result.process = std::u16string();
-  return lo_done;
+  const std::string process =
+      format == output_format::jsonl ? u16_to_utf8(done.result.process) : std::string();
+  append_row(rows, format, {{"name", shown}, {"number", number}, {"process", process, false}});
+  done.result.process = std::u16string();
+  return done;
 }
 
 // What the user learns about one numbered name, in input order: invalid bytes, the report's
 // messages, and a hint that named none of the surname's readings.
-void report_name(batch_report& lo_report, std::ostream& err, const batch_item& ao_item,
-                 const std::u16string& ls_name, bool lb_valid, std::u16string_view as_encoding, bool lb_hint,
-                 const numbered_name& ao_done) {
-  if (!lb_valid) lo_report.bad_encoding(ao_item, as_encoding, lb_hint);
-  const number_result& lo_result = ao_done.result;
-  lo_report.add(ao_item, ls_name, lo_result);
-  if (ao_done.hint.unmatched) {
-    std::string ls_readings;
-    for (const auto& ls_reading : lo_result.readings)
-      ls_readings += (ls_readings.empty() ? "" : ", ") + u16_to_utf8(ls_reading);
-    const std::string ls_line = "zzh: " + u16_to_utf8(ao_item.kind) + " " + std::to_string(ao_item.number) +
-                                ": the reading " + u16_to_utf8(ao_done.hint.hint) + " is not one of " +
-                                u16_to_utf8(lo_result.surname) + "'s (" + ls_readings + "); took " +
-                                u16_to_utf8(lo_result.reading) + '\n';
-    err.write(ls_line.data(), static_cast<std::streamsize>(ls_line.size()));
+void report_name(batch_report& report, std::ostream& err, const batch_item& item,
+                 const std::u16string& name, bool valid, std::u16string_view encoding, bool hint,
+                 const numbered_name& done) {
+  if (!valid) report.bad_encoding(item, encoding, hint);
+  const number_result& result = done.result;
+  report.add(item, name, result);
+  if (done.hint.unmatched) {
+    std::string readings;
+    for (const auto& reading : result.readings)
+      readings += (readings.empty() ? "" : ", ") + u16_to_utf8(reading);
+    const std::string line = "zzh: " + u16_to_utf8(item.kind) + " " + std::to_string(item.number) +
+                                ": the reading " + u16_to_utf8(done.hint.hint) + " is not one of " +
+                                u16_to_utf8(result.surname) + "'s (" + readings + "); took " +
+                                u16_to_utf8(result.reading) + '\n';
+    err.write(line.data(), static_cast<std::streamsize>(line.size()));
   }
 }
 
@@ -108,19 +108,19 @@ class numbering {
         m_hints(hints),
         m_err(ctx.err),
         m_writer(ctx.out, options.format),
-        m_report([&err = ctx.err](const std::u16string& as_message) {
+        m_report([&err = ctx.err](const std::u16string& message) {
           // One write per message: standard error is unbuffered, and a batch may say something
           // about every name.
-          const std::string ls_line = "zzh: " + u16_to_utf8(as_message) + '\n';
-          err.write(ls_line.data(), static_cast<std::streamsize>(ls_line.size()));
+          const std::string line = "zzh: " + u16_to_utf8(message) + '\n';
+          err.write(line.data(), static_cast<std::streamsize>(line.size()));
         }) {}
 
-  /// Numbers the name read as ao_item; lb_valid false: its bytes were not valid in as_encoding.
-  void number(const std::u16string& ls_name, const batch_item& ao_item, bool lb_valid,
-              std::u16string_view as_encoding, bool lb_hint) {
+  /// Numbers the name read as item; valid false: its bytes were not valid in encoding.
+  void number(const std::u16string& name, const batch_item& item, bool valid,
+              std::u16string_view encoding, bool hint) {
     m_row.clear();
-    const numbered_name lo_done = number_name(m_session, ls_name, m_hints, m_format, m_row);
-    report_name(m_report, m_err, ao_item, ls_name, lb_valid, as_encoding, lb_hint, lo_done);
+    const numbered_name done = number_name(m_session, name, m_hints, m_format, m_row);
+    report_name(m_report, m_err, item, name, valid, encoding, hint, done);
     m_writer.write_rows(m_row);
   }
 
@@ -154,162 +154,162 @@ constexpr std::size_t chunk_bytes = 1u << 15;
 constexpr std::size_t chunk_names = 4096;
 
 // Whole lines of at least chunk_bytes from in (fewer at the end); false when nothing is left.
-bool read_lines_block(std::istream& in, std::string& ls_carry, std::string& ls_block) {
-  ls_block.swap(ls_carry);
-  ls_carry.clear();
-  std::size_t ll_searched = 0;
+bool read_lines_block(std::istream& in, std::string& carry, std::string& block) {
+  block.swap(carry);
+  carry.clear();
+  std::size_t searched = 0;
   for (;;) {
-    const std::size_t ll_old = ls_block.size();
-    ls_block.resize(ll_old + chunk_bytes);
-    in.read(ls_block.data() + ll_old, static_cast<std::streamsize>(chunk_bytes));
-    ls_block.resize(ll_old + static_cast<std::size_t>(in.gcount()));
-    if (!in) return !ls_block.empty();
-    const auto li_lf = ls_block.rfind('\n');
-    if (li_lf != std::string::npos && li_lf >= ll_searched) {
-      ls_carry.assign(ls_block, li_lf + 1);
-      ls_block.resize(li_lf + 1);
+    const std::size_t old = block.size();
+    block.resize(old + chunk_bytes);
+    in.read(block.data() + old, static_cast<std::streamsize>(chunk_bytes));
+    block.resize(old + static_cast<std::size_t>(in.gcount()));
+    if (!in) return !block.empty();
+    const auto lf = block.rfind('\n');
+    if (lf != std::string::npos && lf >= searched) {
+      carry.assign(block, lf + 1);
+      block.resize(lf + 1);
       return true;
     }
-    ll_searched = ls_block.size();
+    searched = block.size();
   }
 }
 
 // The lines of a block as the line reader gives them: split at LF, one CR before it removed.
 void split_utf8_lines(batch_chunk& chunk) {
-  const std::string_view ls_bytes = chunk.bytes;
-  std::size_t ll_start = 0;
-  while (ll_start < ls_bytes.size()) {
-    const auto li_lf = ls_bytes.find('\n', ll_start);
-    const std::size_t ll_end = li_lf == std::string_view::npos ? ls_bytes.size() : li_lf;
-    std::string_view ls_line = ls_bytes.substr(ll_start, ll_end - ll_start);
-    if (!ls_line.empty() && ls_line.back() == '\r') ls_line.remove_suffix(1);
-    bool lb_valid = true;
-    chunk.names.push_back(utf8_line(ls_line, lb_valid));
-    chunk.valid.push_back(lb_valid);
-    ll_start = ll_end + 1;
+  const std::string_view bytes = chunk.bytes;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    const auto lf = bytes.find('\n', start);
+    const std::size_t end = lf == std::string_view::npos ? bytes.size() : lf;
+    std::string_view line = bytes.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    bool valid = true;
+    chunk.names.push_back(utf8_line(line, valid));
+    chunk.valid.push_back(valid);
+    start = end + 1;
   }
 }
 
 // --jobs N: chunks numbered on N threads, each with its own session over the shared tables, and
 // reported and written here in input order, so that rows and messages are those of one thread.
 int run_numbering_in_parallel(std::shared_ptr<const loaded_tables> tables, const number_options& options,
-                              const context& ctx, const reading_hints* hints, std::size_t ll_jobs) {
-  row_writer lo_writer(ctx.out, options.format);
+                              const context& ctx, const reading_hints* hints, std::size_t jobs) {
+  row_writer writer(ctx.out, options.format);
   // A chunk's messages are gathered and written at once: standard error writes every piece as it
   // comes, and this thread must keep up with all the workers.
-  std::ostringstream lo_messages;
-  batch_report lo_report([&lo_messages](const std::u16string& as_message) {
-    lo_messages << "zzh: " << u16_to_utf8(as_message) << '\n';
+  std::ostringstream messages;
+  batch_report report([&messages](const std::u16string& message) {
+    messages << "zzh: " << u16_to_utf8(message) << '\n';
   });
-  std::vector<std::optional<session>> lo_sessions(ll_jobs);
+  std::vector<std::optional<session>> sessions(jobs);
 
-  const bool lb_arguments = !options.names.empty();
-  const bool lb_bytes = !lb_arguments && options.encoding == input_encoding::utf8;
+  const bool arguments = !options.names.empty();
+  const bool bytes = !arguments && options.encoding == input_encoding::utf8;
   // As the one-thread path reports: arguments are names in UTF-8, input lines in their encoding.
-  const std::u16string_view ls_kind = lb_arguments ? u"name" : u"line";
-  const std::u16string_view ls_encoding = lb_arguments ? u"UTF-8" : encoding_name(options.encoding);
-  const bool lb_hint = !lb_arguments && options.encoding == input_encoding::utf8;
+  const std::u16string_view kind = arguments ? u"name" : u"line";
+  const std::u16string_view encoding = arguments ? u"UTF-8" : encoding_name(options.encoding);
+  const bool hint = !arguments && options.encoding == input_encoding::utf8;
 
-  std::size_t ll_next_name = 0;
-  std::string ls_carry;
-  line_reader lo_reader(ctx.in, options.encoding);
-  const std::function<bool(batch_chunk&)> lf_read = [&](batch_chunk& chunk) {
+  std::size_t next_name = 0;
+  std::string carry;
+  line_reader reader(ctx.in, options.encoding);
+  const std::function<bool(batch_chunk&)> read = [&](batch_chunk& chunk) {
     // A chunk comes back for reuse, its buffers keeping their room; the worker clears what it makes,
     // so that this thread, which every worker waits for, does no more than it must.
-    if (lb_bytes) return read_lines_block(ctx.in, ls_carry, chunk.bytes);
+    if (bytes) return read_lines_block(ctx.in, carry, chunk.bytes);
     chunk.names.clear();
     chunk.valid.clear();
-    std::u16string ls_line;
-    bool lb_valid = true;
+    std::u16string line;
+    bool valid = true;
     while (chunk.names.size() < chunk_names) {
-      if (lb_arguments) {
-        if (ll_next_name == options.names.size()) break;
-        ls_line = utf8_line(options.names[ll_next_name++], lb_valid);
-      } else if (!lo_reader.next(ls_line, lb_valid)) {
+      if (arguments) {
+        if (next_name == options.names.size()) break;
+        line = utf8_line(options.names[next_name++], valid);
+      } else if (!reader.next(line, valid)) {
         break;
       }
-      chunk.names.push_back(std::move(ls_line));
-      chunk.valid.push_back(lb_valid);
+      chunk.names.push_back(std::move(line));
+      chunk.valid.push_back(valid);
     }
     return !chunk.names.empty();
   };
-  const std::function<void(std::size_t, batch_chunk&)> lf_work = [&](std::size_t ll_worker,
+  const std::function<void(std::size_t, batch_chunk&)> work = [&](std::size_t worker,
                                                                      batch_chunk& chunk) {
-    if (lb_bytes) {
+    if (bytes) {
       chunk.names.clear();
       chunk.valid.clear();
       split_utf8_lines(chunk);
     }
     chunk.done.clear();
     chunk.rows.clear();
-    auto& lo_session = lo_sessions[ll_worker];
-    if (!lo_session) lo_session.emplace(tables);
+    auto& session = sessions[worker];
+    if (!session) session.emplace(tables);
     chunk.done.reserve(chunk.names.size());
-    for (const auto& ls_name : chunk.names)
-      chunk.done.push_back(number_name(*lo_session, ls_name, hints, options.format, chunk.rows));
+    for (const auto& name : chunk.names)
+      chunk.done.push_back(number_name(*session, name, hints, options.format, chunk.rows));
   };
-  long ll_count = 0;
-  const std::function<void(batch_chunk&)> lf_emit = [&](batch_chunk& chunk) {
+  long count = 0;
+  const std::function<void(batch_chunk&)> emit = [&](batch_chunk& chunk) {
     for (std::size_t i = 0; i < chunk.names.size(); ++i)
-      report_name(lo_report, lo_messages, batch_item{ls_kind, ++ll_count}, chunk.names[i], chunk.valid[i],
-                  ls_encoding, lb_hint, chunk.done[i]);
-    lo_writer.write_rows(chunk.rows);
-    const std::string ls_messages = lo_messages.str();
-    ctx.err.write(ls_messages.data(), static_cast<std::streamsize>(ls_messages.size()));
-    lo_messages.str(std::string());
+      report_name(report, messages, batch_item{kind, ++count}, chunk.names[i], chunk.valid[i],
+                  encoding, hint, chunk.done[i]);
+    writer.write_rows(chunk.rows);
+    const std::string message_text = messages.str();
+    ctx.err.write(message_text.data(), static_cast<std::streamsize>(message_text.size()));
+    messages.str(std::string());
   };
-  run_parallel_batch<batch_chunk>(ll_jobs, lf_read, lf_work, lf_emit);
+  run_parallel_batch<batch_chunk>(jobs, read, work, emit);
 
-  const bool lb_written = lo_writer.finish();
-  if (options.summary || ctx.err_is_terminal) ctx.err << "zzh: " << u16_to_utf8(lo_report.summary()) << '\n';
-  return lb_written ? 0 : 1;
+  const bool written = writer.finish();
+  if (options.summary || ctx.err_is_terminal) ctx.err << "zzh: " << u16_to_utf8(report.summary()) << '\n';
+  return written ? 0 : 1;
 }
 
 int run_numbering(const number_options& options, const context& ctx) {
-  reading_hints lo_hints;
-  if (!load_reading_hints(options.readings, lo_hints, ctx)) return 2;
-  auto lo_tables = open_tables(options.data_dir, ctx);
-  if (!lo_tables) return 1;
-  const reading_hints* lp_hints = lo_hints.empty() ? nullptr : &lo_hints;
-  const std::size_t ll_jobs = jobs_or_cores(options.jobs);
-  if (ll_jobs > 1) return run_numbering_in_parallel(std::move(lo_tables), options, ctx, lp_hints, ll_jobs);
-  numbering lo_run(std::move(lo_tables), options, ctx, lp_hints);
-  bool lb_valid = true;
-  long ll_count = 0;
+  reading_hints hints;
+  if (!load_reading_hints(options.readings, hints, ctx)) return 2;
+  auto tables = open_tables(options.data_dir, ctx);
+  if (!tables) return 1;
+  const reading_hints* hints_in_use = hints.empty() ? nullptr : &hints;
+  const std::size_t jobs = jobs_or_cores(options.jobs);
+  if (jobs > 1) return run_numbering_in_parallel(std::move(tables), options, ctx, hints_in_use, jobs);
+  numbering run(std::move(tables), options, ctx, hints_in_use);
+  bool valid = true;
+  long count = 0;
   if (!options.names.empty()) {
     // Arguments come from the shell in its own (UTF-8) encoding; --encoding is for files.
-    for (const auto& ls_name : options.names) {
-      const std::u16string ls_text = utf8_line(ls_name, lb_valid);
-      lo_run.number(ls_text, batch_item{u"name", ++ll_count}, lb_valid, u"UTF-8", false);
+    for (const auto& name : options.names) {
+      const std::u16string text = utf8_line(name, valid);
+      run.number(text, batch_item{u"name", ++count}, valid, u"UTF-8", false);
     }
   } else {
-    line_reader lo_reader(ctx.in, options.encoding);
-    std::u16string ls_line;
-    const bool lb_hint = options.encoding == input_encoding::utf8;
-    while (lo_reader.next(ls_line, lb_valid))
-      lo_run.number(ls_line, batch_item{u"line", ++ll_count}, lb_valid, encoding_name(options.encoding),
-                    lb_hint);
+    line_reader reader(ctx.in, options.encoding);
+    std::u16string line;
+    const bool hint = options.encoding == input_encoding::utf8;
+    while (reader.next(line, valid))
+      run.number(line, batch_item{u"line", ++count}, valid, encoding_name(options.encoding),
+                    hint);
   }
-  const bool lb_written = lo_run.finish();
+  const bool written = run.finish();
   if (options.summary || ctx.err_is_terminal)
-    ctx.err << "zzh: " << u16_to_utf8(lo_run.report().summary()) << '\n';
-  return lb_written ? 0 : 1;
+    ctx.err << "zzh: " << u16_to_utf8(run.report().summary()) << '\n';
+  return written ? 0 : 1;
 }
 
 }  // namespace
 
 command add_number_command(CLI::App& root, const context& ctx) {
-  auto lo_options = std::make_shared<number_options>();
-  add_data_option(root, lo_options->data_dir);
-  add_format_option(root, lo_options->format);
-  add_encoding_option(root, lo_options->encoding);
-  root.add_flag("--summary", lo_options->summary, "end with a one-line summary on standard error");
-  add_reading_options(root, lo_options->readings);
-  root.add_option("--jobs", lo_options->jobs, "threads that number names (default: one per core)")
+  auto options = std::make_shared<number_options>();
+  add_data_option(root, options->data_dir);
+  add_format_option(root, options->format);
+  add_encoding_option(root, options->encoding);
+  root.add_flag("--summary", options->summary, "end with a one-line summary on standard error");
+  add_reading_options(root, options->readings);
+  root.add_option("--jobs", options->jobs, "threads that number names (default: one per core)")
       ->check(CLI::Range(std::size_t{1}, std::size_t{1024}));
-  root.add_option("NAME", lo_options->names,
+  root.add_option("NAME", options->names,
                   "author names to number (default: one per line on standard input)");
-  return {&root, [lo_options, &ctx] { return run_numbering(*lo_options, ctx); }, usage};
+  return {&root, [options, &ctx] { return run_numbering(*options, ctx); }, usage};
 }
 
 }  // namespace zzh::cli

@@ -13,11 +13,11 @@
 namespace zzh::cli {
 
 command add_pack_command(CLI::App& root, const context& ctx) {
-  auto lo_files = std::make_shared<codec_files>();
-  auto* lo_app = root.add_subcommand("pack", "build a container from a plain table");
-  lo_app->add_option("PLAIN", lo_files->from)->required();
-  lo_app->add_option("CONTAINER", lo_files->to)->required();
-  return {lo_app, [lo_files, &ctx] { return run_codec(*lo_files, true, ctx); },
+  auto files = std::make_shared<codec_files>();
+  auto* app = root.add_subcommand("pack", "build a container from a plain table");
+  app->add_option("PLAIN", files->from)->required();
+  app->add_option("CONTAINER", files->to)->required();
+  return {app, [files, &ctx] { return run_codec(*files, true, ctx); },
           "\nContainers:\n"
           "  zzh pack PLAIN CONTAINER      build a container from a plain table (decoy dbctrs7.txt is\n"
           "                                read from the current directory)\n"};

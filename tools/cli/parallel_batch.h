@@ -20,19 +20,19 @@
 namespace zzh::cli {
 
 /// The number of worker threads for --jobs: as given, or the machine's cores for 0.
-inline std::size_t jobs_or_cores(std::size_t ll_jobs) {
-  if (ll_jobs > 0) return ll_jobs;
-  const unsigned li_cores = std::thread::hardware_concurrency();
-  return li_cores > 0 ? li_cores : 1;
+inline std::size_t jobs_or_cores(std::size_t jobs) {
+  if (jobs > 0) return jobs;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores > 0 ? cores : 1;
 }
 
 /// Runs a batch: read(chunk) fills the next chunk on this thread and returns false at the end of
 /// the input (the chunk is then not used); chunks are used again once emitted, so read first
 /// clears what the chunk still holds (its buffers keep their room); work(worker, chunk) runs on worker thread
-/// `worker` (0 to ll_jobs - 1; a worker starts only once there is a chunk for it); emit(chunk) runs on this
+/// `worker` (0 to jobs - 1; a worker starts only once there is a chunk for it); emit(chunk) runs on this
 /// thread, chunk by chunk in input order. An exception in work is thrown again here, at its chunk.
 template <class Chunk>
-void run_parallel_batch(std::size_t ll_jobs, const std::function<bool(Chunk&)>& read,
+void run_parallel_batch(std::size_t jobs, const std::function<bool(Chunk&)>& read,
                         const std::function<void(std::size_t, Chunk&)>& work,
                         const std::function<void(Chunk&)>& emit) {
   struct slot {
@@ -40,89 +40,89 @@ void run_parallel_batch(std::size_t ll_jobs, const std::function<bool(Chunk&)>& 
     bool done = false;
     std::exception_ptr failure;
   };
-  std::mutex lo_mutex;
-  std::condition_variable lo_work_ready, lo_chunk_done;
-  std::deque<std::shared_ptr<slot>> lo_in_order;  // read, not yet emitted
-  std::deque<std::shared_ptr<slot>> lo_to_work;   // read, not yet taken by a worker
-  std::vector<std::shared_ptr<slot>> lo_spare;    // emitted, to be read into again
-  bool lb_input_ended = false;
-  std::vector<std::thread> lo_workers;
+  std::mutex mutex;
+  std::condition_variable work_ready, chunk_done;
+  std::deque<std::shared_ptr<slot>> in_order;  // read, not yet emitted
+  std::deque<std::shared_ptr<slot>> to_work;   // read, not yet taken by a worker
+  std::vector<std::shared_ptr<slot>> spare;    // emitted, to be read into again
+  bool input_ended = false;
+  std::vector<std::thread> workers;
 
-  const auto lf_worker = [&](std::size_t ll_worker) {
-    std::unique_lock lo_lock(lo_mutex);
+  const auto run_worker = [&](std::size_t worker_index) {
+    std::unique_lock lock(mutex);
     for (;;) {
-      lo_work_ready.wait(lo_lock, [&] { return !lo_to_work.empty() || lb_input_ended; });
-      if (lo_to_work.empty()) return;
-      const std::shared_ptr<slot> lo_slot = lo_to_work.front();
-      lo_to_work.pop_front();
-      lo_lock.unlock();
+      work_ready.wait(lock, [&] { return !to_work.empty() || input_ended; });
+      if (to_work.empty()) return;
+      const std::shared_ptr<slot> batch = to_work.front();
+      to_work.pop_front();
+      lock.unlock();
       try {
-        work(ll_worker, lo_slot->chunk);
+        work(worker_index, batch->chunk);
       } catch (...) {
-        lo_slot->failure = std::current_exception();
+        batch->failure = std::current_exception();
       }
-      lo_lock.lock();
-      lo_slot->done = true;
-      lo_chunk_done.notify_all();
+      lock.lock();
+      batch->done = true;
+      chunk_done.notify_all();
     }
   };
-  const auto lf_stop = [&] {
+  const auto stop = [&] {
     {
-      const std::lock_guard lo_lock(lo_mutex);
-      lb_input_ended = true;
-      lo_to_work.clear();
+      const std::lock_guard lock(mutex);
+      input_ended = true;
+      to_work.clear();
     }
-    lo_work_ready.notify_all();
-    for (auto& lo_worker : lo_workers) lo_worker.join();
-    lo_workers.clear();
+    work_ready.notify_all();
+    for (auto& thread : workers) thread.join();
+    workers.clear();
   };
   // Emits the oldest chunk once it is done.
-  const auto lf_emit_oldest = [&] {
-    std::shared_ptr<slot> lo_slot;
+  const auto emit_oldest = [&] {
+    std::shared_ptr<slot> batch;
     {
-      std::unique_lock lo_lock(lo_mutex);
-      lo_chunk_done.wait(lo_lock, [&] { return lo_in_order.front()->done; });
-      lo_slot = lo_in_order.front();
-      lo_in_order.pop_front();
+      std::unique_lock lock(mutex);
+      chunk_done.wait(lock, [&] { return in_order.front()->done; });
+      batch = in_order.front();
+      in_order.pop_front();
     }
-    if (lo_slot->failure) std::rethrow_exception(lo_slot->failure);
-    emit(lo_slot->chunk);
-    lo_slot->done = false;
-    lo_spare.push_back(std::move(lo_slot));
+    if (batch->failure) std::rethrow_exception(batch->failure);
+    emit(batch->chunk);
+    batch->done = false;
+    spare.push_back(std::move(batch));
   };
 
-  const std::size_t ll_window = 2 * ll_jobs + 1;
+  const std::size_t window = 2 * jobs + 1;
   try {
     for (;;) {
-      std::shared_ptr<slot> lo_slot;
-      if (lo_spare.empty()) {
-        lo_slot = std::make_shared<slot>();
+      std::shared_ptr<slot> batch;
+      if (spare.empty()) {
+        batch = std::make_shared<slot>();
       } else {
-        lo_slot = std::move(lo_spare.back());
-        lo_spare.pop_back();
+        batch = std::move(spare.back());
+        spare.pop_back();
       }
-      if (!read(lo_slot->chunk)) break;
+      if (!read(batch->chunk)) break;
       {
-        const std::lock_guard lo_lock(lo_mutex);
-        lo_in_order.push_back(lo_slot);
-        lo_to_work.push_back(lo_slot);
-        if (lo_workers.size() < ll_jobs && lo_workers.size() < lo_in_order.size())
-          lo_workers.emplace_back(lf_worker, lo_workers.size());
+        const std::lock_guard lock(mutex);
+        in_order.push_back(batch);
+        to_work.push_back(batch);
+        if (workers.size() < jobs && workers.size() < in_order.size())
+          workers.emplace_back(run_worker, workers.size());
       }
-      lo_work_ready.notify_one();
-      while (lo_in_order.size() >= ll_window) lf_emit_oldest();
+      work_ready.notify_one();
+      while (in_order.size() >= window) emit_oldest();
     }
     {
-      const std::lock_guard lo_lock(lo_mutex);
-      lb_input_ended = true;
+      const std::lock_guard lock(mutex);
+      input_ended = true;
     }
-    lo_work_ready.notify_all();
-    while (!lo_in_order.empty()) lf_emit_oldest();
+    work_ready.notify_all();
+    while (!in_order.empty()) emit_oldest();
   } catch (...) {
-    lf_stop();
+    stop();
     throw;
   }
-  lf_stop();
+  stop();
 }
 
 }  // namespace zzh::cli

@@ -18,14 +18,14 @@ void add_reading_options(CLI::App& app, reading_options& options) {
 }
 
 bool load_reading_hints(const reading_options& options, reading_hints& hints, const context& ctx) {
-  std::string ls_error;
-  if (!options.file.empty() && !hints.add_file(path_from_utf8(options.file), ls_error)) {
-    ctx.err << "zzh: --readings: " << ls_error << '\n';
+  std::string error;
+  if (!options.file.empty() && !hints.add_file(path_from_utf8(options.file), error)) {
+    ctx.err << "zzh: --readings: " << error << '\n';
     return false;
   }
-  for (const auto& ls_pair : options.pairs) {
-    if (!hints.add(ls_pair, ls_error)) {
-      ctx.err << "zzh: --reading: " << ls_error << '\n';
+  for (const auto& pair : options.pairs) {
+    if (!hints.add(pair, error)) {
+      ctx.err << "zzh: --reading: " << error << '\n';
       return false;
     }
   }

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "data/file_io.h"
-#include "data/guf_decode_file.h"
+#include "data/decode_container.h"
 #include "tools/cli/author_table_forms.h"
 #include "tools/cli/commands.h"
 #include "util/text_utils.h"
@@ -24,18 +24,18 @@ struct export_files {
 };
 
 int run_table_export(const export_files& files, const context& ctx) {
-  const auto lo_bytes = read_file_bytes(path_from_utf8(files.wincon));
-  if (!lo_bytes) {
+  const auto bytes = read_file_bytes(path_from_utf8(files.wincon));
+  if (!bytes) {
     ctx.err << "zzh: " << files.wincon << ": cannot be read\n";
     return 1;
   }
-  const auto lo_plain = open_container(*lo_bytes);
-  if (!lo_plain) {
+  const auto plain = open_container(*bytes);
+  if (!plain) {
     ctx.err << "zzh: " << files.wincon << ": not an author number table container\n";
     return 1;
   }
-  const std::u16string ls_out = human_form_of(*lo_plain);
-  if (!write_file_bytes(path_from_utf8(files.source), u16_to_utf8(ls_out))) {
+  const std::u16string out = human_form_of(*plain);
+  if (!write_file_bytes(path_from_utf8(files.source), u16_to_utf8(out))) {
     ctx.err << "zzh: " << files.source << ": cannot be written\n";
     return 1;
   }
@@ -45,11 +45,11 @@ int run_table_export(const export_files& files, const context& ctx) {
 }  // namespace
 
 command add_table_export_command(CLI::App& table, const context& ctx) {
-  auto lo_files = std::make_shared<export_files>();
-  auto* lo_app = table.add_subcommand("export", "write a container's table in the human-readable form");
-  lo_app->add_option("WINCON", lo_files->wincon)->required();
-  lo_app->add_option("SOURCE", lo_files->source)->required();
-  return {lo_app, [lo_files, &ctx] { return run_table_export(*lo_files, ctx); },
+  auto files = std::make_shared<export_files>();
+  auto* app = table.add_subcommand("export", "write a container's table in the human-readable form");
+  app->add_option("WINCON", files->wincon)->required();
+  app->add_option("SOURCE", files->source)->required();
+  return {app, [files, &ctx] { return run_table_export(*files, ctx); },
           "  zzh table export WINCON SOURCE\n"
           "                                write a container's table in the human-readable form\n"};
 }

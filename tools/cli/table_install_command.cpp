@@ -16,8 +16,8 @@
 #include "data/check_author_table.h"
 #include "data/data_location.h"
 #include "data/file_io.h"
-#include "data/guf_decode_file.h"
-#include "engine/guf_get_authornumber_sub.h"
+#include "data/decode_container.h"
+#include "engine/subdivision_number.h"
 #include "tools/cli/author_table_forms.h"
 #include "tools/cli/commands.h"
 #include "util/text_utils.h"
@@ -36,11 +36,11 @@ bool replace_table(const std::filesystem::path& target, const std::string& bytes
   return static_cast<bool>(written);
 }
 
-int run_install(const std::string& as_file, const context& ctx) {
-  const auto lsource = path_from_utf8(as_file);
-  const auto lo_bytes = read_file_bytes(lsource);
-  if (!lo_bytes) {
-    ctx.err << "zzh: " << as_file << ": cannot be read; nothing was installed\n";
+int run_install(const std::string& file, const context& ctx) {
+  const auto lsource = path_from_utf8(file);
+  const auto bytes = read_file_bytes(lsource);
+  if (!bytes) {
+    ctx.err << "zzh: " << file << ": cannot be read; nothing was installed\n";
     return 1;
   }
   const auto lfolder = user_data_folder(ctx.env);
@@ -50,16 +50,16 @@ int run_install(const std::string& as_file, const context& ctx) {
   }
   // A container's table passes the same checks as a human-readable one, through its exported form;
   // the library's own file is then installed as it is (its decoy, its bytes).
-  const auto lo_plain = open_container(*lo_bytes);
-  const std::u16string ls_human = lo_plain ? human_form_of(*lo_plain) : utf8_to_u16(*lo_bytes);
-  const std::string ls_source = lo_plain ? as_file + " (exported)" : as_file;
-  const auto lo_table = check_author_table(ls_human, ls_source, subdivision_ranges(), ctx.err);
-  if (lo_table.problems > 0) {
-    ctx.err << "zzh: " << as_file << ": " << count_text(lo_table.problems, "problem", "problems")
+  const auto plain = open_container(*bytes);
+  const std::u16string human = plain ? human_form_of(*plain) : utf8_to_u16(*bytes);
+  const std::string source = plain ? file + " (exported)" : file;
+  const auto table = check_author_table(human, source, subdivision_ranges(), ctx.err);
+  if (table.problems > 0) {
+    ctx.err << "zzh: " << file << ": " << count_text(table.problems, "problem", "problems")
             << "; nothing was installed\n";
     return 1;
   }
-  const std::string ls_container = lo_plain ? *lo_bytes : container_of(lo_table);
+  const std::string container = plain ? *bytes : container_of(table);
 
   std::error_code ec;
   std::filesystem::create_directories(lfolder, ec);
@@ -68,8 +68,8 @@ int run_install(const std::string& as_file, const context& ctx) {
     return 1;
   }
   const auto ltarget = lfolder / "wincon.dll";
-  if (!replace_table(ltarget, ls_container, ctx.err)) return 1;
-  ctx.out << "zzh: installed " << as_file << " as " << utf8_of_path(ltarget) << "\n";
+  if (!replace_table(ltarget, container, ctx.err)) return 1;
+  ctx.out << "zzh: installed " << file << " as " << utf8_of_path(ltarget) << "\n";
   // The program's own folder comes first in the lookup (a build tree, a portable folder).
   const auto lshadow = find_data_file({ctx.program_folder}, "wincon.dll");
   if (!lshadow.empty())
@@ -80,10 +80,10 @@ int run_install(const std::string& as_file, const context& ctx) {
 }  // namespace
 
 command add_table_install_command(CLI::App& table, const context& ctx) {
-  auto lo_file = std::make_shared<std::string>();
-  auto* lo_app = table.add_subcommand("install", "check a table of your own and install it for this user");
-  lo_app->add_option("FILE", *lo_file, "a container, or a human-readable table as table build reads")->required();
-  return {lo_app, [lo_file, &ctx] { return run_install(*lo_file, ctx); },
+  auto file = std::make_shared<std::string>();
+  auto* app = table.add_subcommand("install", "check a table of your own and install it for this user");
+  app->add_option("FILE", *file, "a container, or a human-readable table as table build reads")->required();
+  return {app, [file, &ctx] { return run_install(*file, ctx); },
           "  zzh table install FILE        check FILE (a container or a human-readable table) and put it\n"
           "                                into the user's data folder, used before the shipped table\n"};
 }

@@ -42,8 +42,8 @@ int run_uninstall(const context& ctx) {
 }  // namespace
 
 command add_table_uninstall_command(CLI::App& table, const context& ctx) {
-  auto* lo_app = table.add_subcommand("uninstall", "remove the table installed for this user");
-  return {lo_app, [&ctx] { return run_uninstall(ctx); },
+  auto* app = table.add_subcommand("uninstall", "remove the table installed for this user");
+  return {app, [&ctx] { return run_uninstall(ctx); },
           "  zzh table uninstall           remove it again: the shipped table is used\n"};
 }
 

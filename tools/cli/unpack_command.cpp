@@ -13,11 +13,11 @@
 namespace zzh::cli {
 
 command add_unpack_command(CLI::App& root, const context& ctx) {
-  auto lo_files = std::make_shared<codec_files>();
-  auto* lo_app = root.add_subcommand("unpack", "decode a container into its plain table");
-  lo_app->add_option("CONTAINER", lo_files->from)->required();
-  lo_app->add_option("PLAIN", lo_files->to)->required();
-  return {lo_app, [lo_files, &ctx] { return run_codec(*lo_files, false, ctx); },
+  auto files = std::make_shared<codec_files>();
+  auto* app = root.add_subcommand("unpack", "decode a container into its plain table");
+  app->add_option("CONTAINER", files->from)->required();
+  app->add_option("PLAIN", files->to)->required();
+  return {app, [files, &ctx] { return run_codec(*files, false, ctx); },
           "  zzh unpack CONTAINER PLAIN    decode a container into its plain table\n"};
 }
 

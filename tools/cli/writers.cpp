@@ -18,8 +18,8 @@ constexpr std::size_t buffer_size = 1u << 16;
 void add_format_option(CLI::App& app, output_format& format) {
   app.add_option_function<std::string>(
          "--format",
-         [&format](const std::string& as_name) {
-           format = as_name == "jsonl" ? output_format::jsonl : output_format::tsv;
+         [&format](const std::string& name) {
+           format = name == "jsonl" ? output_format::jsonl : output_format::tsv;
          },
          "output format: tsv (default) or jsonl")
       ->type_name("tsv|jsonl")
@@ -30,21 +30,21 @@ row_writer::row_writer(std::ostream& out, output_format format) : m_out(out), m_
 
 row_writer::~row_writer() { finish(); }
 
-void append_row(std::string& ls_rows, output_format format, std::initializer_list<field> fields) {
+void append_row(std::string& rows, output_format format, std::initializer_list<field> fields) {
   if (format == output_format::jsonl) {
-    nlohmann::ordered_json lo_row;
-    for (const auto& lo_field : fields) lo_row[std::string(lo_field.name)] = lo_field.value;
-    ls_rows += lo_row.dump();
+    nlohmann::ordered_json row;
+    for (const auto& field : fields) row[std::string(field.name)] = field.value;
+    rows += row.dump();
   } else {
-    bool lb_first = true;
-    for (const auto& lo_field : fields) {
-      if (!lo_field.in_tsv) continue;
-      if (!lb_first) ls_rows += '\t';
-      ls_rows += lo_field.value;
-      lb_first = false;
+    bool first = true;
+    for (const auto& field : fields) {
+      if (!field.in_tsv) continue;
+      if (!first) rows += '\t';
+      rows += field.value;
+      first = false;
     }
   }
-  ls_rows += '\n';
+  rows += '\n';
 }
 
 void row_writer::write(std::initializer_list<field> fields) {
@@ -52,8 +52,8 @@ void row_writer::write(std::initializer_list<field> fields) {
   flush_full();
 }
 
-void row_writer::write_rows(std::string_view as_rows) {
-  m_buffer += as_rows;
+void row_writer::write_rows(std::string_view rows) {
+  m_buffer += rows;
   flush_full();
 }
 

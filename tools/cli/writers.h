@@ -28,8 +28,8 @@ struct field {
   bool in_tsv = true;
 };
 
-/// Appends one row to ls_rows in the form of format, exactly as row_writer::write writes it.
-void append_row(std::string& ls_rows, output_format format, std::initializer_list<field> fields);
+/// Appends one row to rows in the form of format, exactly as row_writer::write writes it.
+void append_row(std::string& rows, output_format format, std::initializer_list<field> fields);
 
 /// Writes rows to out: tsv the values of the fields shown in TSV, joined by tabs, as they are;
 /// jsonl one object with every field in order. Each row ends with a line feed.
@@ -43,7 +43,7 @@ class row_writer {
   /// Appends one row. Values must be valid UTF-8 (the JSON form throws otherwise).
   void write(std::initializer_list<field> fields);
   /// Appends rows made by append_row with this writer's format.
-  void write_rows(std::string_view as_rows);
+  void write_rows(std::string_view rows);
   /// Writes what is buffered and flushes out; false when out has failed.
   bool finish();
 

@@ -1,13 +1,13 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-#include "engine/guf_get_author_pinyin.h"
+#include "engine/reading_of.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/engine/engine_fixture.h"
 
-TEST(guf_get_author_pinyin, readings) {
+TEST(reading_of, readings) {
   const auto dict = zzh::test::fixture_dictionary();
   const struct {
     const char16_t *word, *want;
@@ -21,14 +21,11 @@ TEST(guf_get_author_pinyin, readings) {
       {u"丂", u""},         // not in the dictionary
       {u"", u""},          {u"   ", u""},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(zzh::guf_get_author_pinyin(c.word, true, dict), c.want) << zzh::u16_to_utf8(c.word);
-    EXPECT_EQ(zzh::guf_get_author_pinyin(c.word, dict), c.want) << zzh::u16_to_utf8(c.word);
-  }
+  for (const auto& c : cases) EXPECT_EQ(zzh::reading_of(c.word, dict), c.want) << zzh::u16_to_utf8(c.word);
 }
 
-TEST(guf_get_author_pinyin, empty_dictionary_gives_nothing_even_for_fixed_readings) {
-  const zzh::reference_table empty(zzh::d_chinaword());
-  EXPECT_EQ(zzh::guf_get_author_pinyin(u"张", true, empty), u"");
-  EXPECT_EQ(zzh::guf_get_author_pinyin(u"奇", true, empty), u"");
+TEST(reading_of, empty_dictionary_gives_nothing_even_for_fixed_readings) {
+  const zzh::reference_table empty(zzh::pronunciation_dictionary_definition());
+  EXPECT_EQ(zzh::reading_of(u"张", empty), u"");
+  EXPECT_EQ(zzh::reading_of(u"奇", empty), u"");
 }

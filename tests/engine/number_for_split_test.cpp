@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-#include "engine/guf_get_authornumber.h"
+#include "engine/number_for_split.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,9 @@ struct fixture : ::testing::Test {
   std::vector<std::u16string> asked;
   std::u16string answer;
 
-  std::u16string number(const std::u16string& zzx, const std::u16string& zzm) {
+  std::u16string number(const std::u16string& surname, const std::u16string& given_name) {
     msg.clear();
-    return zzh::guf_get_authornumber(zzx, zzm, true, msg, authors, dict,
+    return zzh::number_for_split(surname, given_name, msg, authors, dict,
                                      [this](const std::u16string& readings) {
                                        asked.push_back(readings);
                                        return answer;
@@ -38,21 +38,21 @@ TEST(number_text, three_digits_at_least) {
   EXPECT_EQ(zzh::number_text(-5), u"-005");
 }
 
-TEST(guf_decode_mainno, undoes_the_stored_encoding) {
+TEST(decode_main_number, undoes_the_stored_encoding) {
   auto t = zzh::test::make_author_table(
       {{"张", "zhang1", "A", 156, 10}, {"阿", "a", "A", 3, 0}, {"x", "", "A", 9, 2}});
   // zhang1: 156 + 10 + 6 + 'z' (122) + 'g' (103)
-  EXPECT_EQ(t.get_number("l_no", 1), 156 + 10 + 6 + 122 + 103);
-  EXPECT_EQ(zzh::guf_decode_mainno(t, 1), 156);
-  EXPECT_EQ(zzh::guf_decode_mainno(t, 2), 3);  // one-letter reading: no second-to-last letter
-  EXPECT_EQ(zzh::guf_decode_mainno(t, 3), 9);
-  EXPECT_EQ(zzh::guf_decode_mainno(t, 4), 0);  // outside the view
+  EXPECT_EQ(t.get_number("stored_number", 1), 156 + 10 + 6 + 122 + 103);
+  EXPECT_EQ(zzh::decode_main_number(t, 1), 156);
+  EXPECT_EQ(zzh::decode_main_number(t, 2), 3);  // one-letter reading: no second-to-last letter
+  EXPECT_EQ(zzh::decode_main_number(t, 3), 9);
+  EXPECT_EQ(zzh::decode_main_number(t, 4), 0);  // outside the view
 }
 
-TEST(guf_decode_mainno, wraps_to_sixteen_bits) {
-  zzh::reference_table t(zzh::dw_zzhmb_sele());
-  t.import_text(u"张\ta\tA\t32866\t0\n");  // 32866 - 1 - 'a' = 32768
-  EXPECT_EQ(zzh::guf_decode_mainno(t, 1), -32768);
+TEST(decode_main_number, wraps_to_sixteen_bits) {
+  zzh::reference_table t(zzh::author_table_definition());
+  t.load_text(u"张\ta\tA\t32866\t0\n");  // 32866 - 1 - 'a' = 32768
+  EXPECT_EQ(zzh::decode_main_number(t, 1), -32768);
 }
 
 TEST_F(fixture, single_reading_single_row_opens_no_chooser) {
@@ -117,7 +117,7 @@ TEST_F(fixture, polyphonic_surname_asks_the_chooser) {
   EXPECT_TRUE(
       msg.starts_with(u"判断指定的\"曾\"是否为多音字或词，结果发现是多音字或词,并选择读音！\n"
                       u"指定的第一部分\"曾\"首汉字读音为“zeng1”！\n"));
-  EXPECT_EQ(authors.rowcount(), 1);  // filtered to the surname under the chosen reading
+  EXPECT_EQ(authors.row_count(), 1);  // filtered to the surname under the chosen reading
 
   answer = u"";
   EXPECT_EQ(number(u"曾", u"国"), u"C100");
@@ -168,6 +168,6 @@ TEST_F(fixture, rare_surnames) {
 TEST_F(fixture, rare_surname_probe_shortens_only_while_nothing_sorts_before) {
   authors = zzh::test::make_author_table({{"巴", "ba1", "A", 40, 0}, {"包", "bao1", "A", 45, 0}});
   // "bb2", "bb" find ba1 and bao1 at once: the last of them lends its number.
-  dict.import_text(u"U+4E00\t乀\tbb2\n");
+  dict.load_text(u"U+4E00\t乀\tbb2\n");
   EXPECT_EQ(number(u"乀", u""), u"B045.91");
 }

@@ -1,13 +1,13 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-#include "engine/guf_get_authornumber_sub.h"
+#include "engine/subdivision_number.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-TEST(guf_get_authornumber_sub, ranges) {
+TEST(subdivision_number, ranges) {
   const struct {
     int table;
     bool is_double;
@@ -23,18 +23,18 @@ TEST(guf_get_authornumber_sub, ranges) {
       {10, false, u"ü", 0}, {10, true, u"WANG", 7},  // judged by the first letter only
   };
   for (const auto& c : cases)
-    EXPECT_EQ(zzh::guf_get_authornumber_sub(static_cast<std::int16_t>(c.table), c.is_double, c.letter),
+    EXPECT_EQ(zzh::subdivision_number(static_cast<std::int16_t>(c.table), c.is_double, c.letter),
               c.want)
         << c.table << (c.is_double ? " double " : " single ") << std::u16string(c.letter).size();
 }
 
-TEST(guf_get_authornumber_sub, every_letter_has_one_number_per_column) {
+TEST(subdivision_number, every_letter_has_one_number_per_column) {
   for (int table : {2, 3, 5, 10}) {
     for (bool is_double : {true, false}) {
       int previous = 0;
       for (char16_t c = u'A'; c <= u'Z'; ++c) {
         const int sub =
-            zzh::guf_get_authornumber_sub(static_cast<std::int16_t>(table), is_double, std::u16string(1, c));
+            zzh::subdivision_number(static_cast<std::int16_t>(table), is_double, std::u16string(1, c));
         EXPECT_TRUE(sub == previous || sub == previous + 1) << table << " " << static_cast<char>(c);
         previous = sub;
       }
@@ -43,7 +43,7 @@ TEST(guf_get_authornumber_sub, every_letter_has_one_number_per_column) {
   }
 }
 
-TEST(guf_get_authornumber_sub, the_ranges_a_table_checker_gets_are_the_tables_own) {
+TEST(subdivision_number, the_ranges_a_table_checker_gets_are_the_tables_own) {
   // What a library's own table may name, and the largest number each table gives (its Z, in either
   // column), so that the checker leaves exactly that much room after a main number.
   const auto ranges = zzh::subdivision_ranges();
@@ -53,6 +53,6 @@ TEST(guf_get_authornumber_sub, the_ranges_a_table_checker_gets_are_the_tables_ow
     EXPECT_GT(range.table, previous_table);
     previous_table = range.table;
     for (bool is_double : {true, false})
-      EXPECT_EQ(zzh::guf_get_authornumber_sub(range.table, is_double, u"Z"), range.largest) << range.table;
+      EXPECT_EQ(zzh::subdivision_number(range.table, is_double, u"Z"), range.largest) << range.table;
   }
 }

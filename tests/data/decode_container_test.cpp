@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-#include "data/guf_decode_file.h"
+#include "data/decode_container.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,7 @@ struct decode_run {
   explicit decode_run(std::string_view container) {
     dir.write("wincon.dll", container);
     const auto out = dir / "temprundata.dll";
-    ok = zzh::guf_decode_file(u16((dir / "wincon.dll").string()), u16(out.string()), false, warned.sink());
+    ok = zzh::decode_container(u16((dir / "wincon.dll").string()), u16(out.string()), false, warned.sink());
     written = std::filesystem::exists(out);
     decoded = dir.read("temprundata.dll");
   }
@@ -64,7 +64,7 @@ struct decode_run {
 
 }  // namespace
 
-TEST(guf_decode_file, round_trip_restores_every_code_unit) {
+TEST(decode_container, round_trip_restores_every_code_unit) {
   zzh::test::temp_dir dir;
   // Supplementary-plane surnames (surrogate pairs), tabs, CR LF, and more text than the scrambled span.
   std::string plain = "𠮷\tji2\tA\t1234\t0\r\n张\tzhang1\tA\t5\t10\n";
@@ -74,8 +74,8 @@ TEST(guf_decode_file, round_trip_restores_every_code_unit) {
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());  // the decoy is read from the current folder
   warnings warned;
-  const bool packed = zzh::guf_decode_file(u"plain.txt", u"wincon.dll", true, warned.sink());
-  const bool unpacked = zzh::guf_decode_file(u"wincon.dll", u"back.txt", false, warned.sink());
+  const bool packed = zzh::decode_container(u"plain.txt", u"wincon.dll", true, warned.sink());
+  const bool unpacked = zzh::decode_container(u"wincon.dll", u"back.txt", false, warned.sink());
   std::filesystem::current_path(cwd);
   ASSERT_TRUE(packed);
   ASSERT_TRUE(unpacked);
@@ -86,7 +86,7 @@ TEST(guf_decode_file, round_trip_restores_every_code_unit) {
   EXPECT_EQ(container.size(), 2 + 2 * (8 + sf::padding_length + sf::marker_length + u16(plain).size()));
 }
 
-TEST(guf_decode_file, layout_of_a_built_container) {
+TEST(decode_container, layout_of_a_built_container) {
   const std::u16string decoy(2 * sf::decoy_length, u'd');
   const std::string bytes = zzh::build_container(u"ab", decoy);
   std::u16string expected(sf::decoy_length, u'd');
@@ -96,14 +96,14 @@ TEST(guf_decode_file, layout_of_a_built_container) {
   EXPECT_EQ(bytes, utf16le(expected));
 }
 
-TEST(guf_decode_file, shift_wraps_around_the_code_unit_range) {
+TEST(decode_container, shift_wraps_around_the_code_unit_range) {
   const std::u16string plain = {0xFFFF, 0xFFFE, 0x0000, 0xD800};
   const auto back = zzh::open_container(zzh::build_container(plain, u""));
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, plain);
 }
 
-TEST(guf_decode_file, decoding_cases) {
+TEST(decode_container, decoding_cases) {
   const std::u16string marker(sf::marker);
   const struct {
     const char* what;
@@ -125,7 +125,7 @@ TEST(guf_decode_file, decoding_cases) {
   }
 }
 
-TEST(guf_decode_file, damaged_containers_warn_and_write_nothing) {
+TEST(decode_container, damaged_containers_warn_and_write_nothing) {
   const struct {
     const char* what;
     std::string container;
@@ -146,31 +146,31 @@ TEST(guf_decode_file, damaged_containers_warn_and_write_nothing) {
   }
 }
 
-TEST(guf_decode_file, unreadable_input_and_output) {
+TEST(decode_container, unreadable_input_and_output) {
   zzh::test::temp_dir dir;
   warnings warned;
-  EXPECT_FALSE(zzh::guf_decode_file(u16((dir / "missing.dll").string()), u16((dir / "out").string()), false,
+  EXPECT_FALSE(zzh::decode_container(u16((dir / "missing.dll").string()), u16((dir / "out").string()), false,
                                     warned.sink()));
   EXPECT_FALSE(
-      zzh::guf_decode_file(u16(dir.path().string()), u16((dir / "out").string()), false, warned.sink()));
+      zzh::decode_container(u16(dir.path().string()), u16((dir / "out").string()), false, warned.sink()));
   EXPECT_EQ(warned.texts, (std::vector<std::u16string>{damaged, damaged}));
   EXPECT_FALSE(std::filesystem::exists(dir / "out"));
 
   // An output that cannot be written fails without a message.
   dir.write("wincon.dll", utf16le(std::u16string(sf::marker) + u"x"));
   std::filesystem::create_directory(dir / "outdir");
-  EXPECT_FALSE(zzh::guf_decode_file(u16((dir / "wincon.dll").string()), u16((dir / "outdir").string()), false,
+  EXPECT_FALSE(zzh::decode_container(u16((dir / "wincon.dll").string()), u16((dir / "outdir").string()), false,
                                     warned.sink()));
   EXPECT_EQ(warned.texts.size(), 2u);
 }
 
-TEST(guf_decode_file, encoding_needs_the_decoy) {
+TEST(decode_container, encoding_needs_the_decoy) {
   zzh::test::temp_dir dir;
   dir.write("plain.txt", "x\n");
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
   warnings warned;
-  const bool ok = zzh::guf_decode_file(u"plain.txt", u"wincon.dll", true, warned.sink());
+  const bool ok = zzh::decode_container(u"plain.txt", u"wincon.dll", true, warned.sink());
   std::filesystem::current_path(cwd);
   EXPECT_FALSE(ok);
   EXPECT_EQ(warned.texts, std::vector<std::u16string>{u"加密库dbctrs7.dll没有找到!"});

@@ -14,13 +14,14 @@
 
 namespace zzh {
 
-/// The sub-division number 0..9 of the first character of ls_py (upper-cased) in table li_subno
-/// (2, 3, 5 or 10), double-name column when lb_double. 0 for any other table number, an empty
-/// ls_py, or a first character that is no letter A..Z.
-std::int16_t guf_get_authornumber_sub(std::int16_t li_subno, bool lb_double, const std::u16string& ls_py);
+/// The sub-division number 0..9 of the first character of `letter` (upper-cased) in the sub-division
+/// table `table_value` (2, 3, 5 or 10), its double-name column when `double_name`. 0 for any other
+/// table number, an empty `letter`, or a first character that is no letter A..Z.
+std::int16_t subdivision_number(std::int16_t table_value, bool double_name, const std::u16string& letter);
 
 /// The four tables with the largest sub-division number each gives (its number of ranges less one),
-/// in ascending order of table number: what a library's own table may name in its l_ff column.
+/// in ascending order of table number: what a library's own table may name as a row's sub-division
+/// table.
 std::vector<subdivision_range> subdivision_ranges();
 
 }  // namespace zzh

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-#include "engine/guf_get_zzh.h"
+#include "engine/number_author_name.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +38,7 @@ TEST(prepare_author_name, cases) {
       {u"", u""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(zzh::prepare_author_name(c.name, true), c.want) << zzh::u16_to_utf8(c.name);
-  EXPECT_EQ(zzh::prepare_author_name(u"鲁迅主编", false), u"鲁迅主编");
+    EXPECT_EQ(zzh::prepare_author_name(c.name), c.want) << zzh::u16_to_utf8(c.name);
 }
 
 // A dynasty or nationality mark before the name is an annotation, not the surname.
@@ -66,7 +65,7 @@ TEST(prepare_author_name, leading_annotations) {
       {u"《红楼梦》曹雪芹", u"红楼梦曹雪芹"},        // title marks are no annotation brackets
   };
   for (const auto& c : cases)
-    EXPECT_EQ(zzh::prepare_author_name(c.name, true), c.want) << zzh::u16_to_utf8(c.name);
+    EXPECT_EQ(zzh::prepare_author_name(c.name), c.want) << zzh::u16_to_utf8(c.name);
 }
 
 namespace {
@@ -77,7 +76,7 @@ struct request : ::testing::Test {
   std::u16string msg = u"left over from before";
 
   std::u16string number(const std::u16string& name, const zzh::pinyin_chooser& chooser = {}) {
-    return zzh::guf_get_zzh(name, true, msg, authors, dict, chooser);
+    return zzh::number_author_name(name, msg, authors, dict, chooser);
   }
 };
 

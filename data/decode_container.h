@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-// guf_decode_file: turns the scrambled container "wincon.dll" into the plain tab-separated author
+// decode_container: turns the scrambled container "wincon.dll" into the plain tab-separated author
 // number table (decoding), or builds such a container from a plain file (encoding). The plain files
 // are UTF-8, the container UTF-16LE (layout in scrambled_file.h). Its message boxes reach the caller
 // through the warning seam, so that this code has no user interface.
@@ -23,22 +23,22 @@ inline constexpr char16_t decode_no_decoy_text[] = u"加密库dbctrs7.dll没有�
 /// The call returns when the user has dismissed it.
 using warning_sink = std::function<void(const std::u16string& title, const std::u16string& text)>;
 
-/// The container bytes (UTF-16LE with byte-order mark) that carry as_plain behind the decoy as_decoy
+/// The container bytes (UTF-16LE with byte-order mark) that carry plain behind the decoy decoy
 /// (cut to the decoy length), the padding and the marker.
-std::string build_container(std::u16string_view as_plain, std::u16string_view as_decoy);
+std::string build_container(std::u16string_view plain, std::u16string_view decoy);
 
 /// The plain text carried by the container bytes, or std::nullopt when they are no container: an odd
 /// number of bytes, or no marker.
-std::optional<std::u16string> open_container(std::string_view as_bytes);
+std::optional<std::u16string> open_container(std::string_view bytes);
 
-/// lb_way false: decodes the container ls_src_file into the plain file ls_dec_file. lb_way true:
-/// encodes the plain file ls_src_file, behind the decoy "dbctrs7.txt" of the current directory, into
-/// the container ls_dec_file. Returns true when the output file was written. Failures: the input
+/// way false: decodes the container src_file into the plain file dec_file. way true:
+/// encodes the plain file src_file, behind the decoy "dbctrs7.txt" of the current directory, into
+/// the container dec_file. Returns true when the output file was written. Failures: the input
 /// cannot be read, or (decoding) holds no marker or an odd number of bytes, warn decode_damaged_text;
 /// (encoding) no decoy warns decode_no_decoy_text; an output that
 /// cannot be written returns false silently. On any failure no output is written. A warn of nullptr
 /// shows nothing.
-bool guf_decode_file(const std::u16string& ls_src_file, const std::u16string& ls_dec_file, bool lb_way,
+bool decode_container(const std::u16string& src_file, const std::u16string& dec_file, bool way,
                      const warning_sink& warn);
 
 }  // namespace zzh

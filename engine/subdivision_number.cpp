@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-#include "engine/guf_get_authornumber_sub.h"
+#include "engine/subdivision_number.h"
 
 #include <algorithm>
 #include <array>
@@ -30,26 +30,26 @@ constexpr std::array<sub_table, 4> sub_tables{{
 
 }  // namespace
 
-std::int16_t guf_get_authornumber_sub(std::int16_t li_subno, bool lb_double, const std::u16string& ls_py) {
-  const std::u16string ls_letter = to_upper(ls_py.substr(0, 1));
+std::int16_t subdivision_number(std::int16_t table_value, bool double_name, const std::u16string& letter) {
+  const std::u16string upper = to_upper(letter.substr(0, 1));
   for (const auto& table : sub_tables) {
-    if (table.number != li_subno) continue;
-    if (ls_letter.empty() || ls_letter[0] < u'A' || ls_letter[0] > u'Z') return 0;
-    const std::u16string_view ls_ends = lb_double ? table.double_ends : table.single_ends;
-    for (std::size_t i = 0; i < ls_ends.size(); ++i)
-      if (ls_letter[0] <= ls_ends[i]) return static_cast<std::int16_t>(i);
+    if (table.number != table_value) continue;
+    if (upper.empty() || upper[0] < u'A' || upper[0] > u'Z') return 0;
+    const std::u16string_view ends = double_name ? table.double_ends : table.single_ends;
+    for (std::size_t i = 0; i < ends.size(); ++i)
+      if (upper[0] <= ends[i]) return static_cast<std::int16_t>(i);
     return 0;
   }
   return 0;
 }
 
 std::vector<subdivision_range> subdivision_ranges() {
-  std::vector<subdivision_range> lo_ranges;
+  std::vector<subdivision_range> ranges;
   for (const auto& table : sub_tables) {
-    const std::size_t li_ranges = std::max(table.double_ends.size(), table.single_ends.size());
-    lo_ranges.push_back({table.number, static_cast<std::int16_t>(li_ranges - 1)});
+    const std::size_t range_count = std::max(table.double_ends.size(), table.single_ends.size());
+    ranges.push_back({table.number, static_cast<std::int16_t>(range_count - 1)});
   }
-  return lo_ranges;
+  return ranges;
 }
 
 }  // namespace zzh

@@ -1,0 +1,46 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// Author number determination for one split of a name: the surname's rows and reading (ordinary,
+// polyphonic through the chooser, rare with "000" or ".91"), then the second phase that picks the
+// segment, decodes the main number and adds the sub-division number.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "data/reference_table.h"
+#include "engine/pinyin_chooser.h"
+
+namespace zzh {
+
+/// The author number for the split into `surname` and `given_name` (possibly empty), or the empty
+/// text when this split gives none. Appends its process lines to `process`. Leaves `author_table`
+/// selected by the last condition set.
+std::u16string number_for_split(const std::u16string& surname, const std::u16string& given_name,
+                                std::u16string& process, reference_table& author_table,
+                                const reference_table& dictionary, const pinyin_chooser& chooser = {});
+
+/// The second phase: `author_table` shows exactly the surname's `rows` (>= 1) rows, read as
+/// `surname_reading`. Chooses the segment from the given name's reading, composes the number and
+/// appends its lines; the empty text when no row carries the chosen segment.
+std::u16string compose_number(const std::u16string& surname, const std::u16string& given_name,
+                              std::u16string& process, reference_table& author_table,
+                              const reference_table& dictionary, const std::u16string& surname_reading,
+                              std::int32_t rows);
+
+/// The main number of visible row `row`: stored_number - subdivision_table - length(reading) -
+/// code(first of reading) - code(second-to-last of reading), as a 16-bit integer. A one-character
+/// reading has no second-to-last character: that term is 0. An empty reading contributes only its
+/// length 0. A row outside the view gives 0.
+std::int16_t decode_main_number(const reference_table& author_table, std::int32_t row);
+
+/// The stored_number value that decode_main_number decodes to `main_number` (for table builders).
+std::int32_t encode_main_number(std::int32_t main_number, std::int32_t subdivision_table,
+                                const std::u16string& reading);
+
+/// A number in at least three digits with leading zeros ("000" display format): 7 -> "007",
+/// 1003 -> "1003", -5 -> "-005".
+std::u16string number_text(std::int32_t value);
+
+}  // namespace zzh
