@@ -56,8 +56,8 @@ struct marc_command_options {
   std::size_t jobs = 0;
 };
 
-bool usage_error(const context& ctx, const std::string& as_text) {
-  ctx.err << "zzh: marc: " << as_text << '\n';
+bool usage_error(const context& ctx, const std::string& text) {
+  ctx.err << "zzh: marc: " << text << '\n';
   return false;
 }
 
@@ -65,30 +65,30 @@ bool usage_error(const context& ctx, const std::string& as_text) {
 bool make_options(const marc_command_options& ao, marc_options& options, const context& ctx) {
   options = ao.marc21 ? marc_options::marc21() : marc_options{};
   if (!ao.names.empty()) {
-    const auto lo_names = parse_subfield_ref_list(ao.names);
-    if (!lo_names) return usage_error(ctx, "--name takes field/subfield pairs such as 701a,711a,200f");
-    options.names = *lo_names;
+    const auto names = parse_subfield_ref_list(ao.names);
+    if (!names) return usage_error(ctx, "--name takes field/subfield pairs such as 701a,711a,200f");
+    options.names = *names;
   }
   if (!ao.into.empty()) {
-    const auto lo_into = parse_subfield_ref(ao.into);
-    if (!lo_into || lo_into->tag.starts_with("00"))
+    const auto into = parse_subfield_ref(ao.into);
+    if (!into || into->tag.starts_with("00"))
       return usage_error(ctx, "--into takes one data field and subfield such as 905e");
-    options.into = *lo_into;
+    options.into = *into;
   }
   if (ao.pinyin == "none") {
     options.pinyin_code.clear();
   } else if (!ao.pinyin.empty()) {
-    const auto lo_pinyin = parse_subfield_ref(ao.pinyin);
-    if (!lo_pinyin) return usage_error(ctx, "--pinyin takes a field/subfield pair such as 7019, or none");
-    options.pinyin_tag = lo_pinyin->tag;
-    options.pinyin_code = lo_pinyin->code;
+    const auto pinyin = parse_subfield_ref(ao.pinyin);
+    if (!pinyin) return usage_error(ctx, "--pinyin takes a field/subfield pair such as 7019, or none");
+    options.pinyin_tag = pinyin->tag;
+    options.pinyin_code = pinyin->code;
   }
   options.overwrite = ao.overwrite;
   options.jobs = ao.jobs;
-  const std::map<std::string, marc_format> lo_formats{{"iso2709", marc_format::iso2709},
+  const std::map<std::string, marc_format> formats{{"iso2709", marc_format::iso2709},
                                                       {"marcxml", marc_format::marcxml}};
-  if (ao.from_format != "auto") options.from = lo_formats.at(ao.from_format);
-  if (ao.to_format != "same") options.to = lo_formats.at(ao.to_format);
+  if (ao.from_format != "auto") options.from = formats.at(ao.from_format);
+  if (ao.to_format != "same") options.to = formats.at(ao.to_format);
   options.encoding = marc_encoding_name(ao.encoding);
   if (options.encoding.empty()) return usage_error(ctx, "--encoding takes utf-8, gbk or gb18030");
   if (!ao.to_encoding.empty()) {
@@ -103,60 +103,60 @@ int run_marc(const marc_command_options& ao, const context& ctx) {
     usage_error(ctx, ao.check ? "--check writes nothing: give IN only" : "give IN and OUT (or --check IN)");
     return 2;
   }
-  marc_options lo_options;
-  reading_hints lo_hints;
-  if (!make_options(ao, lo_options, ctx) || !load_reading_hints(ao.readings, lo_hints, ctx)) return 2;
-  const auto lo_input = read_file_bytes(path_from_utf8(ao.in));
-  if (!lo_input) {
+  marc_options options;
+  reading_hints hints;
+  if (!make_options(ao, options, ctx) || !load_reading_hints(ao.readings, hints, ctx)) return 2;
+  const auto input = read_file_bytes(path_from_utf8(ao.in));
+  if (!input) {
     ctx.err << "zzh: marc: cannot read " << ao.in << '\n';
     return 1;
   }
-  auto lo_tables = open_tables(ao.data_dir, ctx);
-  if (!lo_tables) return 1;
-  session lo_session(std::move(lo_tables));
-  batch_report lo_names([&err = ctx.err](const std::u16string& as_message) {
-    err << "zzh: " << u16_to_utf8(as_message) << '\n';
+  auto tables = open_tables(ao.data_dir, ctx);
+  if (!tables) return 1;
+  session session(std::move(tables));
+  batch_report names([&err = ctx.err](const std::u16string& message) {
+    err << "zzh: " << u16_to_utf8(message) << '\n';
   });
-  progress_bar lo_bar(ctx.err, ctx.err_is_terminal);
-  const marc_progress lo_progress = [&lo_bar](std::size_t li_done, std::size_t li_total) {
-    lo_bar.update(li_done, li_total);
+  progress_bar bar(ctx.err, ctx.err_is_terminal);
+  const marc_progress progress = [&bar](std::size_t done, std::size_t total) {
+    bar.update(done, total);
   };
-  const reading_hints* lp_hints = lo_hints.empty() ? nullptr : &lo_hints;
+  const reading_hints* hints_in_use = hints.empty() ? nullptr : &hints;
   if (ao.check) {
-    const marc_run lo_run =
-        check_marc(*lo_input, lo_options, lo_session, lp_hints, ctx.err, lo_names, lo_progress);
-    lo_bar.finish();
-    if (lo_run.failed) {
-      ctx.err << "zzh: marc: " << ao.in << ": " << lo_run.error << '\n';
+    const marc_run run =
+        check_marc(*input, options, session, hints_in_use, ctx.err, names, progress);
+    bar.finish();
+    if (run.failed) {
+      ctx.err << "zzh: marc: " << ao.in << ": " << run.error << '\n';
       return 1;
     }
-    row_writer lo_writer(ctx.out, ao.format);
+    row_writer writer(ctx.out, ao.format);
     if (ao.format == output_format::tsv) ctx.out << "record\t001\tname\texisting\tcomputed\tdefaulted\n";
-    for (const auto& lo_diff : lo_run.differences) {
-      const std::string ls_position = std::to_string(lo_diff.position);
-      lo_writer.write({{"record", ls_position},
-                       {"001", lo_diff.control_number},
-                       {"name", lo_diff.name},
-                       {"existing", lo_diff.existing},
-                       {"computed", lo_diff.computed},
-                       {"defaulted", lo_diff.defaulted ? "yes" : "no"}});
+    for (const auto& diff : run.differences) {
+      const std::string position = std::to_string(diff.position);
+      writer.write({{"record", position},
+                       {"001", diff.control_number},
+                       {"name", diff.name},
+                       {"existing", diff.existing},
+                       {"computed", diff.computed},
+                       {"defaulted", diff.defaulted ? "yes" : "no"}});
     }
-    const bool lb_written = lo_writer.finish();
-    ctx.err << "zzh: " << count_text(lo_run.counts.read, "record read", "records read") << ", "
-            << lo_run.checked << " checked, " << lo_run.differences.size() << " differing, "
-            << lo_run.counts.without_name << " without name, " << lo_run.counts.damaged << " damaged\n";
-    return lb_written ? 0 : 1;
+    const bool written = writer.finish();
+    ctx.err << "zzh: " << count_text(run.counts.read, "record read", "records read") << ", "
+            << run.checked << " checked, " << run.differences.size() << " differing, "
+            << run.counts.without_name << " without name, " << run.counts.damaged << " damaged\n";
+    return written ? 0 : 1;
   }
-  std::string ls_out;
-  const marc_run lo_run =
-      number_marc(*lo_input, lo_options, lo_session, lp_hints, ls_out, ctx.err, lo_names, lo_progress);
-  lo_bar.finish();
-  if (lo_run.failed) {
-    ctx.err << "zzh: marc: " << ao.in << ": " << lo_run.error << "; " << ao.out << " was not written\n";
+  std::string out;
+  const marc_run run =
+      number_marc(*input, options, session, hints_in_use, out, ctx.err, names, progress);
+  bar.finish();
+  if (run.failed) {
+    ctx.err << "zzh: marc: " << ao.in << ": " << run.error << "; " << ao.out << " was not written\n";
     return 1;
   }
-  if (!write_output_file(path_from_utf8(ao.out), ls_out, ctx)) return 1;
-  ctx.err << "zzh: " << marc_summary(lo_run.counts) << '\n';
+  if (!write_output_file(path_from_utf8(ao.out), out, ctx)) return 1;
+  ctx.err << "zzh: " << marc_summary(run.counts) << '\n';
   return 0;
 }
 

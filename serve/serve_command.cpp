@@ -41,23 +41,23 @@ int run_serve(serve_command_options& options, const context& ctx) {
   return serve::run_service(find_data_files(options.data_dir, ctx), options.service, ctx.err);
 }
 
-void add_serve_options(CLI::App* app, serve_command_options* lo_options) {
-  add_data_option(*app, lo_options->data_dir);
-  auto& lo_service = lo_options->service;
-  app->add_option("--listen", lo_options->listen,
+void add_serve_options(CLI::App* app, serve_command_options* options) {
+  add_data_option(*app, options->data_dir);
+  auto& service = options->service;
+  app->add_option("--listen", options->listen,
                   "address and port (default 127.0.0.1:8080; port 0: any free)");
   app->add_option(
-      "--page", lo_options->page,
+      "--page", options->page,
       "the built browser page zzh.html to serve at / (default: zzh.html found as the data files are)");
-  app->add_option("--threads", lo_service.threads, "connections served at once (default 1024)")
+  app->add_option("--threads", service.threads, "connections served at once (default 1024)")
       ->check(CLI::Range(std::size_t{1}, std::size_t{100000}));
-  app->add_option("--allow-origin", lo_service.allowed_origins,
+  app->add_option("--allow-origin", service.allowed_origins,
                   "an origin whose pages may call the API from a browser (\"*\": any); repeatable");
-  app->add_option("--max-body", lo_service.max_body, "largest request body in bytes (default 1048576)")
+  app->add_option("--max-body", service.max_body, "largest request body in bytes (default 1048576)")
       ->check(CLI::PositiveNumber);
-  app->add_option("--max-names", lo_service.max_names, "most names in one batch request (default 1000)")
+  app->add_option("--max-names", service.max_names, "most names in one batch request (default 1000)")
       ->check(CLI::PositiveNumber);
-  app->add_option("--timeout", lo_service.timeout_seconds,
+  app->add_option("--timeout", service.timeout_seconds,
                   "seconds a client may be idle or slow before it is disconnected (default 5)")
       ->check(CLI::Range(1, 3600));
 }

@@ -71,10 +71,10 @@ TEST_F(marc_command, numbers_equal_the_batch_for_the_same_names_and_readings) {
 // Regression: --check counted one record as "1 records read".
 TEST_F(marc_command, one_record_is_counted_in_the_singular) {
   m_dir.write("in.mrc", zzh::test::yaz_records({{{"701", " 0", {{"a", "张三"}}}}}, YAZ_MARC_ISO2709));
-  for (const std::vector<std::string>& lo_args :
+  for (const std::vector<std::string>& args :
        {std::vector<std::string>{"marc", path("in.mrc"), path("out.mrc")},
         std::vector<std::string>{"marc", "--check", path("in.mrc")}}) {
-    const auto lo = run(lo_args);
+    const auto lo = run(args);
     EXPECT_EQ(lo.status, 0) << lo.err;
     EXPECT_NE(lo.err.find("zzh: 1 record read, "), std::string::npos) << lo.err;
   }

@@ -29,39 +29,39 @@ Data files:
   ../share/zzh beside the program. With --data DIR, only DIR is read.
 )";
 
-std::string rows(long ll_count) { return count_text(ll_count, "row", "rows"); }
+std::string rows(long count) { return count_text(count, "row", "rows"); }
 
 // One file's line: its full path and size, or that no folder holds it.
-bool describe(std::ostream& out, const char* as_label, const std::filesystem::path& as_file) {
+bool describe(std::ostream& out, const char* label, const std::filesystem::path& file) {
   std::error_code ec;
-  out << as_label;
-  if (!std::filesystem::is_regular_file(as_file, ec)) {
-    out << "missing (" << utf8_of_path(as_file.filename()) << " is in none of the folders below)\n";
+  out << label;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    out << "missing (" << utf8_of_path(file.filename()) << " is in none of the folders below)\n";
     return false;
   }
-  const auto lfull = std::filesystem::absolute(as_file, ec).lexically_normal();
-  const auto ll_size = std::filesystem::file_size(as_file, ec);
-  out << utf8_of_path(lfull) << " (" << (ec ? 0 : ll_size) << " bytes)\n";
+  const auto lfull = std::filesystem::absolute(file, ec).lexically_normal();
+  const auto size = std::filesystem::file_size(file, ec);
+  out << utf8_of_path(lfull) << " (" << (ec ? 0 : size) << " bytes)\n";
   return true;
 }
 
 int run_info(const std::string& data_dir, const context& ctx) {
-  const auto lo_files = find_data_files(data_dir, ctx);
+  const auto files = find_data_files(data_dir, ctx);
   ctx.out << "zzh " << ZZH_VERSION << "\n";
-  bool lb_ok = describe(ctx.out, "container:  ", lo_files.container);
-  lb_ok = describe(ctx.out, "dictionary: ", lo_files.dictionary) && lb_ok;
-  if (lb_ok) {
+  bool ok = describe(ctx.out, "container:  ", files.container);
+  ok = describe(ctx.out, "dictionary: ", files.dictionary) && ok;
+  if (ok) {
     // Loading tells whether the files can number names at all, and which table it is.
-    const auto lo_loaded = load_tables(lo_files, nullptr);
-    if (lo_loaded.usable()) {
-      const auto& lo_tables = *lo_loaded.tables;
+    const auto loaded = load_tables(files, nullptr);
+    if (loaded.usable()) {
+      const auto& tables = *loaded.tables;
       ctx.out << "table:      "
-              << (lo_tables.source().shipped_table ? "the shipped open table" : "a table of its own (not the shipped one)")
-              << ", " << rows(lo_tables.author_rows()) << "; dictionary " << rows(lo_tables.dictionary_rows())
+              << (tables.source().shipped_table ? "the shipped open table" : "a table of its own (not the shipped one)")
+              << ", " << rows(tables.author_rows()) << "; dictionary " << rows(tables.dictionary_rows())
               << "\n";
     } else {
       ctx.out << "table:      cannot be used (zzh names the problem when it numbers a name)\n";
-      lb_ok = false;
+      ok = false;
     }
   }
   if (data_dir.empty()) {
@@ -70,16 +70,16 @@ int run_info(const std::string& data_dir, const context& ctx) {
   } else {
     ctx.out << "looked up in: " << data_dir << " (--data) only\n";
   }
-  return lb_ok ? 0 : 1;
+  return ok ? 0 : 1;
 }
 
 }  // namespace
 
 command add_info_command(CLI::App& root, const context& ctx) {
-  auto lo_data_dir = std::make_shared<std::string>();
-  auto* lo_app = root.add_subcommand("info", "the version and the data files in use");
-  add_data_option(*lo_app, *lo_data_dir);
-  return {lo_app, [lo_data_dir, &ctx] { return run_info(*lo_data_dir, ctx); }, usage};
+  auto data_dir = std::make_shared<std::string>();
+  auto* app = root.add_subcommand("info", "the version and the data files in use");
+  add_data_option(*app, *data_dir);
+  return {app, [data_dir, &ctx] { return run_info(*data_dir, ctx); }, usage};
 }
 
 }  // namespace zzh::cli

@@ -38,14 +38,14 @@ int run_cli(const std::vector<std::string>& args, const context& ctx) {
       add_sheet_command(app, ctx),
 #endif
   };
-  std::string ls_footer;
-  for (const auto& lo_command : commands) ls_footer += lo_command.usage;
-  app.footer(ls_footer + help_tail);
+  std::string footer;
+  for (const auto& command : commands) footer += command.usage;
+  app.footer(footer + help_tail);
 
   // CLI11 takes the arguments last first.
-  std::vector<std::string> lo_args(args.rbegin(), args.rend());
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
-    app.parse(lo_args);
+    app.parse(reversed);
   } catch (const CLI::CallForVersion& e) {
     ctx.out << e.what() << "\n";
     return 0;

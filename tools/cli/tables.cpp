@@ -11,9 +11,9 @@ namespace zzh::cli {
 
 std::filesystem::path program_folder(const char* argv0) {
   std::error_code ec;
-  auto lpath = std::filesystem::canonical("/proc/self/exe", ec);
-  if (ec) lpath = std::filesystem::absolute(argv0 ? argv0 : "", ec);
-  return lpath.parent_path();
+  auto path = std::filesystem::canonical("/proc/self/exe", ec);
+  if (ec) path = std::filesystem::absolute(argv0 ? argv0 : "", ec);
+  return path.parent_path();
 }
 
 std::vector<std::filesystem::path> data_search_folders(const context& ctx) {
