@@ -15,14 +15,14 @@
 namespace zzh::bench {
 
 inline std::string read_whole(const std::filesystem::path& file) {
-  std::string ls_bytes;
-  if (std::FILE* lp_file = std::fopen(file.c_str(), "rb")) {
+  std::string bytes;
+  if (std::FILE* file = std::fopen(file.c_str(), "rb")) {
     std::error_code ec;
-    ls_bytes.resize(static_cast<std::size_t>(std::filesystem::file_size(file, ec)));
-    ls_bytes.resize(std::fread(ls_bytes.data(), 1, ls_bytes.size(), lp_file));
-    std::fclose(lp_file);
+    bytes.resize(static_cast<std::size_t>(std::filesystem::file_size(file, ec)));
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    std::fclose(file);
   }
-  return ls_bytes;
+  return bytes;
 }
 
 struct floor_texts {
@@ -31,12 +31,12 @@ struct floor_texts {
 };
 
 inline floor_texts floor_work(const std::filesystem::path& dir) {
-  floor_texts lo_texts;
-  const std::string ls_bytes = read_whole(dir / "wincon.dll");
-  lo_texts.container.assign(ls_bytes.size() / 2, u'\0');
-  std::memcpy(lo_texts.container.data(), ls_bytes.data(), lo_texts.container.size() * 2);  // UTF-16LE on x86
-  lo_texts.dictionary = utf8_to_u16(read_whole(dir / "chinaword.txt"));
-  return lo_texts;
+  floor_texts texts;
+  const std::string bytes = read_whole(dir / "wincon.dll");
+  texts.container.assign(bytes.size() / 2, u'\0');
+  std::memcpy(texts.container.data(), bytes.data(), texts.container.size() * 2);  // UTF-16LE on x86
+  texts.dictionary = utf8_to_u16(read_whole(dir / "chinaword.txt"));
+  return texts;
 }
 
 }  // namespace zzh::bench

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     std::fputs("usage: zzh_floor DIR\n", stderr);
     return 2;
   }
-  const auto lo_texts = zzh::bench::floor_work(zzh::path_from_utf8(argv[1]));
-  std::printf("%zu %zu\n", lo_texts.container.size(), lo_texts.dictionary.size());
-  return lo_texts.container.empty() || lo_texts.dictionary.empty() ? 1 : 0;
+  const auto texts = zzh::bench::floor_work(zzh::path_from_utf8(argv[1]));
+  std::printf("%zu %zu\n", texts.container.size(), texts.dictionary.size());
+  return texts.container.empty() || texts.dictionary.empty() ? 1 : 0;
 }

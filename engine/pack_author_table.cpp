@@ -3,24 +3,24 @@
 
 #include "engine/pack_author_table.h"
 
-#include "data/guf_decode_file.h"
-#include "engine/guf_get_authornumber.h"
+#include "data/decode_container.h"
+#include "engine/number_for_split.h"
 #include "util/text_utils.h"
 
 namespace zzh {
 
-std::u16string plain_author_table(const checked_author_table& ao_table) {
-  std::u16string ls_plain;
-  for (const auto& lo_row : ao_table.rows) {
-    ls_plain += lo_row.word + u'\t' + lo_row.py + u'\t' + lo_row.segment + u'\t';
-    ls_plain += utf8_to_u16(std::to_string(encode_mainno(lo_row.mainno, lo_row.ff, lo_row.py)));
-    ls_plain += u'\t' + utf8_to_u16(std::to_string(lo_row.ff)) + u'\n';
+std::u16string plain_author_table(const checked_author_table& table) {
+  std::u16string plain;
+  for (const auto& row : table.rows) {
+    plain += row.word + u'\t' + row.reading + u'\t' + row.segment + u'\t';
+    plain += utf8_to_u16(std::to_string(encode_main_number(row.main_number, row.subdivision_table, row.reading)));
+    plain += u'\t' + utf8_to_u16(std::to_string(row.subdivision_table)) + u'\n';
   }
-  return ls_plain;
+  return plain;
 }
 
-std::string pack_author_table(const checked_author_table& ao_table, std::u16string_view as_decoy) {
-  return build_container(plain_author_table(ao_table), as_decoy);
+std::string pack_author_table(const checked_author_table& table, std::u16string_view decoy) {
+  return build_container(plain_author_table(table), decoy);
 }
 
 }  // namespace zzh

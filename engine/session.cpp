@@ -8,8 +8,8 @@
 
 #include "data/data_location.h"
 #include "data/file_io.h"
-#include "data/guf_decode_file.h"
-#include "engine/guf_get_zzh.h"
+#include "data/decode_container.h"
+#include "engine/number_author_name.h"
 #include "engine/shipped_table.h"
 #include "util/sha256.h"
 #include "util/text_utils.h"
@@ -24,14 +24,14 @@ void say(const startup_sink& sink, startup_message::kind what, std::u16string_vi
 }
 
 // The decoded author number table is the shipped one when its UTF-8 has the shipped size and digest.
-bool is_shipped_table(std::string_view as_utf8) {
-  return as_utf8.size() == shipped_table_size && sha256_hex(as_utf8) == shipped_table_sha256;
+bool is_shipped_table(std::string_view utf8) {
+  return utf8.size() == shipped_table_size && sha256_hex(utf8) == shipped_table_sha256;
 }
 
 // The bytes a read gave, or nullopt when it failed. The view lives as long as the full-expression
 // that holds the read, which is as long as a loading step uses it.
-std::optional<std::string_view> view_of(const std::optional<std::string>& as_bytes) {
-  return as_bytes ? std::optional<std::string_view>(*as_bytes) : std::nullopt;
+std::optional<std::string_view> view_of(const std::optional<std::string>& bytes) {
+  return bytes ? std::optional<std::string_view>(*bytes) : std::nullopt;
 }
 
 table_origin origin_of(const std::filesystem::path& file) {
@@ -41,8 +41,8 @@ table_origin origin_of(const std::filesystem::path& file) {
   std::error_code ec;
   lo.present = std::filesystem::exists(file, ec);
   if (lo.present) {
-    const auto li_size = std::filesystem::file_size(file, ec);
-    if (!ec) lo.size = li_size;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (!ec) lo.size = size;
   }
   return lo;
 }
@@ -54,55 +54,55 @@ data_files data_files::in(const std::filesystem::path& dir) {
 }
 
 data_files data_files::found_in(const std::vector<std::filesystem::path>& folders) {
-  const auto lo_find = [&folders](std::u16string_view as_name) {
-    const auto lname = path_from_u16(as_name);
-    auto lpath = find_data_file(folders, lname);
-    if (lpath.empty()) lpath = folders.empty() ? lname : folders.front() / lname;
-    return lpath;
+  const auto find_file = [&folders](std::u16string_view name) {
+    const auto file_name = path_from_u16(name);
+    auto path = find_data_file(folders, file_name);
+    if (path.empty()) path = folders.empty() ? file_name : folders.front() / file_name;
+    return path;
   };
-  return {lo_find(texts::container_file), lo_find(texts::dictionary_file)};
+  return {find_file(texts::container_file), find_file(texts::dictionary_file)};
 }
 
 loaded_tables::loaded_tables() = default;
 loaded_tables::~loaded_tables() = default;
-long loaded_tables::dictionary_rows() const { return m_pyk.total_rows(); }
-long loaded_tables::author_rows() const { return m_zzhmk.total_rows(); }
+long loaded_tables::dictionary_rows() const { return m_dictionary.total_rows(); }
+long loaded_tables::author_rows() const { return m_author_table.total_rows(); }
 
 struct table_loader {
-  static load_result finish(std::shared_ptr<loaded_tables> lo_tables, bool lb_decode_failed,
+  static load_result finish(std::shared_ptr<loaded_tables> tables, bool decode_failed,
                             const startup_sink& sink) {
-    load_result lo_result;
-    lo_result.decode_failed = lb_decode_failed;
-    if (lo_tables->m_pyk.rowcount() < 1 || lo_tables->m_zzhmk.rowcount() < 1) {
-      lo_result.empty_table = true;
+    load_result result;
+    result.decode_failed = decode_failed;
+    if (tables->m_dictionary.row_count() < 1 || tables->m_author_table.row_count() < 1) {
+      result.empty_table = true;
       say(sink, startup_message::kind::empty_table, u"", texts::tables_damaged);
     }
-    lo_result.tables = std::move(lo_tables);
-    return lo_result;
+    result.tables = std::move(tables);
+    return result;
   }
 
   // The decoding step: the container's bytes (nullopt: it could not be read, which counts as damaged)
   // give the plain author number table, or the decoder's warning and texts::numbers_may_be_wrong.
-  static std::optional<std::u16string> decoded(std::optional<std::string_view> as_container,
+  static std::optional<std::u16string> decoded(std::optional<std::string_view> container,
                                                const startup_sink& sink) {
-    auto lo_plain = as_container ? open_container(*as_container) : std::nullopt;
-    if (!lo_plain) {
+    auto plain = container ? open_container(*container) : std::nullopt;
+    if (!plain) {
       say(sink, startup_message::kind::warning, decode_warning_title, decode_damaged_text);
       say(sink, startup_message::kind::warning, texts::warning_title, texts::numbers_may_be_wrong);
     }
-    return lo_plain;
+    return plain;
   }
 
   // The loading step: the dictionary's UTF-8 (nullopt: it could not be read, which leaves its table
   // empty) and the decoded table, then the empty-table check.
-  static load_result loaded(std::shared_ptr<loaded_tables> lo_tables, const std::optional<std::u16string>& as_plain,
-                            std::optional<std::string_view> as_dictionary, const startup_sink& sink) {
-    if (as_dictionary) lo_tables->m_pyk.import_text(utf8_to_u16(*as_dictionary));
-    if (as_plain) {
-      lo_tables->m_zzhmk.import_text(*as_plain);
-      lo_tables->m_source.shipped_table = is_shipped_table(u16_to_utf8(*as_plain));
+  static load_result loaded(std::shared_ptr<loaded_tables> tables, const std::optional<std::u16string>& plain,
+                            std::optional<std::string_view> dictionary, const startup_sink& sink) {
+    if (dictionary) tables->m_dictionary.load_text(utf8_to_u16(*dictionary));
+    if (plain) {
+      tables->m_author_table.load_text(*plain);
+      tables->m_source.shipped_table = is_shipped_table(u16_to_utf8(*plain));
     }
-    return finish(std::move(lo_tables), !as_plain, sink);
+    return finish(std::move(tables), !plain, sink);
   }
 
   static load_result from_files(const data_files& files, const startup_sink& sink) {
@@ -110,31 +110,31 @@ struct table_loader {
     if (!std::filesystem::exists(files.container, ec)) {
       say(sink, startup_message::kind::missing_container, texts::missing_component_suffix,
           texts::missing_container);
-      load_result lo_result;
-      lo_result.container_missing = true;
-      return lo_result;
+      load_result result;
+      result.container_missing = true;
+      return result;
     }
-    auto lo_tables = std::make_shared<loaded_tables>();
-    lo_tables->m_source.container = origin_of(files.container);
-    lo_tables->m_source.dictionary = origin_of(files.dictionary);
+    auto tables = std::make_shared<loaded_tables>();
+    tables->m_source.container = origin_of(files.container);
+    tables->m_source.dictionary = origin_of(files.dictionary);
     // Each file is read whole and decoded in memory, the dictionary after the decoding as the window
     // does it: nothing is written anywhere.
-    const auto lo_plain = decoded(view_of(read_file_bytes(files.container)), sink);
-    return loaded(std::move(lo_tables), lo_plain, view_of(read_file_bytes(files.dictionary)), sink);
+    const auto plain = decoded(view_of(read_file_bytes(files.container)), sink);
+    return loaded(std::move(tables), plain, view_of(read_file_bytes(files.dictionary)), sink);
   }
 
-  static load_result from_bytes(std::string_view as_container, std::string_view as_dictionary,
-                                const startup_sink& sink, std::u16string as_label) {
-    auto lo_tables = std::make_shared<loaded_tables>();
-    auto& lo_source = lo_tables->m_source;
-    lo_source.container.label = std::move(as_label);
-    lo_source.container.size = as_container.size();
-    lo_source.container.present = true;
-    lo_source.dictionary.label = std::u16string(texts::dictionary_file);
-    lo_source.dictionary.size = as_dictionary.size();
-    lo_source.dictionary.present = true;
-    const auto lo_plain = decoded(as_container, sink);
-    return loaded(std::move(lo_tables), lo_plain, as_dictionary, sink);
+  static load_result from_bytes(std::string_view container, std::string_view dictionary,
+                                const startup_sink& sink, std::u16string label) {
+    auto tables = std::make_shared<loaded_tables>();
+    auto& source = tables->m_source;
+    source.container.label = std::move(label);
+    source.container.size = container.size();
+    source.container.present = true;
+    source.dictionary.label = std::u16string(texts::dictionary_file);
+    source.dictionary.size = dictionary.size();
+    source.dictionary.present = true;
+    const auto plain = decoded(container, sink);
+    return loaded(std::move(tables), plain, dictionary, sink);
   }
 };
 
@@ -142,77 +142,77 @@ load_result load_tables(const data_files& files, const startup_sink& sink) {
   return table_loader::from_files(files, sink);
 }
 
-load_result load_tables_from_bytes(std::string_view as_container, std::string_view as_dictionary,
-                                   const startup_sink& sink, std::u16string as_label) {
-  return table_loader::from_bytes(as_container, as_dictionary, sink, std::move(as_label));
+load_result load_tables_from_bytes(std::string_view container, std::string_view dictionary,
+                                   const startup_sink& sink, std::u16string label) {
+  return table_loader::from_bytes(container, dictionary, sink, std::move(label));
 }
 
 session::session(std::shared_ptr<const loaded_tables> tables)
-    : m_tables(std::move(tables)), m_zzhmk(std::make_unique<reference_table>(m_tables->author_table())) {}
+    : m_tables(std::move(tables)), m_author_table(std::make_unique<reference_table>(m_tables->author_table())) {}
 session::~session() = default;
 session::session(session&&) noexcept = default;
 session& session::operator=(session&&) noexcept = default;
 
-number_result session::number(const std::u16string& as_name, const pinyin_chooser& chooser) {
-  number_result lo_result;
-  const pinyin_chooser lo_asking = [&](const std::u16string& as_readings) {
-    lo_result.readings.clear();
-    parse_reading_list(as_readings, lo_result.readings, lo_result.surname);
-    std::u16string ls_answer = chooser ? chooser(as_readings) : std::u16string();
-    lo_result.reading_choice =
-        ls_answer.empty() ? number_result::choice::defaulted : number_result::choice::chosen;
-    lo_result.reading = ls_answer.empty() && !lo_result.readings.empty() ? lo_result.readings.front() : ls_answer;
-    return ls_answer;
+number_result session::number(const std::u16string& name, const pinyin_chooser& chooser) {
+  number_result result;
+  const pinyin_chooser asking = [&](const std::u16string& readings) {
+    result.readings.clear();
+    parse_reading_list(readings, result.readings, result.surname);
+    std::u16string answer = chooser ? chooser(readings) : std::u16string();
+    result.reading_choice =
+        answer.empty() ? number_result::choice::defaulted : number_result::choice::chosen;
+    result.reading = answer.empty() && !result.readings.empty() ? result.readings.front() : answer;
+    return answer;
   };
-  lo_result.prepared = prepare_author_name(as_name, true);
-  lo_result.number = guf_get_zzh(as_name, true, lo_result.process, *m_zzhmk, m_tables->dictionary(), lo_asking);
-  return lo_result;
+  result.prepared = prepare_author_name(name);
+  result.number = number_author_name(name, result.process, *m_author_table, m_tables->dictionary(), asking);
+  return result;
 }
 
-number_result session::number_in_batch(const std::u16string& as_name, const pinyin_chooser& chooser) {
+number_result session::number_in_batch(const std::u16string& name, const pinyin_chooser& chooser) {
   // Preparation never lengthens a name, so only long names need the check.
-  if (as_name.size() > batch_length_limit) {
-    number_result lo_result;
-    lo_result.prepared = prepare_author_name(as_name, true);
-    if (lo_result.prepared.size() > batch_length_limit) {
-      lo_result.over_limit = true;
-      return lo_result;
+  if (name.size() > batch_length_limit) {
+    number_result result;
+    result.prepared = prepare_author_name(name);
+    if (result.prepared.size() > batch_length_limit) {
+      result.over_limit = true;
+      return result;
     }
   }
-  return number(as_name, chooser);
+  return number(name, chooser);
 }
 
-std::u16string texts::chooser_title(std::u16string_view as_surname) {
-  return u"为多音字“" + std::u16string(as_surname) + u"”选择读音";
+std::u16string texts::chooser_title(std::u16string_view surname) {
+  return u"为多音字“" + std::u16string(surname) + u"”选择读音";
 }
 
-std::u16string table_in_use_text(const table_source& as_source) {
-  if (as_source.shipped_table) return {};
-  const table_origin& lo_table = as_source.container;
-  const std::u16string ls_where = lo_table.path.empty() ? lo_table.label : u16_of_path(lo_table.path);
-  return u"　　本次使用的著者号码表不是本系统自带的开放表，而是：" + ls_where + u"（" +
-         utf8_to_u16(std::to_string(lo_table.size)) + u" 字节）。";
+std::u16string table_in_use_text(const table_source& source) {
+  if (source.shipped_table) return {};
+  const table_origin& table = source.container;
+  const std::u16string where = table.path.empty() ? table.label : u16_of_path(table.path);
+  return u"　　本次使用的著者号码表不是本系统自带的开放表，而是：" + where + u"（" +
+         utf8_to_u16(std::to_string(table.size)) + u" 字节）。";
 }
 
-std::u16string display_process_text(const std::u16string& as_process) {
+std::u16string display_process_text(const std::u16string& process) {
   // Line feeds go through the placeholder U+001D first, because the line break that replaces them
   // contains a line feed itself.
-  const std::u16string ls_marked = uf_replace_str(as_process, u"\n", u"\u001D");
-  return u"\u3000\u3000" + uf_replace_str(ls_marked, u"\u001D", u"\r\n\u3000\u3000");
+  const std::u16string marked = replace_all(process, u"\n", u"\u001D");
+  return u"\u3000\u3000" + replace_all(marked, u"\u001D", u"\r\n\u3000\u3000");
 }
 
-void parse_reading_list(std::u16string_view as_list, std::vector<std::u16string>& readings,
+void parse_reading_list(std::u16string_view list, std::vector<std::u16string>& readings,
                         std::u16string& surname) {
   readings.clear();
   surname.clear();
-  while (!as_list.empty()) {
-    const auto li_rs = as_list.find(reading_separator);
-    if (li_rs == std::u16string_view::npos || li_rs + 1 == as_list.size()) {
-      surname = std::u16string(as_list.substr(0, li_rs));
+  while (!list.empty()) {
+    const auto rs = list.find(reading_separator);
+    if (rs == std::u16string_view::npos || rs + 1 == list.size()) {
+      surname = std::u16string(list.substr(0, rs));
       return;
     }
-    readings.emplace_back(as_list.substr(0, li_rs));
-    as_list.remove_prefix(li_rs + 1);
+    readings.emplace_back(list.substr(0, rs));
+    list.remove_prefix(rs + 1);
   }
 }
 

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/guf_decode_file.h"
+#include "data/decode_container.h"
 #include "data/reference_table.h"
 #include "engine/pinyin_chooser.h"
 
@@ -48,7 +48,7 @@ inline constexpr std::u16string_view introduction =
     u"\r\n"
     u"　　为此，我们特编制此系统，方便广大图书管理人员免费使用，以便节约时间做更重要的事情！";
 /// The pronunciation chooser's title once it has read its surname: "为多音字“" + surname + "”选择读音".
-std::u16string chooser_title(std::u16string_view as_surname);
+std::u16string chooser_title(std::u16string_view surname);
 }  // namespace texts
 
 /// One message of start-up, handed to the front end in the order the user must see it. A front end
@@ -110,14 +110,14 @@ class loaded_tables {
   long dictionary_rows() const;
   long author_rows() const;
   /// The pronunciation dictionary (never filtered) and the author number table's rows, for sessions.
-  const reference_table& dictionary() const { return m_pyk; }
-  const reference_table& author_table() const { return m_zzhmk; }
+  const reference_table& dictionary() const { return m_dictionary; }
+  const reference_table& author_table() const { return m_author_table; }
 
  private:
   friend struct table_loader;
   table_source m_source;
-  reference_table m_pyk{d_chinaword()};
-  reference_table m_zzhmk{dw_zzhmb_sele()};
+  reference_table m_dictionary{pronunciation_dictionary_definition()};
+  reference_table m_author_table{author_table_definition()};
 };
 
 /// What loading gave. tables is null only when the container is missing (nothing else ran).
@@ -138,10 +138,10 @@ struct load_result {
 load_result load_tables(const data_files& files, const startup_sink& sink);
 
 /// The same start-up from bytes in memory (the container's bytes and the dictionary's UTF-8 bytes),
-/// with no file at all: for the browser page and for tests; load_tables is this once the files are read. as_label names the container for
+/// with no file at all: for the browser page and for tests; load_tables is this once the files are read. label names the container for
 /// table_source (e.g. the file name the user opened).
-load_result load_tables_from_bytes(std::string_view as_container, std::string_view as_dictionary,
-                                   const startup_sink& sink, std::u16string as_label = u"");
+load_result load_tables_from_bytes(std::string_view container, std::string_view dictionary,
+                                   const startup_sink& sink, std::u16string label = u"");
 
 /// A batch numbers a name whole up to this many Chinese characters after preparation (ten times what
 /// the window's entry takes). The search writes one process line per split, each holding the whole
@@ -174,33 +174,33 @@ class session {
   session(session&&) noexcept;
   session& operator=(session&&) noexcept;
 
-  /// Numbers the name exactly as the window does (guf_get_zzh with true), asking chooser for a
+  /// Numbers the name exactly as the window does (number_author_name with true), asking chooser for a
   /// polyphonic surname (empty: the first reading).
-  number_result number(const std::u16string& as_name, const pinyin_chooser& chooser = {});
+  number_result number(const std::u16string& name, const pinyin_chooser& chooser = {});
   /// The same for a batch: a name over batch_length_limit is refused (over_limit) and not numbered.
-  number_result number_in_batch(const std::u16string& as_name, const pinyin_chooser& chooser = {});
+  number_result number_in_batch(const std::u16string& name, const pinyin_chooser& chooser = {});
 
   const loaded_tables& tables() const { return *m_tables; }
   const std::shared_ptr<const loaded_tables>& shared_tables() const { return m_tables; }
 
  private:
   std::shared_ptr<const loaded_tables> m_tables;
-  std::unique_ptr<reference_table> m_zzhmk;  // this session's view of the author number table
+  std::unique_ptr<reference_table> m_author_table;  // this session's view of the author number table
 };
 
 /// What a front end says about the author number table in use when it is not the shipped one: one
 /// paragraph (indented by two ideographic spaces) naming the container's path (or the label given
 /// to its bytes) and its size in bytes. Empty for the shipped table.
-std::u16string table_in_use_text(const table_source& as_source);
+std::u16string table_in_use_text(const table_source& source);
 
 /// The display form of a process text, as the window and the page show it: every line feed becomes
 /// U+001D, every U+001D then CR LF and two ideographic spaces, and two ideographic spaces go first.
 /// An empty text gives two ideographic spaces.
-std::u16string display_process_text(const std::u16string& as_process);
+std::u16string display_process_text(const std::u16string& process);
 
 /// The readings of a reading list (reading 1, RS, ..., reading n, RS, surname, RS) and its surname;
 /// a remainder without any RS is taken as the surname, so a malformed list still ends.
-void parse_reading_list(std::u16string_view as_list, std::vector<std::u16string>& readings,
+void parse_reading_list(std::u16string_view list, std::vector<std::u16string>& readings,
                         std::u16string& surname);
 
 }  // namespace zzh

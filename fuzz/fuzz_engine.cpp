@@ -5,11 +5,11 @@
 // build packs into wincon.dll, and refdata/chinaword.txt, loaded once). The result must be empty or
 // an author number (letter, three or more digits, maybe ".91"; or "000" for a rare surname without
 // a reading), the process text must start with the preparation line and end every line with a line
-// feed, and asking again must give the same answer, whatever filter the previous request left on
+// feed, and asking again must give the same answer, whatever selection the previous request left on
 // the author number table.
 //
 // Input: byte 0 selects the mode (bit 0: names drawn from an alphabet of table characters, digits,
-// role words and odd code units, else raw code units; bit 1: keep role words; bit 2: ask twice, which
+// role words and odd code units, else raw code units; bit 2: ask twice, which
 // doubles the cost of a run and so is left to half of the inputs), the last byte answers
 // the pronunciation chooser (0: no choice), the bytes between are the name, two per code unit.
 
@@ -22,29 +22,29 @@
 #include <vector>
 
 #include "data/reference_table.h"
-#include "engine/guf_get_zzh.h"
+#include "engine/number_author_name.h"
 #include "util/text_utils.h"
 
 namespace {
 
-void check(bool lb_holds, const char* what) {
-  if (!lb_holds) {
+void check(bool holds, const char* what) {
+  if (!holds) {
     std::fprintf(stderr, "property violated: %s\n", what);
     std::abort();
   }
 }
 
 struct tables {
-  zzh::reference_table zzhmk{zzh::dw_zzhmb_sele()};
-  zzh::reference_table pyk{zzh::d_chinaword()};
+  zzh::reference_table author_table{zzh::author_table_definition()};
+  zzh::reference_table dictionary{zzh::pronunciation_dictionary_definition()};
   std::u16string alphabet;
 };
 
 tables& shipped() {
-  static tables lo_tables = [] {
+  static tables tables = [] {
     tables lo;
-    if (lo.zzhmk.importfile(zzh::path_from_utf8(ZZH_SHIPPED_PLAIN)) < 1 ||
-        lo.pyk.importfile(zzh::path_from_utf8(ZZH_REFDATA "/chinaword.txt")) < 1) {
+    if (lo.author_table.load_rows(zzh::path_from_utf8(ZZH_SHIPPED_PLAIN)) < 1 ||
+        lo.dictionary.load_rows(zzh::path_from_utf8(ZZH_REFDATA "/chinaword.txt")) < 1) {
       std::fprintf(stderr, "cannot load the shipped tables %s and %s\n", ZZH_SHIPPED_PLAIN,
                    ZZH_REFDATA "/chinaword.txt");
       std::abort();
@@ -55,12 +55,12 @@ tables& shipped() {
         u"0123456789０１２９ ·〇\t\r\n\u001D\u001E\uFFFD\u4DFF\u4E00\u9FA5\u9FA6"
         u"编写著辑选主原合译中国共产党人民解放军华和三明修国";
     for (char16_t c : {0xD800, 0xDBFF, 0xDC00, 0xDFFF}) lo.alphabet.push_back(c);  // lone surrogates
-    for (long r = 1; r <= lo.zzhmk.rowcount(); ++r) lo.alphabet += lo.zzhmk.get_text("s_word", r).value();
+    for (long r = 1; r <= lo.author_table.row_count(); ++r) lo.alphabet += lo.author_table.get_text("word", r).value();
     std::sort(lo.alphabet.begin(), lo.alphabet.end());
     lo.alphabet.erase(std::unique(lo.alphabet.begin(), lo.alphabet.end()), lo.alphabet.end());
     return lo;
   }();
-  return lo_tables;
+  return tables;
 }
 
 bool is_digit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -73,17 +73,17 @@ bool is_author_number(std::u16string_view ls) {
 }
 
 // Answers with the k-th listed reading (k from 1), checking the list's form on the way.
-std::u16string choose(const std::u16string& as_readings, std::uint8_t li_answer) {
-  std::vector<std::u16string> ls_pieces;
-  std::size_t li_start = 0;
-  for (std::size_t li_sep;
-       (li_sep = as_readings.find(zzh::reading_separator, li_start)) != std::u16string::npos;
-       li_start = li_sep + 1)
-    ls_pieces.push_back(as_readings.substr(li_start, li_sep - li_start));
-  check(li_start == as_readings.size(), "reading list ends with its separator");
-  check(ls_pieces.size() >= 3, "at least two readings and the surname");
-  if (li_answer == 0) return {};
-  return ls_pieces[(li_answer - 1u) % (ls_pieces.size() - 1)];
+std::u16string choose(const std::u16string& readings, std::uint8_t answer) {
+  std::vector<std::u16string> pieces;
+  std::size_t start = 0;
+  for (std::size_t sep;
+       (sep = readings.find(zzh::reading_separator, start)) != std::u16string::npos;
+       start = sep + 1)
+    pieces.push_back(readings.substr(start, sep - start));
+  check(start == readings.size(), "reading list ends with its separator");
+  check(pieces.size() >= 3, "at least two readings and the surname");
+  if (answer == 0) return {};
+  return pieces[(answer - 1u) % (pieces.size() - 1)];
 }
 
 }  // namespace
@@ -91,34 +91,33 @@ std::u16string choose(const std::u16string& as_readings, std::uint8_t li_answer)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   tables& lo = shipped();
-  const bool lb_alphabet = (data[0] & 1) != 0;
-  const bool lb_zzm = (data[0] & 2) == 0;
-  const bool lb_twice = (data[0] & 4) != 0;
-  const std::uint8_t li_answer = data[size - 1];
-  std::u16string ls_name;
+  const bool alphabet = (data[0] & 1) != 0;
+  const bool twice = (data[0] & 4) != 0;
+  const std::uint8_t answer = data[size - 1];
+  std::u16string name;
   for (std::size_t i = 1; i + 2 < size; i += 2) {
-    const auto li_unit = static_cast<std::uint16_t>(data[i] | (data[i + 1] << 8));
-    ls_name.push_back(lb_alphabet ? lo.alphabet[li_unit % lo.alphabet.size()]
-                                  : static_cast<char16_t>(li_unit));
+    const auto unit = static_cast<std::uint16_t>(data[i] | (data[i + 1] << 8));
+    name.push_back(alphabet ? lo.alphabet[unit % lo.alphabet.size()]
+                                  : static_cast<char16_t>(unit));
   }
 
-  const zzh::pinyin_chooser lo_chooser = [li_answer](const std::u16string& as_readings) {
-    return choose(as_readings, li_answer);
+  const zzh::pinyin_chooser chooser = [answer](const std::u16string& readings) {
+    return choose(readings, answer);
   };
-  std::u16string ls_msg = u"left from before";
-  const std::u16string ls_number = zzh::guf_get_zzh(ls_name, lb_zzm, ls_msg, lo.zzhmk, lo.pyk, lo_chooser);
+  std::u16string process = u"left from before";
+  const std::u16string number = zzh::number_author_name(name, process, lo.author_table, lo.dictionary, chooser);
 
-  check(ls_number.empty() || is_author_number(ls_number), "result is empty or an author number");
-  const std::u16string ls_first_line =
-      std::u16string(zzh::preparation_line_start) + zzh::prepare_author_name(ls_name, lb_zzm) + u"”！\n";
-  check(ls_msg.starts_with(ls_first_line), "process starts with the preparation line");
-  check(ls_msg.back() == u'\n', "every process line ends with a line feed");
-  check(ls_msg.find(u'\u001D') == std::u16string::npos, "no line ends with U+001D");
+  check(number.empty() || is_author_number(number), "result is empty or an author number");
+  const std::u16string first_line =
+      std::u16string(zzh::preparation_line_start) + zzh::prepare_author_name(name) + u"”！\n";
+  check(process.starts_with(first_line), "process starts with the preparation line");
+  check(process.back() == u'\n', "every process line ends with a line feed");
+  check(process.find(u'\u001D') == std::u16string::npos, "no line ends with U+001D");
 
-  if (!lb_twice) return 0;
-  std::u16string ls_again;
-  check(zzh::guf_get_zzh(ls_name, lb_zzm, ls_again, lo.zzhmk, lo.pyk, lo_chooser) == ls_number,
+  if (!twice) return 0;
+  std::u16string again;
+  check(zzh::number_author_name(name, again, lo.author_table, lo.dictionary, chooser) == number,
         "the same name gives the same number");
-  check(ls_again == ls_msg, "the same name gives the same process");
+  check(again == process, "the same name gives the same process");
   return 0;
 }

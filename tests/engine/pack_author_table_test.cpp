@@ -10,37 +10,37 @@
 
 #include <sstream>
 
-#include "data/guf_decode_file.h"
+#include "data/decode_container.h"
 #include "data/reference_table.h"
-#include "engine/guf_get_authornumber.h"
-#include "engine/guf_get_authornumber_sub.h"
+#include "engine/number_for_split.h"
+#include "engine/subdivision_number.h"
 #include "util/text_utils.h"
 
 TEST(pack_author_table, the_engine_decodes_the_main_numbers_written) {
   std::ostringstream err;
-  const auto lo_ranges = zzh::subdivision_ranges();
-  const auto lo_checked = zzh::check_author_table(
+  const auto ranges = zzh::subdivision_ranges();
+  const auto checked = zzh::check_author_table(
       zzh::u16("surname\treading\tsegment\tnumber\tsubtable\n"
                "阿\ta\tA\t5\t0\n"  // a one-letter reading has no second-to-last letter
                "欧阳\tou1yang2\tA\t8\t10\n"
                "张\tzhang1\tA\t100\t10\n"
                "张\tzhang1\tL\t110\t0\n"),
-      "t.tsv", lo_ranges, err);
-  ASSERT_EQ(lo_checked.problems, 0) << err.str();
+      "t.tsv", ranges, err);
+  ASSERT_EQ(checked.problems, 0) << err.str();
 
-  const auto lo_plain = zzh::open_container(zzh::pack_author_table(lo_checked));
-  ASSERT_TRUE(lo_plain);
-  zzh::reference_table lo_table(zzh::dw_zzhmb_sele());
-  ASSERT_EQ(lo_table.import_text(*lo_plain), 4);
+  const auto plain = zzh::open_container(zzh::pack_author_table(checked));
+  ASSERT_TRUE(plain);
+  zzh::reference_table table(zzh::author_table_definition());
+  ASSERT_EQ(table.load_text(*plain), 4);
   const struct {
     const char *word, *segment;
-    std::int16_t mainno, ff;
+    std::int16_t main_number, subdivision_table;
   } want[] = {{"阿", "A", 5, 0}, {"欧阳", "A", 8, 10}, {"张", "A", 100, 10}, {"张", "L", 110, 0}};
   for (std::int32_t r = 1; r <= 4; ++r) {
     const auto& w = want[r - 1];
-    EXPECT_EQ(lo_table.get_text("s_word", r).value_or(u""), zzh::u16(w.word)) << r;
-    EXPECT_EQ(lo_table.get_text("s_sc", r).value_or(u""), zzh::u16(w.segment)) << r;
-    EXPECT_EQ(zzh::guf_decode_mainno(lo_table, r), w.mainno) << r;
-    EXPECT_EQ(lo_table.get_number("l_ff", r).value_or(-1), w.ff) << r;
+    EXPECT_EQ(table.get_text("word", r).value_or(u""), zzh::u16(w.word)) << r;
+    EXPECT_EQ(table.get_text("segment", r).value_or(u""), zzh::u16(w.segment)) << r;
+    EXPECT_EQ(zzh::decode_main_number(table, r), w.main_number) << r;
+    EXPECT_EQ(table.get_number("subdivision_table", r).value_or(-1), w.subdivision_table) << r;
   }
 }

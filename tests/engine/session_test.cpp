@@ -43,12 +43,12 @@ answer answer_of(const zzh::number_result& r) {
 
 // The answers of one session for every name, choosing the second reading of 翟 and none of 曾.
 std::vector<answer> answers(zzh::session& numbering) {
-  const zzh::pinyin_chooser chooser = [](const std::u16string& as_list) {
-    return as_list.find(u"翟") != std::u16string::npos ? std::u16string(u"zhai2") : std::u16string();
+  const zzh::pinyin_chooser chooser = [](const std::u16string& list) {
+    return list.find(u"翟") != std::u16string::npos ? std::u16string(u"zhai2") : std::u16string();
   };
-  std::vector<answer> lds_out;
-  for (const char* name : names) lds_out.push_back(answer_of(numbering.number(u16(name), chooser)));
-  return lds_out;
+  std::vector<answer> out;
+  for (const char* name : names) out.push_back(answer_of(numbering.number(u16(name), chooser)));
+  return out;
 }
 
 }  // namespace
@@ -70,22 +70,22 @@ TEST(session, files_and_bytes_give_the_same_messages_and_answers) {
     const zzh::test::temp_dir dir;
     dir.write("wincon.dll", c.container);
     dir.write("chinaword.txt", c.dictionary);
-    std::vector<std::u16string> ls_from_files, ls_from_bytes;
-    const auto lo_files = zzh::load_tables(
+    std::vector<std::u16string> from_files, from_bytes;
+    const auto files = zzh::load_tables(
         zzh::data_files::in(dir.path()),
-        [&](const zzh::startup_message& m) { ls_from_files.push_back(m.title + u"|" + m.text); });
-    const auto lo_bytes = zzh::load_tables_from_bytes(
+        [&](const zzh::startup_message& m) { from_files.push_back(m.title + u"|" + m.text); });
+    const auto bytes = zzh::load_tables_from_bytes(
         c.container, c.dictionary,
-        [&](const zzh::startup_message& m) { ls_from_bytes.push_back(m.title + u"|" + m.text); });
-    EXPECT_EQ(ls_from_files, ls_from_bytes) << c.name;
-    ASSERT_TRUE(lo_files.tables && lo_bytes.tables) << c.name;
-    EXPECT_EQ(lo_files.usable(), lo_bytes.usable()) << c.name;
-    EXPECT_EQ(lo_files.tables->author_rows(), lo_bytes.tables->author_rows()) << c.name;
-    EXPECT_EQ(lo_files.tables->dictionary_rows(), lo_bytes.tables->dictionary_rows()) << c.name;
-    EXPECT_FALSE(lo_files.tables->source().shipped_table) << c.name;
-    EXPECT_FALSE(lo_bytes.tables->source().shipped_table) << c.name;
-    zzh::session lo_on_files(lo_files.tables), lo_on_bytes(lo_bytes.tables);
-    EXPECT_EQ(answers(lo_on_files), answers(lo_on_bytes)) << c.name;
+        [&](const zzh::startup_message& m) { from_bytes.push_back(m.title + u"|" + m.text); });
+    EXPECT_EQ(from_files, from_bytes) << c.name;
+    ASSERT_TRUE(files.tables && bytes.tables) << c.name;
+    EXPECT_EQ(files.usable(), bytes.usable()) << c.name;
+    EXPECT_EQ(files.tables->author_rows(), bytes.tables->author_rows()) << c.name;
+    EXPECT_EQ(files.tables->dictionary_rows(), bytes.tables->dictionary_rows()) << c.name;
+    EXPECT_FALSE(files.tables->source().shipped_table) << c.name;
+    EXPECT_FALSE(bytes.tables->source().shipped_table) << c.name;
+    zzh::session on_files(files.tables), on_bytes(bytes.tables);
+    EXPECT_EQ(answers(on_files), answers(on_bytes)) << c.name;
   }
 }
 
@@ -95,38 +95,38 @@ TEST(session, table_in_use_names_a_table_of_its_own) {
   const zzh::test::temp_dir dir;
   dir.write("wincon.dll", good.container);
   dir.write("chinaword.txt", good.dictionary);
-  const auto lo_files = zzh::load_tables(zzh::data_files::in(dir.path()), nullptr);
-  const std::u16string ls_text = zzh::table_in_use_text(lo_files.tables->source());
-  EXPECT_NE(ls_text.find(zzh::u16_of_path(dir / "wincon.dll")), std::u16string::npos)
-      << zzh::u16_to_utf8(ls_text);
-  EXPECT_NE(ls_text.find(u16(std::to_string(good.container.size()))), std::u16string::npos);
-  const auto lo_bytes = zzh::load_tables_from_bytes(good.container, good.dictionary, nullptr, u"own.dll");
-  EXPECT_NE(zzh::table_in_use_text(lo_bytes.tables->source()).find(u"own.dll"), std::u16string::npos);
+  const auto files = zzh::load_tables(zzh::data_files::in(dir.path()), nullptr);
+  const std::u16string text = zzh::table_in_use_text(files.tables->source());
+  EXPECT_NE(text.find(zzh::u16_of_path(dir / "wincon.dll")), std::u16string::npos)
+      << zzh::u16_to_utf8(text);
+  EXPECT_NE(text.find(u16(std::to_string(good.container.size()))), std::u16string::npos);
+  const auto bytes = zzh::load_tables_from_bytes(good.container, good.dictionary, nullptr, u"own.dll");
+  EXPECT_NE(zzh::table_in_use_text(bytes.tables->source()).find(u"own.dll"), std::u16string::npos);
 }
 
 // One load, eight threads, each with its own session numbering the names many times in its own
 // order: every answer is the single-threaded one. (Run under -DZZH_SANITIZE=thread, this is also
 // the race check of the shared rows and indexes.)
 TEST(session, sessions_on_several_threads_answer_as_one_thread) {
-  const auto lo_tables = zzh::test::hint_tables();
-  zzh::session lo_alone(lo_tables);
-  const std::vector<answer> lds_want = answers(lo_alone);
-  std::atomic<int> li_wrong{0};
-  std::vector<std::thread> lo_threads;
+  const auto tables = zzh::test::hint_tables();
+  zzh::session alone(tables);
+  const std::vector<answer> want = answers(alone);
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t) {
-    lo_threads.emplace_back([&, t] {
-      zzh::session lo_mine(lo_tables);
-      for (int li_round = 0; li_round < 50; ++li_round) {
-        const std::vector<answer> lds_got = answers(lo_mine);
-        for (std::size_t i = 0; i < lds_got.size(); ++i)
-          if (!(lds_got[i] == lds_want[i])) ++li_wrong;
+    threads.emplace_back([&, t] {
+      zzh::session mine(tables);
+      for (int round = 0; round < 50; ++round) {
+        const std::vector<answer> got = answers(mine);
+        for (std::size_t i = 0; i < got.size(); ++i)
+          if (!(got[i] == want[i])) ++wrong;
         // Now and then another name first, so that the names meet the conditions others left.
-        if ((li_round + t) % 3 == 0) lo_mine.number(u"曾国");
+        if ((round + t) % 3 == 0) mine.number(u"曾国");
       }
     });
   }
-  for (auto& lo_thread : lo_threads) lo_thread.join();
-  EXPECT_EQ(li_wrong.load(), 0);
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(session, display_process_text) {
@@ -162,8 +162,8 @@ TEST(session, loading_from_files_writes_no_file_anywhere) {
       {"TMPDIR a missing folder", good.container, root / "missing", "Z705"},
       {"damaged container, TMPDIR a file", good.container.substr(0, 40), root / "tmp-file", "Z000"},
   };
-  const char* const lp_previous = std::getenv("TMPDIR");
-  const std::string ls_previous = lp_previous ? lp_previous : "";
+  const char* const previous_value = std::getenv("TMPDIR");
+  const std::string previous = previous_value ? previous_value : "";
   const auto lcwd = std::filesystem::current_path();
   for (const auto& c : cases) {
     const zzh::test::temp_dir data, here;
@@ -171,31 +171,31 @@ TEST(session, loading_from_files_writes_no_file_anywhere) {
     data.write("chinaword.txt", good.dictionary);
     ::setenv("TMPDIR", c.tmpdir.c_str(), 1);
     std::filesystem::current_path(here.path());
-    std::vector<std::u16string> ls_from_files, ls_from_bytes;
-    const auto lo_files = zzh::load_tables(zzh::data_files::in(data.path()), [&](const zzh::startup_message& m) {
-      ls_from_files.push_back(m.title + u"|" + m.text);
+    std::vector<std::u16string> from_files, from_bytes;
+    const auto files = zzh::load_tables(zzh::data_files::in(data.path()), [&](const zzh::startup_message& m) {
+      from_files.push_back(m.title + u"|" + m.text);
     });
     std::filesystem::current_path(lcwd);
-    if (lp_previous) {
-      ::setenv("TMPDIR", ls_previous.c_str(), 1);
+    if (previous_value) {
+      ::setenv("TMPDIR", previous.c_str(), 1);
     } else {
       ::unsetenv("TMPDIR");
     }
-    const auto lo_bytes = zzh::load_tables_from_bytes(c.container, good.dictionary, [&](const zzh::startup_message& m) {
-      ls_from_bytes.push_back(m.title + u"|" + m.text);
+    const auto bytes = zzh::load_tables_from_bytes(c.container, good.dictionary, [&](const zzh::startup_message& m) {
+      from_bytes.push_back(m.title + u"|" + m.text);
     });
-    EXPECT_EQ(ls_from_files, ls_from_bytes) << c.name;
-    ASSERT_TRUE(lo_files.tables) << c.name;
-    zzh::session lo_on_files(lo_files.tables), lo_on_bytes(lo_bytes.tables);
-    EXPECT_EQ(zzh::test::window_number(lo_on_files, "张三", ""), c.number) << c.name;
-    EXPECT_EQ(answers(lo_on_files), answers(lo_on_bytes)) << c.name;
+    EXPECT_EQ(from_files, from_bytes) << c.name;
+    ASSERT_TRUE(files.tables) << c.name;
+    zzh::session on_files(files.tables), on_bytes(bytes.tables);
+    EXPECT_EQ(zzh::test::window_number(on_files, "张三", ""), c.number) << c.name;
+    EXPECT_EQ(answers(on_files), answers(on_bytes)) << c.name;
     EXPECT_TRUE(std::filesystem::is_empty(here.path())) << c.name;
     EXPECT_TRUE(std::filesystem::is_empty(root / "tmp")) << c.name;
-    std::vector<std::string> ls_data_files;
+    std::vector<std::string> data_files;
     for (const auto& lentry : std::filesystem::directory_iterator(data.path()))
-      ls_data_files.push_back(lentry.path().filename().string());
-    std::sort(ls_data_files.begin(), ls_data_files.end());
-    EXPECT_EQ(ls_data_files, (std::vector<std::string>{"chinaword.txt", "wincon.dll"})) << c.name;
+      data_files.push_back(lentry.path().filename().string());
+    std::sort(data_files.begin(), data_files.end());
+    EXPECT_EQ(data_files, (std::vector<std::string>{"chinaword.txt", "wincon.dll"})) << c.name;
     EXPECT_EQ(data.read("wincon.dll"), c.container) << c.name;
   }
   EXPECT_EQ(root.read("tmp-file"), "a file, not a folder");

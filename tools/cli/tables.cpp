@@ -30,30 +30,30 @@ void add_data_option(CLI::App& app, std::string& data_dir) {
 }
 
 std::shared_ptr<const loaded_tables> open_tables(const std::string& data_dir, const context& ctx) {
-  const auto lo_files = find_data_files(data_dir, ctx);
+  const auto files = find_data_files(data_dir, ctx);
   std::ostream& err = ctx.err;
-  const auto lo_print = [&](const startup_message& ao_message) {
+  const auto print = [&](const startup_message& message) {
     err << "zzh: ";
-    switch (ao_message.what) {
+    switch (message.what) {
       case startup_message::kind::missing_container:
-        err << u16_to_utf8(ao_message.text);
+        err << u16_to_utf8(message.text);
         if (data_dir.empty())
           err << " (looked in " << describe_folders(data_search_folders(ctx)) << ")";
         else
-          err << " (" << utf8_of_path(lo_files.container) << ")";
+          err << " (" << utf8_of_path(files.container) << ")";
         break;
       case startup_message::kind::warning:
-        err << u16_to_utf8(ao_message.title) << ": " << u16_to_utf8(ao_message.text);
+        err << u16_to_utf8(message.title) << ": " << u16_to_utf8(message.text);
         break;
       case startup_message::kind::empty_table:
-        err << u16_to_utf8(ao_message.text);
+        err << u16_to_utf8(message.text);
         break;
     }
     err << '\n';
   };
-  load_result lo_loaded = load_tables(lo_files, lo_print);
-  if (!lo_loaded.usable()) return nullptr;
-  return std::move(lo_loaded.tables);
+  load_result loaded = load_tables(files, print);
+  if (!loaded.usable()) return nullptr;
+  return std::move(loaded.tables);
 }
 
 }  // namespace zzh::cli

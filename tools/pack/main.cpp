@@ -14,7 +14,7 @@
 
 #include "data/check_author_table.h"
 #include "data/file_io.h"
-#include "engine/guf_get_authornumber_sub.h"
+#include "engine/subdivision_number.h"
 #include "engine/pack_author_table.h"
 #include "util/text_utils.h"
 
@@ -23,27 +23,27 @@ int main(int argc, char* argv[]) {
     std::fputs("usage: zzh-pack TABLE DECOY CONTAINER PLAIN\n", stderr);
     return 2;
   }
-  const auto lo_text = zzh::read_utf8_file(zzh::path_from_utf8(argv[1]));
-  if (!lo_text) {
+  const auto text = zzh::read_utf8_file(zzh::path_from_utf8(argv[1]));
+  if (!text) {
     std::fprintf(stderr, "zzh-pack: %s: cannot be read\n", argv[1]);
     return 1;
   }
-  const auto lo_decoy = zzh::read_utf8_file(zzh::path_from_utf8(argv[2]));
-  if (!lo_decoy) {
+  const auto decoy = zzh::read_utf8_file(zzh::path_from_utf8(argv[2]));
+  if (!decoy) {
     std::fprintf(stderr, "zzh-pack: %s: cannot be read\n", argv[2]);
     return 1;
   }
-  const auto lo_table = zzh::check_author_table(*lo_text, argv[1], zzh::subdivision_ranges(), std::cerr);
-  if (lo_table.problems > 0) {
-    std::cerr << "zzh-pack: " << zzh::count_text(lo_table.problems, "problem", "problems") << "; " << argv[3]
+  const auto table = zzh::check_author_table(*text, argv[1], zzh::subdivision_ranges(), std::cerr);
+  if (table.problems > 0) {
+    std::cerr << "zzh-pack: " << zzh::count_text(table.problems, "problem", "problems") << "; " << argv[3]
               << " was not written\n";
     return 1;
   }
-  for (const auto& [lo_file, lo_bytes] :
-       {std::pair{argv[3], zzh::pack_author_table(lo_table, *lo_decoy)},
-        std::pair{argv[4], zzh::u16_to_utf8(zzh::plain_author_table(lo_table))}}) {
-    if (!zzh::write_file_bytes(zzh::path_from_utf8(lo_file), lo_bytes)) {
-      std::fprintf(stderr, "zzh-pack: %s: cannot be written\n", lo_file);
+  for (const auto& [file, bytes] :
+       {std::pair{argv[3], zzh::pack_author_table(table, *decoy)},
+        std::pair{argv[4], zzh::u16_to_utf8(zzh::plain_author_table(table))}}) {
+    if (!zzh::write_file_bytes(zzh::path_from_utf8(file), bytes)) {
+      std::fprintf(stderr, "zzh-pack: %s: cannot be written\n", file);
       return 1;
     }
   }
