@@ -75,11 +75,11 @@ class page_engine {
   val load(const std::string& container, const std::string& dictionary, const std::string& label) {
     val messages = val::array();
     const zzh::startup_sink sink = [&messages](const zzh::startup_message& message) {
-      val message = val::object();
-      message.set("kind", val(kind_name(message.what)));
-      message.set("title", js_text(message.title));
-      message.set("text", js_text(message.text));
-      messages.call<void>("push", message);
+      val entry = val::object();
+      entry.set("kind", val(kind_name(message.what)));
+      entry.set("title", js_text(message.title));
+      entry.set("text", js_text(message.text));
+      messages.call<void>("push", entry);
     };
     zzh::load_result load =
         zzh::load_tables_from_bytes(container, dictionary, sink, zzh::utf8_to_u16(label));
