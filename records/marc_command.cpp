@@ -15,6 +15,8 @@
 #include "records/marc_reader.h"
 #include "records/output_file.h"
 #include "records/progress_bar.h"
+#include "records/record_commands.h"
+#include "records/records_help.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/reading_options.h"
 #include "tools/cli/tables.h"
@@ -24,24 +26,6 @@
 namespace zzh::cli {
 
 namespace {
-
-constexpr const char* usage = R"(
-Records:
-  zzh marc [OPTIONS] IN OUT     numbers the records of IN into OUT (written beside it, then renamed)
-  zzh marc --check [OPTIONS] IN lists the records whose number differs from the table's
-  The name is the first of a list of field/subfield pairs that holds a Chinese name, the number
-  goes into a subfield of every field with the target tag (a new field when there is none):
-    CNMARC/UNIMARC (default): --name 701a,711a,200f --into 905e, pinyin hints from $9 of a 7XX
-                              name heading (--pinyin 7019 names another subfield, --pinyin none)
-    MARC21 (--marc21):        --name 100a,110a,245c --into 090b, no pinyin hints
-  A library sets its own with --name, --into and --pinyin, e.g. --name 702a --into 690a.
-  A subfield that holds a value is kept unless --overwrite. --from-format auto|iso2709|marcxml,
-  --to-format same|iso2709|marcxml, --encoding utf-8|gbk|gb18030 (the records'), --to-encoding.
-  Records that are damaged, have no name or get no number are written unchanged and reported;
-  a summary ends standard error. --check prints record, 001, name, existing and computed number
-  and whether the reading was defaulted (--format tsv|jsonl). Names are numbered on one thread
-  per processor (--jobs N); the output is the same for every N.
-)";
 
 struct marc_command_options {
   std::string data_dir;
@@ -164,7 +148,7 @@ int run_marc(const marc_command_options& ao, const context& ctx) {
 
 command add_marc_command(CLI::App& root, const context& ctx) {
   auto lo = std::make_shared<marc_command_options>();
-  auto* app = root.add_subcommand("marc", "number bibliographic records (ISO 2709 or MARCXML) with YAZ");
+  auto* app = root.add_subcommand("marc", marc_description);
   add_data_option(*app, lo->data_dir);
   app->add_option("IN", lo->in, "records to number")->required();
   app->add_option("OUT", lo->out, "where the numbered records go");
@@ -186,7 +170,7 @@ command add_marc_command(CLI::App& root, const context& ctx) {
   add_reading_options(*app, lo->readings);
   app->add_option("--jobs", lo->jobs, "threads that number names (default: one per processor)")
       ->check(CLI::Range(1, 64));
-  return {app, [lo, &ctx] { return run_marc(*lo, ctx); }, usage};
+  return {app, [lo, &ctx] { return run_marc(*lo, ctx); }, marc_usage};
 }
 
 }  // namespace zzh::cli

@@ -14,6 +14,8 @@
 #include "records/output_file.h"
 #include "records/progress_bar.h"
 #include "records/record_answers.h"
+#include "records/record_commands.h"
+#include "records/records_help.h"
 #include "records/sheet.h"
 #include "records/sheet_numbering.h"
 #include "tools/cli/commands.h"
@@ -25,17 +27,6 @@
 namespace zzh::cli {
 
 namespace {
-
-constexpr const char* usage = R"(
-Sheets:
-  zzh sheet [OPTIONS] IN OUT    numbers the rows of a CSV or XLSX sheet into OUT (same format)
-  The first row is the header. --column 著者 (header text or number; default: the column headed
-  著者, 作者, 责任者, author or name) holds the name, --pinyin-column its pinyin (a reading hint),
-  --into 著者号 (default) the number: filled, or added after the last column; a cell that holds
-  a value is kept unless --overwrite. XLSX: the first sheet, or --sheet NAME; every sheet is
-  written back. CSV: UTF-8 with or without a byte-order mark, or --encoding gb18030 (what a
-  Chinese Excel saves as CSV); written as UTF-8 with a byte-order mark, or in --encoding.
-)";
 
 struct sheet_command_options {
   std::string data_dir;
@@ -156,7 +147,7 @@ int run_sheet(const sheet_command_options& ao, const context& ctx) {
 
 command add_sheet_command(CLI::App& root, const context& ctx) {
   auto lo = std::make_shared<sheet_command_options>();
-  auto* app = root.add_subcommand("sheet", "number the rows of a spreadsheet (CSV or XLSX)");
+  auto* app = root.add_subcommand("sheet", sheet_description);
   add_data_option(*app, lo->data_dir);
   app->add_option("IN", lo->in, "the sheet to number")->required();
   app->add_option("OUT", lo->out, "where the numbered sheet goes")->required();
@@ -169,7 +160,7 @@ command add_sheet_command(CLI::App& root, const context& ctx) {
   add_reading_options(*app, lo->readings);
   app->add_option("--jobs", lo->jobs, "threads that number the names (default: one per core)")
       ->check(CLI::Range(std::size_t{1}, std::size_t{1024}));
-  return {app, [lo, &ctx] { return run_sheet(*lo, ctx); }, usage};
+  return {app, [lo, &ctx] { return run_sheet(*lo, ctx); }, sheet_usage};
 }
 
 }  // namespace zzh::cli

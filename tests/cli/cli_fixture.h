@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "data/file_io.h"
 #include "data/decode_container.h"
+#include "data/file_io.h"
 #include "tests/support/temp_dir.h"
 #include "tools/cli/run_cli.h"
 #include "util/encoding_converter.h"
@@ -46,13 +46,17 @@ class cli_fixture : public ::testing::Test {
     m_dir.write("chinaword.txt", zzh::read_file_bytes(ZZH_FIXTURES "/chinaword.txt").value_or(""));
   }
 
-  /// Runs zzh with args on input; standard error counts as a terminal when terminal.
+  /// A program's command line as one function: run_cli (zzh), run_records (zzh-records).
+  using program_run = int (*)(const std::vector<std::string>&, const zzh::cli::context&);
+
+  /// Runs zzh (or the program of run) with args on input; standard error counts as a terminal when
+  /// terminal.
   run_output run_in_folder(const std::vector<std::string>& args, const std::string& input = "",
-                           bool terminal = false) {
+                           bool terminal = false, program_run run = zzh::cli::run_cli) {
     std::istringstream in(input);
     std::ostringstream out, err;
     run_output lo;
-    lo.status = zzh::cli::run_cli(args, zzh::cli::context{in, out, err, terminal, m_dir.path()});
+    lo.status = run(args, zzh::cli::context{in, out, err, terminal, m_dir.path()});
     lo.out = out.str();
     lo.err = err.str();
     return lo;

@@ -110,7 +110,7 @@ TEST_F(marc_command, an_unreadable_input_leaves_out_as_it_was) {
 }
 
 TEST_F(marc_command, a_batch_reading_that_names_no_reading_says_so) {
-  const auto lo = run({"--reading", "曾=ceng3", "曾国"});
+  const auto lo = run_in_folder({"--reading", "曾=ceng3", "曾国"});
   EXPECT_EQ(lo.status, 0);
   EXPECT_EQ(lo.out, "曾国\tC100\n");
   EXPECT_NE(lo.err.find("zzh: name 1: the reading ceng3 is not one of 曾's (ceng2, zeng1); took ceng2"),

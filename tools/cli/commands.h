@@ -1,10 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-// The commands of zzh, one file each, and what they share: the streams and facts of one run
-// (context) and the shape in which a command hands itself to run_cli.
+// The commands of zzh, one file each, and what they share with the commands of zzh-records: the
+// streams and facts of one run (context), the shape in which a command hands itself to run_cli (or
+// run_records) and the parsing and running of a program's command line (run_commands).
 //
-// Adding a command (info, table install, marc, sheet, ...):
+// Adding a command (info, table install, ...):
 //  1. Write tools/cli/NAME_command.cpp with one function
 //       command add_NAME_command(CLI::App& parent, const context& ctx);
 //     It adds its subcommand to parent (the root, or the "table" group for table commands) with its
@@ -12,6 +13,8 @@
 //     state), and returns the subcommand, the action and its usage lines for the help text.
 //  2. Declare the function below and list the file in tools/cli/CMakeLists.txt.
 //  3. Add one line to the list of commands in run_cli.cpp.
+// A command that needs a heavy library (YAZ, libxlsxwriter, cpp-httplib) lives in the program that
+// links it (records/, serve/) and zzh runs that program (program_commands.h).
 // A command that numbers names loads the tables with open_tables() (tables.h), numbers each name
 // through a zzh::session with number_in_batch() and reports through a zzh::batch_report; it prints
 // rows with a row_writer (writers.h). Messages go to ctx.err as "zzh: ..."; the action returns the
@@ -22,7 +25,9 @@
 #include <functional>
 #include <istream>
 #include <ostream>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "data/data_location.h"
 
@@ -56,6 +61,17 @@ struct command {
   std::string usage;  // its lines in the help text's footer, each ending with a line feed
 };
 
+/// The last lines of every program's help.
+inline constexpr const char* exit_status_help =
+    "\nExit status: 0 ok, 1 the data could not be loaded or a step failed, 2 usage error.";
+
+/// Parses args (without the program name) into app, whose subcommands are those of commands, and
+/// runs the command named, or commands.front() when none was (zzh's numbering, the root's own).
+/// Returns its exit status; --help and --version print on ctx.out and return 0, a usage error
+/// returns 2 with the reason on ctx.err, an exception 1 after "zzh: ..." on ctx.err.
+int run_commands(CLI::App& app, std::span<const command> commands, const std::vector<std::string>& args,
+                 const context& ctx);
+
 /// zzh [--data DIR] [--format tsv|jsonl] [--encoding utf-8|gb18030] [--summary] [NAME ...]: the root.
 command add_number_command(CLI::App& root, const context& ctx);
 /// zzh pack PLAIN CONTAINER
@@ -72,11 +88,5 @@ command add_info_command(CLI::App& root, const context& ctx);
 command add_table_install_command(CLI::App& table, const context& ctx);
 /// zzh table uninstall (parent: the "table" group)
 command add_table_uninstall_command(CLI::App& table, const context& ctx);
-#ifdef ZZH_WITH_RECORDS
-/// zzh marc [OPTIONS] IN OUT, zzh marc --check IN (records/, ZZH_BUILD_RECORDS)
-command add_marc_command(CLI::App& root, const context& ctx);
-/// zzh sheet [OPTIONS] IN OUT (records/, ZZH_BUILD_RECORDS)
-command add_sheet_command(CLI::App& root, const context& ctx);
-#endif
 
 }  // namespace zzh::cli

@@ -4,19 +4,15 @@
 #include "tools/cli/run_cli.h"
 
 #include <CLI/CLI.hpp>
-#include <algorithm>
-#include <exception>
+
+#include "tools/cli/program_commands.h"
 
 namespace zzh::cli {
 
-namespace {
-
-constexpr const char* help_tail =
-    "\nExit status: 0 ok, 1 the data could not be loaded or a step failed, 2 usage error.";
-
-}  // namespace
-
 int run_cli(const std::vector<std::string>& args, const context& ctx) {
+  // A command of another program runs it straight away, with zzh's arguments as they came.
+  if (const auto* program = program_command_for(args)) return run_program(*program, args, ctx);
+
   CLI::App app{"zzh - author numbers (著者号) after the General Chinese Author Number Table", "zzh"};
   app.require_subcommand(0, 1);
   app.set_version_flag("--version", std::string("zzh ") + ZZH_VERSION);
@@ -28,45 +24,20 @@ int run_cli(const std::vector<std::string>& args, const context& ctx) {
       add_number_command(app, ctx),
       add_pack_command(app, ctx),
       add_unpack_command(app, ctx),
+      add_program_command(app, serve_program_command, ctx),
       add_table_build_command(*table, ctx),
       add_table_export_command(*table, ctx),
       add_table_install_command(*table, ctx),
       add_table_uninstall_command(*table, ctx),
       add_info_command(app, ctx),
-#ifdef ZZH_WITH_RECORDS
-      add_marc_command(app, ctx),
-      add_sheet_command(app, ctx),
-#endif
+      add_program_command(app, marc_program_command, ctx),
+      add_program_command(app, sheet_program_command, ctx),
   };
   std::string footer;
   for (const auto& command : commands) footer += command.usage;
-  app.footer(footer + help_tail);
-
-  // CLI11 takes the arguments last first.
-  std::vector<std::string> reversed(args.rbegin(), args.rend());
-  try {
-    app.parse(reversed);
-  } catch (const CLI::CallForVersion& e) {
-    ctx.out << e.what() << "\n";
-    return 0;
-  } catch (const CLI::CallForHelp& e) {
-    app.exit(e, ctx.out, ctx.err);
-    return 0;
-  } catch (const CLI::ParseError& e) {
-    app.exit(e, ctx.out, ctx.err);
-    return 2;
-  }
-
-  try {
-    // The parsed subcommand runs; the root (numbering) runs when none was given.
-    for (std::size_t i = 1; i < std::size(commands); ++i)
-      if (commands[i].app->parsed()) return commands[i].run();
-    return commands[0].run();
-  } catch (const std::exception& e) {
-    // Out of memory on a huge table: a message, not an abort.
-    ctx.err << "zzh: " << e.what() << "\n";
-    return 1;
-  }
+  app.footer(footer + exit_status_help);
+  // The parsed subcommand runs; the root (numbering) runs when none was given.
+  return run_commands(app, commands, args, ctx);
 }
 
 int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {

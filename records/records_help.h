@@ -1,0 +1,42 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// What the help of zzh says about the commands that zzh-records runs: each one's line in the list
+// of commands and its lines in the help's footer. Text only, so that zzh lists them without linking
+// the record formats.
+#pragma once
+
+namespace zzh::cli {
+
+inline constexpr const char* marc_description = "number bibliographic records (ISO 2709 or MARCXML) with YAZ";
+inline constexpr const char* marc_usage = R"(
+Records:
+  zzh marc [OPTIONS] IN OUT     numbers the records of IN into OUT (written beside it, then renamed)
+  zzh marc --check [OPTIONS] IN lists the records whose number differs from the table's
+  The name is the first of a list of field/subfield pairs that holds a Chinese name, the number
+  goes into a subfield of every field with the target tag (a new field when there is none):
+    CNMARC/UNIMARC (default): --name 701a,711a,200f --into 905e, pinyin hints from $9 of a 7XX
+                              name heading (--pinyin 7019 names another subfield, --pinyin none)
+    MARC21 (--marc21):        --name 100a,110a,245c --into 090b, no pinyin hints
+  A library sets its own with --name, --into and --pinyin, e.g. --name 702a --into 690a.
+  A subfield that holds a value is kept unless --overwrite. --from-format auto|iso2709|marcxml,
+  --to-format same|iso2709|marcxml, --encoding utf-8|gbk|gb18030 (the records'), --to-encoding.
+  Records that are damaged, have no name or get no number are written unchanged and reported;
+  a summary ends standard error. --check prints record, 001, name, existing and computed number
+  and whether the reading was defaulted (--format tsv|jsonl). Names are numbered on one thread
+  per processor (--jobs N); the output is the same for every N.
+)";
+
+inline constexpr const char* sheet_description = "number the rows of a spreadsheet (CSV or XLSX)";
+inline constexpr const char* sheet_usage = R"(
+Sheets:
+  zzh sheet [OPTIONS] IN OUT    numbers the rows of a CSV or XLSX sheet into OUT (same format)
+  The first row is the header. --column 著者 (header text or number; default: the column headed
+  著者, 作者, 责任者, author or name) holds the name, --pinyin-column its pinyin (a reading hint),
+  --into 著者号 (default) the number: filled, or added after the last column; a cell that holds
+  a value is kept unless --overwrite. XLSX: the first sheet, or --sheet NAME; every sheet is
+  written back. CSV: UTF-8 with or without a byte-order mark, or --encoding gb18030 (what a
+  Chinese Excel saves as CSV); written as UTF-8 with a byte-order mark, or in --encoding.
+)";
+
+}  // namespace zzh::cli
