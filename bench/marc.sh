@@ -16,7 +16,7 @@ build=${1:-$top/build-bench}
 count=${2:-100000}
 
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZZH_BUILD_GUI=OFF -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j8 --target zzh_cli zzh_refdata >/dev/null
+cmake --build "$build" -j8 --target zzh_cli zzh_records_program zzh_refdata >/dev/null
 
 pin=()
 

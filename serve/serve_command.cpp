@@ -15,6 +15,7 @@
 
 #include "data/data_location.h"
 #include "serve/run_service.h"
+#include "serve/serve_help.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/tables.h"
 #include "util/text_utils.h"
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
                               zzh::cli::program_folder(argc > 0 ? argv[0] : nullptr)};
   zzh::cli::serve_command_options options;
   // Named as zzh runs it, so that `zzh serve --help` reads as it always has.
-  CLI::App app{"answer author number requests over HTTP", "zzh serve"};
+  CLI::App app{zzh::cli::serve_description, "zzh serve"};
   zzh::cli::add_serve_options(&app, &options);
   try {
     app.parse(argc, argv);
