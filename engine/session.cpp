@@ -155,31 +155,50 @@ session& session::operator=(session&&) noexcept = default;
 
 number_result session::number(const std::u16string& name, const pinyin_chooser& chooser) {
   number_result result;
-  const pinyin_chooser asking = [&](const std::u16string& readings) {
-    result.readings.clear();
-    parse_reading_list(readings, result.readings, result.surname);
-    std::u16string answer = chooser ? chooser(readings) : std::u16string();
-    result.reading_choice =
-        answer.empty() ? number_result::choice::defaulted : number_result::choice::chosen;
-    result.reading = answer.empty() && !result.readings.empty() ? result.readings.front() : answer;
-    return answer;
-  };
-  result.prepared = prepare_author_name(name);
-  result.number = number_author_name(name, result.process, *m_author_table, m_tables->dictionary(), asking);
+  number_into(name, chooser, result);
   return result;
 }
 
+void session::number_into(const std::u16string& name, const pinyin_chooser& chooser, number_result& into) {
+  // Every part is set again, and the texts keep their buffers for the next name.
+  into.readings.clear();
+  into.surname.clear();
+  into.reading.clear();
+  into.reading_choice = number_result::choice::none;
+  into.over_limit = false;
+  const pinyin_chooser asking = [&](const std::u16string& readings) {
+    parse_reading_list(readings, into.readings, into.surname);
+    std::u16string answer = chooser ? chooser(readings) : std::u16string();
+    into.reading_choice = answer.empty() ? number_result::choice::defaulted : number_result::choice::chosen;
+    into.reading = answer.empty() && !into.readings.empty() ? into.readings.front() : answer;
+    return answer;
+  };
+  into.prepared = prepare_author_name(name);
+  into.number = number_author_name(name, into.process, *m_author_table, m_tables->dictionary(), asking);
+}
+
 number_result session::number_in_batch(const std::u16string& name, const pinyin_chooser& chooser) {
+  number_result result;
+  number_in_batch(name, chooser, result);
+  return result;
+}
+
+void session::number_in_batch(const std::u16string& name, const pinyin_chooser& chooser, number_result& into) {
   // Preparation never lengthens a name, so only long names need the check.
   if (name.size() > batch_length_limit) {
-    number_result result;
-    result.prepared = prepare_author_name(name);
-    if (result.prepared.size() > batch_length_limit) {
-      result.over_limit = true;
-      return result;
+    into.prepared = prepare_author_name(name);
+    if (into.prepared.size() > batch_length_limit) {
+      into.number.clear();
+      into.process.clear();
+      into.surname.clear();
+      into.readings.clear();
+      into.reading_choice = number_result::choice::none;
+      into.reading.clear();
+      into.over_limit = true;
+      return;
     }
   }
-  return number(name, chooser);
+  number_into(name, chooser, into);
 }
 
 std::u16string texts::chooser_title(std::u16string_view surname) {

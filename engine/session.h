@@ -179,11 +179,17 @@ class session {
   number_result number(const std::u16string& name, const pinyin_chooser& chooser = {});
   /// The same for a batch: a name over batch_length_limit is refused (over_limit) and not numbered.
   number_result number_in_batch(const std::u16string& name, const pinyin_chooser& chooser = {});
+  /// The same into a result the caller keeps from one name to the next: every part of it is set
+  /// again, and its texts keep their buffers, so that a batch does not allocate a process text for
+  /// each name it numbers.
+  void number_in_batch(const std::u16string& name, const pinyin_chooser& chooser, number_result& into);
 
   const loaded_tables& tables() const { return *m_tables; }
   const std::shared_ptr<const loaded_tables>& shared_tables() const { return m_tables; }
 
  private:
+  void number_into(const std::u16string& name, const pinyin_chooser& chooser, number_result& into);
+
   std::shared_ptr<const loaded_tables> m_tables;
   std::unique_ptr<reference_table> m_author_table;  // this session's view of the author number table
 };

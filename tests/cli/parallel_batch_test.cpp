@@ -4,7 +4,7 @@
 // zzh --jobs N in-process on the fixture tables: rows, messages, summary and exit status are byte
 // for byte those of --jobs 1, for input that spans many chunks and puts every kind of line (CR LF,
 // invalid bytes, polyphonic surnames with and without reading hints, names too long to number, no
-// final line feed) at their edges.
+// final line feed) at their edges, and for a handful of names that need no worker thread.
 
 #include <gtest/gtest.h>
 
@@ -61,6 +61,8 @@ TEST_F(parallel_batch, jobs_give_the_output_of_one_thread_byte_for_byte) {
        utf8},
       {"gb18030", {"--encoding", "gb18030", "--summary"}, to_gb18030(mixed_input(false)) + "\x81"},
       {"names as arguments", {"--summary", "--", "张三", "曾国", "", "\xE5\xBC", "仉三"}, ""},
+      // Fewer lines than a chunk: numbered on this thread, with no worker started.
+      {"a handful of lines", {"--summary", "--reading", "乐=xx"}, "张三\r\n\xE5\xBC\n乐\n\n曾国"},
       {"empty input", {"--summary"}, ""},
   };
   for (const auto& c : cases) {

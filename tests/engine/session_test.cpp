@@ -129,6 +129,28 @@ TEST(session, sessions_on_several_threads_answer_as_one_thread) {
   EXPECT_EQ(wrong.load(), 0);
 }
 
+// A batch numbers every name into one result: each answer is that of a new result, whatever name
+// came before (a polyphonic surname, a name too long to number, an empty one).
+TEST(session, a_result_used_again_answers_as_a_new_one) {
+  zzh::session lo_session(zzh::test::hint_tables());
+  std::vector<std::u16string> lo_names;
+  for (const char* ls_name : names) lo_names.push_back(u16(ls_name));
+  lo_names.push_back(std::u16string(zzh::batch_length_limit + 1, u'张'));
+  const zzh::pinyin_chooser lo_chooser = [](const std::u16string& as_list) {
+    return as_list.find(u"翟") != std::u16string::npos ? std::u16string(u"zhai2") : std::u16string();
+  };
+  zzh::number_result lo_reused;
+  for (int li_round = 0; li_round < 2; ++li_round) {
+    for (const auto& ls_name : lo_names) {
+      const zzh::number_result lo_new = lo_session.number_in_batch(ls_name, lo_chooser);
+      lo_session.number_in_batch(ls_name, lo_chooser, lo_reused);
+      EXPECT_TRUE(answer_of(lo_reused) == answer_of(lo_new)) << zzh::u16_to_utf8(ls_name.substr(0, 8));
+      EXPECT_EQ(lo_reused.over_limit, lo_new.over_limit);
+    }
+    std::reverse(lo_names.begin(), lo_names.end());
+  }
+}
+
 TEST(session, display_process_text) {
   const struct {
     const char16_t *process, *want;

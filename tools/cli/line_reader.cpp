@@ -46,8 +46,7 @@ line_reader::line_reader(std::istream& in, input_encoding encoding) : m_in(in), 
 bool line_reader::next(std::u16string& line, bool& valid) {
   // Bytes 0x0A and 0x0D never occur inside a GB18030 character (its second and fourth bytes are
   // 0x30 and above), so lines split the same way in both encodings.
-  if (!std::getline(m_in, m_bytes)) return false;
-  if (!m_bytes.empty() && m_bytes.back() == '\r') m_bytes.pop_back();
+  if (!next_bytes(m_bytes)) return false;
   if (!m_gb18030) {
     line = utf8_line(m_bytes, valid);
     return true;
@@ -56,6 +55,12 @@ bool line_reader::next(std::u16string& line, bool& valid) {
   // on after it; without a converter in this C library every byte outside ASCII is unreadable.
   valid = m_gb18030->convert_replacing(m_bytes, m_utf8, replacement_utf8);
   line = utf8_to_u16(m_utf8);
+  return true;
+}
+
+bool line_reader::next_bytes(std::string& bytes) {
+  if (!std::getline(m_in, bytes)) return false;
+  if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
   return true;
 }
 

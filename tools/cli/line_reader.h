@@ -40,6 +40,9 @@ class line_reader {
   /// The next line into line; valid is false when some of its bytes were not valid in the
   /// encoding (each bad byte read as U+FFFD). False at the end of the input.
   bool next(std::u16string& line, bool& valid);
+  /// The next line's bytes as they are (without its line feed and one carriage return before it),
+  /// not converted: for a batch whose workers convert UTF-8 lines. False at the end of the input.
+  bool next_bytes(std::string& bytes);
 
  private:
   std::istream& m_in;
