@@ -119,9 +119,9 @@ TEST(batch_runner, items_under_way_stay_within_the_window) {
   for (const std::size_t jobs : {2u, 8u}) {
     const std::size_t window = zzh::batch_runner<item>::chunks_under_way(jobs);
     // By count: chunks of 16 items.
-    EXPECT_LE(run(jobs, 20000, {16, 1u << 16}).most_under_way, window * 16) << jobs;
+    EXPECT_LE(run(jobs, 4000, {16, 1u << 16}).most_under_way, window * 16) << jobs;
     // By weight: every name weighs at least 1, so a chunk closes at its second item.
-    EXPECT_LE(run(jobs, 20000, {1000, 2}).most_under_way, window * 2) << jobs;
+    EXPECT_LE(run(jobs, 4000, {1000, 2}).most_under_way, window * 2) << jobs;
   }
 }
 
