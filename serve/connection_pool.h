@@ -7,8 +7,6 @@
 // is free, up to a maximum, and only beyond that lets connections wait their turn.
 #pragma once
 
-#include <httplib.h>
-
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -19,16 +17,18 @@
 
 namespace zzh::serve {
 
-class connection_pool final : public httplib::TaskQueue {
+class connection_pool {
  public:
   /// At most max_threads threads (at least 1); after_task runs on the worker after each task.
   connection_pool(std::size_t max_threads, std::function<void()> after_task);
-  ~connection_pool() override;
+  ~connection_pool();
+  connection_pool(const connection_pool&) = delete;
+  connection_pool& operator=(const connection_pool&) = delete;
 
   /// Hands fn to an idle thread, or to a new one while fewer than the maximum run, else queues it.
-  void enqueue(std::function<void()> fn) override;
+  void enqueue(std::function<void()> fn);
   /// Runs every queued task to its end, then joins the threads. Later tasks are dropped.
-  void shutdown() override;
+  void shutdown();
 
   /// Threads started so far.
   std::size_t threads() const;

@@ -3,13 +3,12 @@
 
 #include "serve/http_server.h"
 
-#include <httplib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "serve/http_library.h"
 #include "serve/number_api.h"
 #include "util/text_utils.h"
 
@@ -50,6 +49,66 @@ nlohmann::ordered_json origin_json(const table_origin& origin, long rows) {
   return lo;
 }
 
+void add_cors(const serve_options& options, const httplib::Request& req, httplib::Response& res) {
+  if (options.allowed_origins.empty() || req.path.rfind("/api/", 0) != 0) return;
+  const std::string origin = req.get_header_value("Origin");
+  if (origin.empty()) return;
+  const auto& allowed = options.allowed_origins;
+  if (std::find(allowed.begin(), allowed.end(), "*") != allowed.end()) {
+    res.set_header("Access-Control-Allow-Origin", "*");
+  } else if (std::find(allowed.begin(), allowed.end(), origin) != allowed.end()) {
+    res.set_header("Access-Control-Allow-Origin", origin);
+    res.set_header("Vary", "Origin");
+  } else {
+    return;
+  }
+  if (req.method == "OPTIONS") {
+    res.set_header("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
+    res.set_header("Access-Control-Allow-Headers", "Content-Type");
+    res.set_header("Access-Control-Max-Age", "600");
+  }
+}
+
+void number_one(served_tables& tables, const httplib::Request& req, httplib::Response& res) {
+  if (!req.has_param("name")) return send_error(res, 400, "missing the query parameter \"name\"");
+  session* session = tables.thread_session();
+  if (!session) return send_error(res, 503, "no tables loaded");
+  const name_request request{req.get_param_value("name"), req.get_param_value("reading")};
+  std::string body;
+  api_error error;
+  if (!answer_name(*session, request, body, error)) return send_error(res, error);
+  res.set_content(std::move(body), json_type);
+}
+
+void number_many(served_tables& tables, const serve_options& options, const httplib::Request& req,
+                 httplib::Response& res) {
+  std::vector<name_request> items;
+  api_error error;
+  if (!read_batch(req.body, options.max_names, items, error)) return send_error(res, error);
+  session* session = tables.thread_session();
+  if (!session) return send_error(res, 503, "no tables loaded");
+  std::string body = "[";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) body += ',';
+    if (!answer_name(*session, items[i], body, error)) {
+      error.message = "item " + std::to_string(i + 1) + ": " + error.message;
+      return send_error(res, error);
+    }
+  }
+  body += ']';
+  res.set_content(std::move(body), json_type);
+}
+
+void reload_request(http_server& server, const httplib::Request& req, httplib::Response& res) {
+  if (!from_this_machine(req))
+    return send_error(res, 403, "reloading is allowed only from this machine, not through a proxy");
+  const reload_outcome outcome = server.reload();
+  if (!outcome.ok)
+    return send_error(res, 500,
+                      "the tables could not be loaded; the old ones still serve: " + outcome.messages);
+  res.set_content(server.info_json(), json_type);
+}
+
 }  // namespace
 
 http_server::http_server(served_tables& tables, serve_options options)
@@ -66,9 +125,11 @@ http_server::~http_server() = default;
 void http_server::route() {
   auto& lo = *m_server;
   lo.Get("/api/v1/number",
-         [this](const httplib::Request& req, httplib::Response& res) { number_one(req, res); });
+         [this](const httplib::Request& req, httplib::Response& res) { number_one(m_tables, req, res); });
   lo.Post("/api/v1/numbers",
-          [this](const httplib::Request& req, httplib::Response& res) { number_many(req, res); });
+          [this](const httplib::Request& req, httplib::Response& res) {
+            number_many(m_tables, m_options, req, res);
+          });
   lo.Get("/api/v1/health", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(R"({"status":"ok"})", json_type);
   });
@@ -79,7 +140,7 @@ void http_server::route() {
     res.set_content(std::string(openapi_json()), json_type);
   });
   lo.Post("/api/v1/reload",
-          [this](const httplib::Request& req, httplib::Response& res) { reload_request(req, res); });
+          [this](const httplib::Request& req, httplib::Response& res) { reload_request(*this, req, res); });
   // Cross-origin preflight: the answer's headers come from add_cors.
   lo.Options("/api/v1/.*", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
   // The page (or the form) from memory at its two fixed paths; anything else is not found.
@@ -133,66 +194,7 @@ void http_server::route() {
     return 100;
   });
   lo.set_post_routing_handler(
-      [this](const httplib::Request& req, httplib::Response& res) { add_cors(req, res); });
-}
-
-void http_server::add_cors(const httplib::Request& req, httplib::Response& res) const {
-  if (m_options.allowed_origins.empty() || req.path.rfind("/api/", 0) != 0) return;
-  const std::string origin = req.get_header_value("Origin");
-  if (origin.empty()) return;
-  const auto& allowed = m_options.allowed_origins;
-  if (std::find(allowed.begin(), allowed.end(), "*") != allowed.end()) {
-    res.set_header("Access-Control-Allow-Origin", "*");
-  } else if (std::find(allowed.begin(), allowed.end(), origin) != allowed.end()) {
-    res.set_header("Access-Control-Allow-Origin", origin);
-    res.set_header("Vary", "Origin");
-  } else {
-    return;
-  }
-  if (req.method == "OPTIONS") {
-    res.set_header("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
-    res.set_header("Access-Control-Allow-Headers", "Content-Type");
-    res.set_header("Access-Control-Max-Age", "600");
-  }
-}
-
-void http_server::number_one(const httplib::Request& req, httplib::Response& res) {
-  if (!req.has_param("name")) return send_error(res, 400, "missing the query parameter \"name\"");
-  session* session = m_tables.thread_session();
-  if (!session) return send_error(res, 503, "no tables loaded");
-  const name_request request{req.get_param_value("name"), req.get_param_value("reading")};
-  std::string body;
-  api_error error;
-  if (!answer_name(*session, request, body, error)) return send_error(res, error);
-  res.set_content(std::move(body), json_type);
-}
-
-void http_server::number_many(const httplib::Request& req, httplib::Response& res) {
-  std::vector<name_request> items;
-  api_error error;
-  if (!read_batch(req.body, m_options.max_names, items, error)) return send_error(res, error);
-  session* session = m_tables.thread_session();
-  if (!session) return send_error(res, 503, "no tables loaded");
-  std::string body = "[";
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) body += ',';
-    if (!answer_name(*session, items[i], body, error)) {
-      error.message = "item " + std::to_string(i + 1) + ": " + error.message;
-      return send_error(res, error);
-    }
-  }
-  body += ']';
-  res.set_content(std::move(body), json_type);
-}
-
-void http_server::reload_request(const httplib::Request& req, httplib::Response& res) {
-  if (!from_this_machine(req))
-    return send_error(res, 403, "reloading is allowed only from this machine, not through a proxy");
-  const reload_outcome outcome = reload();
-  if (!outcome.ok)
-    return send_error(res, 500,
-                      "the tables could not be loaded; the old ones still serve: " + outcome.messages);
-  res.set_content(info_json(), json_type);
+      [this](const httplib::Request& req, httplib::Response& res) { add_cors(m_options, req, res); });
 }
 
 reload_outcome http_server::reload() { return m_tables.reload(); }

@@ -16,12 +16,9 @@
 #include "serve/served_tables.h"
 #include "serve/transport.h"
 
-namespace httplib {
-struct Request;
-struct Response;
-}  // namespace httplib
-
 namespace zzh::serve {
+
+class listening_server;
 
 class http_server {
  public:
@@ -49,10 +46,6 @@ class http_server {
 
  private:
   void route();
-  void number_one(const httplib::Request& req, httplib::Response& res);
-  void number_many(const httplib::Request& req, httplib::Response& res);
-  void reload_request(const httplib::Request& req, httplib::Response& res);
-  void add_cors(const httplib::Request& req, httplib::Response& res) const;
 
   served_tables& m_tables;
   const serve_options m_options;

@@ -6,16 +6,33 @@
 #include <sys/socket.h>
 
 #include <charconv>
+#include <utility>
 
 #include "serve/connection_pool.h"
+#include "serve/http_library.h"
 
 namespace zzh::serve {
+
+namespace {
+
+// The library's task queue, served by a connection_pool.
+class pooled_queue final : public httplib::TaskQueue {
+ public:
+  pooled_queue(std::size_t threads, std::function<void()> after_task) : m_pool(threads, std::move(after_task)) {}
+  void enqueue(std::function<void()> fn) override { m_pool.enqueue(std::move(fn)); }
+  void shutdown() override { m_pool.shutdown(); }
+
+ private:
+  connection_pool m_pool;
+};
+
+}  // namespace
 
 void configure_transport(httplib::Server& server, const serve_options& options,
                          std::function<void()> after_task) {
   const std::size_t threads = options.threads;
   server.new_task_queue = [threads, after_task]() -> httplib::TaskQueue* {
-    return new connection_pool(threads, after_task);
+    return new pooled_queue(threads, after_task);
   };
   const time_t timeout = options.timeout_seconds;
   server.set_read_timeout(timeout, 0);
@@ -31,6 +48,18 @@ void configure_transport(httplib::Server& server, const serve_options& options,
 bool listening_server::widen_backlog() {
   // Listening again on a listening socket only changes its queue length; the system caps it.
   return svr_sock_ != INVALID_SOCKET && ::listen(svr_sock_, 4096) == 0;
+}
+
+bool serve_fixed_body(const serve_options& options, std::string body, const std::function<void(int)>& on_bound) {
+  listening_server server;
+  configure_transport(server, options, {});
+  server.Get(".*", [answer = std::move(body)](const httplib::Request&, httplib::Response& res) {
+    res.set_content(answer, "application/json");
+  });
+  const int port = server.bind_to_any_port(options.host);
+  if (port <= 0 || !server.widen_backlog()) return false;
+  on_bound(port);
+  return server.listen_after_bind();
 }
 
 bool parse_listen(std::string_view listen, std::string& host, int& port) {

@@ -4,9 +4,8 @@
 // How the service's HTTP server treats connections: its options, and the transport settings that
 // the service and the benchmark's fixed-body server share (threads, timeouts, keep-alive, limits,
 // the queue of pending connections), so that the benchmark compares the numbering and nothing else.
+// The HTTP library itself stays behind serve/http_library.h.
 #pragma once
-
-#include <httplib.h>
 
 #include <cstddef>
 #include <filesystem>
@@ -38,20 +37,10 @@ struct serve_options {
 /// across the instances behind a proxy).
 inline constexpr std::size_t keep_alive_requests = 1000;
 
-/// Applies the transport settings of options to server: a connection_pool of options.threads
-/// threads (after_task runs on a worker after each connection), the timeouts, keep-alive, the body
-/// limit, and no delay on small answers.
-void configure_transport(httplib::Server& server, const serve_options& options,
-                         std::function<void()> after_task);
-
-/// The library's server with a queue of pending connections long enough for a burst of clients: the
-/// library listens with a queue of 5, so that the sixth of many clients connecting at once waits
-/// a second for its connection to be retried.
-class listening_server : public httplib::Server {
- public:
-  /// Lengthens the queue of the bound socket (call after binding); false when not bound.
-  bool widen_backlog();
-};
+/// The benchmark's floor: a server with the transport of options that answers every GET with body
+/// as JSON. It binds options.host on a free port, hands the port to on_bound, and serves until the
+/// process ends; false when it cannot bind or serve.
+bool serve_fixed_body(const serve_options& options, std::string body, const std::function<void(int)>& on_bound);
 
 /// Reads "HOST:PORT" or "[IPV6]:PORT" (PORT 0 to 65535) into host and port; false when malformed.
 bool parse_listen(std::string_view listen, std::string& host, int& port);

@@ -22,15 +22,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zzh_serve_floor: cannot read %s\n", argv[1]);
     return 1;
   }
-  zzh::serve::listening_server server;
-  zzh::serve::configure_transport(server, zzh::serve::serve_options{}, {});
-  const std::string body = *body;
-  server.Get(".*", [&body](const httplib::Request&, httplib::Response& res) {
-    res.set_content(body, "application/json");
-  });
-  const int port = server.bind_to_any_port("127.0.0.1");
-  if (port <= 0 || !server.widen_backlog()) return 1;
-  std::printf("port %d\n", port);
-  std::fflush(stdout);
-  return server.listen_after_bind() ? 0 : 1;
+  const auto announce = [](int port) {
+    std::printf("port %d\n", port);
+    std::fflush(stdout);
+  };
+  return zzh::serve::serve_fixed_body(zzh::serve::serve_options{}, *body, announce) ? 0 : 1;
 }
