@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/reading_hints.h"
+#include "util/json_text.h"
 #include "util/text_utils.h"
 
 namespace zzh::serve {
@@ -128,12 +129,6 @@ class batch_reader : public nlohmann::json_sax<json> {
   bool m_failed = false;
 };
 
-json utf8_list(const std::vector<std::u16string>& texts) {
-  json list = json::array();
-  for (const auto& text : texts) list.push_back(u16_to_utf8(text));
-  return list;
-}
-
 }  // namespace
 
 std::string api_error::json() const {
@@ -208,12 +203,19 @@ bool answer_name(session& session, const name_request& request, std::string& jso
              {}};
     return false;
   }
-  nlohmann::ordered_json answer;
-  answer["name"] = request.name;
-  answer["number"] = u16_to_utf8(result.number);
-  answer["process"] = u16_to_utf8(result.process);
-  answer["readings"] = utf8_list(result.readings);
-  json += answer.dump();
+  // Written straight into the answer text, in the order and the escaping a JSON library writes.
+  json += "{\"name\":";
+  append_json_string(json, request.name);
+  json += ",\"number\":";
+  append_json_string(json, u16_to_utf8(result.number));
+  json += ",\"process\":";
+  append_json_string(json, u16_to_utf8(result.process));
+  json += ",\"readings\":[";
+  for (std::size_t i = 0; i < result.readings.size(); ++i) {
+    if (i > 0) json += ',';
+    append_json_string(json, u16_to_utf8(result.readings[i]));
+  }
+  json += "]}";
   return true;
 }
 

@@ -1,0 +1,50 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// The answer of one name, apart from HTTP: written straight into the answer text, it must be the very
+// bytes the JSON library writes for the same document (the answers' bytes from before), for names
+// that need escaping as much as for plain ones.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "tests/serve/serve_fixture.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+TEST(number_api, an_answer_is_the_json_library_document_byte_for_byte) {
+  const zzh::test::served_folder folder;
+  auto loaded = zzh::load_tables(folder.files(), nullptr);
+  ASSERT_TRUE(loaded.usable());
+  zzh::session session(loaded.tables);
+  const zzh::serve::name_request cases[] = {
+      {"张三", ""},
+      {"曾国", ""},       // polyphonic: readings listed
+      {"曾国", "zeng1"},  // a reading chosen
+      {"", ""},
+      {"abc", ""},  // no number
+      {"say \"张\" \\三", ""},
+      {"张\b\t\n\f\r三"s, ""},
+      {"\0张\x01\x1f\x7f三"s, ""},
+      {"𠀀𪚥张😀", ""},  // supplementary planes
+      {"张\u2028三\ufeff", ""},
+  };
+  for (const auto& c : cases) {
+    std::string answer = "[";  // appended to what is there
+    zzh::serve::api_error error;
+    ASSERT_TRUE(zzh::serve::answer_name(session, c, answer, error)) << c.name << ": " << error.message;
+    const auto document = nlohmann::ordered_json::parse(answer.substr(1));
+    EXPECT_EQ(answer, "[" + document.dump()) << c.name;
+    EXPECT_EQ(document["name"], c.name);
+    const auto keys = {"name", "number", "process", "readings"};
+    ASSERT_EQ(document.size(), keys.size()) << c.name;
+    auto key = keys.begin();
+    for (const auto& [name, value] : document.items()) EXPECT_EQ(name, *key++) << c.name;
+  }
+}
+
+}  // namespace
