@@ -26,9 +26,9 @@ class w_authorpinyin_sele : public QDialog {
   Q_OBJECT
 
  public:
-  /// Lists the readings of readings in the given order with the first one selected, and titles the
-  /// dialog "为多音字“<surname>”选择读音". Spaces at both ends of readings are ignored; two RS in a
-  /// row give an empty item. An empty readings leaves the list empty and the title "Untitled"; a
+  /// Lists the readings of `readings` in the given order with the first one selected, and titles the
+  /// dialog "为多音字“<surname>”选择读音". Spaces at both ends of `readings` are ignored; two RS in a
+  /// row give an empty item. An empty `readings` leaves the list empty and the title "Untitled"; a
   /// remainder without RS (which the engine never sends) is taken as the surname.
   explicit w_authorpinyin_sele(const std::u16string& readings, QWidget* parent = nullptr);
   ~w_authorpinyin_sele() override;
@@ -37,7 +37,7 @@ class w_authorpinyin_sele : public QDialog {
   /// empty text when none was selected or when the window system closed the dialog.
   const std::u16string& chosen() const { return m_chosen; }
 
-  /// Opens the dialog modally on readings and returns chosen() once it has closed.
+  /// Opens the dialog modally on `readings` and returns chosen() once it has closed.
   static std::u16string choose(const std::u16string& readings, QWidget* parent);
 
   /// A close by the window system (Alt+F4 and the like): no choice, the empty text.

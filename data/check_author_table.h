@@ -41,7 +41,7 @@ struct checked_author_table {
   long surnames = 0;  // distinct surnames among the rows
 };
 
-/// Checks text, the human form read from source (its name in messages). Every problem goes to
+/// Checks `text`, the human form read from `source` (its name in messages). Every problem goes to
 /// err as "source:line: reason" (a missing header, a wrong column count, a character outside
 /// U+4E00..U+9FA5, a reading that is no lower-case pinyin, a segment that is not upper case or does
 /// not ascend from A, a sub-division table not in tables, a main number that overlaps the previous

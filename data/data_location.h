@@ -25,7 +25,7 @@ struct data_environment {
   static data_environment current();
 };
 
-/// The folder of the running executable (/proc/self/exe), or the folder of argv0 made absolute
+/// The folder of the running executable (/proc/self/exe), or the folder of `argv0` made absolute
 /// when that cannot be read; empty when neither is known.
 std::filesystem::path program_folder(const char* argv0 = nullptr);
 
@@ -33,13 +33,13 @@ std::filesystem::path program_folder(const char* argv0 = nullptr);
 /// XDG_DATA_HOME is unset, empty or relative. Empty when neither gives an absolute folder.
 std::filesystem::path user_data_folder(const data_environment& env);
 
-/// The folders searched, in order: program_folder; the user's data folder; each absolute entry
-/// of $XDG_DATA_DIRS (default "/usr/local/share:/usr/share") with /zzh; program_folder/../share/zzh.
+/// The folders searched, in order: `program_folder`; the user's data folder; each absolute entry
+/// of $XDG_DATA_DIRS (default "/usr/local/share:/usr/share") with /zzh; `program_folder`/../share/zzh.
 /// Empty or relative entries are skipped, and a folder already listed is not listed again.
 std::vector<std::filesystem::path> data_folders(const std::filesystem::path& program_folder,
                                                 const data_environment& env);
 
-/// The first folder's name that exists as a regular file (or a link to one); empty when no
+/// The first folder's `name` that exists as a regular file (or a link to one); empty when no
 /// folder holds it.
 std::filesystem::path find_data_file(const std::vector<std::filesystem::path>& folders,
                                      const std::filesystem::path& name);

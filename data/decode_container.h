@@ -23,7 +23,7 @@ inline constexpr char16_t decode_no_decoy_text[] = u"加密库dbctrs7.dll没有�
 /// The call returns when the user has dismissed it.
 using warning_sink = std::function<void(const std::u16string& title, const std::u16string& text)>;
 
-/// The container bytes (UTF-16LE with byte-order mark) that carry plain behind the decoy decoy
+/// The container bytes (UTF-16LE with byte-order mark) that carry `plain` behind the decoy `decoy`
 /// (cut to the decoy length), the padding and the marker.
 std::string build_container(std::u16string_view plain, std::u16string_view decoy);
 
@@ -31,9 +31,9 @@ std::string build_container(std::u16string_view plain, std::u16string_view decoy
 /// number of bytes, or no marker.
 std::optional<std::u16string> open_container(std::string_view bytes);
 
-/// way false: decodes the container src_file into the plain file dec_file. way true:
-/// encodes the plain file src_file, behind the decoy "dbctrs7.txt" of the current directory, into
-/// the container dec_file. Returns true when the output file was written. Failures: the input
+/// `way` false: decodes the container `src_file` into the plain file `dec_file`. `way` true:
+/// encodes the plain file `src_file`, behind the decoy "dbctrs7.txt" of the current directory, into
+/// the container `dec_file`. Returns true when the output file was written. Failures: the input
 /// cannot be read, or (decoding) holds no marker or an odd number of bytes, warn decode_damaged_text;
 /// (encoding) no decoy warns decode_no_decoy_text; an output that
 /// cannot be written returns false silently. On any failure no output is written. A warn of nullptr

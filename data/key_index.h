@@ -20,8 +20,8 @@ inline bool text_less(std::u16string_view a, std::u16string_view b) { return a <
 
 class table_rows;
 
-/// Smallest position in [low, high) for which after(position) holds, after being false up
-/// to some position and true from there on; high when it holds nowhere.
+/// Smallest position in [`low`, `high`) for which `after`(position) holds, `after` being false up
+/// to some position and true from there on; `high` when it holds nowhere.
 template <typename F>
 std::size_t first_position(std::size_t low, std::size_t high, F after) {
   while (low < high) {
@@ -59,10 +59,10 @@ class key_index {
     return m_sorted ? static_cast<std::uint32_t>(position) : m_rows[position];
   }
 
-  /// The positions of the rows whose text is value (an empty range when none is).
+  /// The positions of the rows whose text is `value` (an empty range when none is).
   key_range equal_range(const table_rows& rows, int column, std::u16string_view value) const;
 
-  /// The positions of the rows whose text is at most value: a beginning of the order.
+  /// The positions of the rows whose text is at most `value`: a beginning of the order.
   key_range at_most_range(const table_rows& rows, int column, std::u16string_view value) const;
 
  private:

@@ -62,7 +62,7 @@ class table_rows {
     text_pool& operator=(const text_pool& other);
     text_pool(text_pool&&) noexcept = default;
     text_pool& operator=(text_pool&&) noexcept = default;
-    /// Room for more units after size(); returns where they go.
+    /// Room for `more` units after size(); returns where they go.
     char16_t* reserve_more(std::size_t more);
     void set_size(std::size_t size) { m_size = size; }
     char16_t* data() { return m_data.get(); }

@@ -25,7 +25,7 @@ class tsv_reader {
   /// Appends to the rows already held. Call finish() at the end, then rows.build_indexes().
   explicit tsv_reader(table_rows& rows) : m_rows(rows) {}
 
-  /// Room for a file of bytes bytes at once; reading works without it.
+  /// Room for a file of `bytes` bytes at once; reading works without it.
   void reserve(std::size_t bytes);
   /// The next piece of a UTF-8 file, cut anywhere (a byte-order mark at the start is skipped;
   /// invalid bytes become U+FFFD).
@@ -47,7 +47,7 @@ class tsv_reader {
 /// spaces; anything else, or a value outside the signed 32-bit range, is 0.
 std::int32_t parse_number_field(std::u16string_view field);
 
-/// Reads a whole UTF-8 stream into rows in pieces (size_hint: its size when known, else 0) and
+/// Reads a whole UTF-8 stream into rows in pieces (`size_hint`: its size when known, else 0) and
 /// builds the indexes. False when the stream fails while reading; the rows are then incomplete.
 bool read_tsv(std::istream& in, table_rows& rows, std::size_t size_hint);
 

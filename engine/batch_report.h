@@ -42,12 +42,12 @@ class batch_report {
   /// sink may be empty: then only the counts are kept.
   explicit batch_report(message_sink sink);
 
-  /// The input item item was not valid encoding (e.g. u"UTF-8"); its bad
-  /// bytes were read as U+FFFD. With hint_gb18030 the first such message also says that a file
+  /// The input item `item` was not valid `encoding` (e.g. u"UTF-8"); its bad
+  /// bytes were read as U+FFFD. With `hint_gb18030` the first such message also says that a file
   /// saved by a Chinese Windows program is read with --encoding gb18030.
   void bad_encoding(const batch_item& item, std::u16string_view encoding, bool hint_gb18030);
 
-  /// Counts the result of numbering name (the name as read) at item, and says why it has no
+  /// Counts the result of numbering `name` (the name as read) at `item`, and says why it has no
   /// number (refused as too long, no Chinese character left, no hit) or, the first time for its
   /// surname, that a polyphonic surname took its first reading and which readings it had.
   void add(const batch_item& item, const std::u16string& name, const number_result& result);

@@ -17,7 +17,7 @@ bool is_letter(char16_t c) {
 }
 
 // One spelling for comparing: lower case, ü and "u:" as v (the tables write lv3), and without tone
-// digits when tones is false.
+// digits when `tones` is false.
 std::u16string fold(std::u16string_view text, bool tones) {
   std::u16string out;
   const std::u16string lower = to_lower(text);

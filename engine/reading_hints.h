@@ -22,11 +22,11 @@ namespace zzh {
 class reading_hints {
  public:
   /// Adds one "surname=reading" pair (UTF-8, e.g. "翟=zhai2"; spaces around either side are
-  /// dropped; a later pair for the same surname replaces the earlier). False with error set when
+  /// dropped; a later pair for the same surname replaces the earlier). False with `error` set when
   /// the pair has no '=' or an empty side.
   bool add(std::string_view pair, std::string& error);
   /// Adds one pair per line of a UTF-8 file (byte-order mark, blank lines and lines starting with '#'
-  /// skipped). False with "FILE:LINE: reason" in error on a malformed line or an unreadable file.
+  /// skipped). False with "FILE:LINE: reason" in `error` on a malformed line or an unreadable file.
   bool add_file(const std::filesystem::path& file, std::string& error);
   /// The reading set for the surname, or nullptr.
   const std::u16string* find(const std::u16string& surname) const;
@@ -42,7 +42,7 @@ class reading_hints {
 std::u16string match_reading(const std::vector<std::u16string>& readings, std::u16string_view hint);
 
 /// The part of a whole name's pinyin ("zhai san", "Ou-yang Xiu", "zhai2san1") that reads its first
-/// chars characters: the first chars syllables joined ("ouyang"). Syllables are separated by
+/// `chars` characters: the first `chars` syllables joined ("ouyang"). Syllables are separated by
 /// anything but letters and tone digits, and a tone digit ends a syllable. Empty pinyin gives "".
 std::u16string surname_pinyin(std::u16string_view pinyin, std::size_t chars);
 

@@ -138,7 +138,7 @@ struct load_result {
 load_result load_tables(const data_files& files, const startup_sink& sink);
 
 /// The same start-up from bytes in memory (the container's bytes and the dictionary's UTF-8 bytes),
-/// with no file at all: for the browser page and for tests; load_tables is this once the files are read. label names the container for
+/// with no file at all: for the browser page and for tests; load_tables is this once the files are read. `label` names the container for
 /// table_source (e.g. the file name the user opened).
 load_result load_tables_from_bytes(std::string_view container, std::string_view dictionary,
                                    const startup_sink& sink, std::u16string label = u"");

@@ -28,7 +28,7 @@ void check(bool holds, const char* what) {
 }
 
 // The replace-all loop exactly as the rules state it; std::nullopt when it has not ended after
-// budget replacements (a replacement that recreates its search text never ends).
+// `budget` replacements (a replacement that recreates its search text never ends).
 std::optional<std::u16string> restart_model(std::u16string text, const std::u16string& from,
                                             const std::u16string& to, int budget) {
   if (from.empty()) return text;

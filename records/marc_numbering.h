@@ -83,7 +83,7 @@ struct marc_run {
 /// Called with the bytes done and the total as the run goes on.
 using marc_progress = std::function<void(std::size_t, std::size_t)>;
 
-/// Numbers the records of input and appends the output file's bytes to out. Each record that
+/// Numbers the records of `input` and appends the output file's bytes to `out`. Each record that
 /// is copied unchanged, or whose hint named no reading, gets one line on report ("zzh: record 3 at
 /// byte 512 (001 X): ..."); names go through names, which says why one has no number and which
 /// polyphonic surnames took their first reading.
@@ -91,7 +91,7 @@ marc_run number_marc(std::string_view input, const marc_options& options, sessio
                      const reading_hints* hints, std::string& out, std::ostream& report,
                      batch_report& names, const marc_progress& progress = {});
 
-/// Checks the records of input: every record with a name whose target subfield holds a number
+/// Checks the records of `input`: every record with a name whose target subfield holds a number
 /// different from the computed one is listed in differences; nothing is written.
 marc_run check_marc(std::string_view input, const marc_options& options, session& numbering,
                     const reading_hints* hints, std::ostream& report, batch_report& names,

@@ -27,7 +27,7 @@ std::string marc_encoding_name(std::string_view name);
 /// thread of a run reads with its own.
 class marc_iso2709_parser {
  public:
-  /// encoding: the records' character set ("utf-8", "gbk", "gb18030").
+  /// `encoding`: the records' character set ("utf-8", "gbk", "gb18030").
   explicit marc_iso2709_parser(const std::string& encoding);
   ~marc_iso2709_parser();
   marc_iso2709_parser(const marc_iso2709_parser&) = delete;
@@ -43,7 +43,7 @@ class marc_iso2709_parser {
 
 class marc_reader {
  public:
-  /// input must outlive the reader. encoding is the records' character set ("utf-8", "gbk",
+  /// `input` must outlive the reader. `encoding` is the records' character set ("utf-8", "gbk",
   /// "gb18030"); for MARCXML it is used only when the document does not declare its own.
   marc_reader(std::string_view input, marc_format format, const std::string& encoding);
   ~marc_reader();
@@ -51,7 +51,7 @@ class marc_reader {
   marc_reader& operator=(const marc_reader&) = delete;
 
   /// The next record into record; false at the end of the input or when the reading failed.
-  /// ISO 2709 with fields false: only where the record lies (position, offset, gap, raw), for a
+  /// ISO 2709 with `fields` false: only where the record lies (position, offset, gap, raw), for a
   /// marc_iso2709_parser to read its fields, e.g. on another thread.
   bool next(marc_record& record, bool fields = true);
   /// The reading stopped at a record YAZ cannot read, or the XML document is not well-formed;

@@ -19,14 +19,14 @@ namespace zzh {
 /// rest of the document stays byte for byte.
 class marc_xml_editor {
  public:
-  /// document must outlive the editor and is the text the reader read.
+  /// `document` must outlive the editor and is the text the reader read.
   explicit marc_xml_editor(std::string_view document);
   ~marc_xml_editor();
   marc_xml_editor(const marc_xml_editor&) = delete;
   marc_xml_editor& operator=(const marc_xml_editor&) = delete;
 
   /// The edits of record (its position counts from 1 among the document's records). False, with
-  /// error set, when the document's record does not have record's fields.
+  /// `error` set, when the document's record does not have record's fields.
   bool edit(const marc_record& record, const std::vector<marc_edit>& edits, std::string& error);
   /// The document with every edit made.
   std::string result() const;

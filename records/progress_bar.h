@@ -13,10 +13,10 @@ namespace zzh::cli {
 
 class progress_bar {
  public:
-  /// terminal false: the bar never shows.
+  /// `terminal` false: the bar never shows.
   progress_bar(std::ostream& err, bool terminal);
   ~progress_bar();
-  /// done of total (bytes or rows) are done.
+  /// `done` of `total` (bytes or rows) are done.
   void update(std::size_t done, std::size_t total);
   /// Clears the bar, so the summary starts on a clean line.
   void finish();

@@ -16,7 +16,7 @@
 namespace zzh::cli {
 
 /// The answers to names: each numbered with its pinyin hint and the batch's hints (nullptr: none),
-/// on jobs threads with a session each over tables, keyed as the names are.
+/// on `jobs` threads with a session each over tables, keyed as the names are.
 name_answers number_names_in_parallel(const std::vector<run_name>& names,
                                       const std::shared_ptr<const loaded_tables>& tables,
                                       const reading_hints* hints, std::size_t jobs);

@@ -38,7 +38,7 @@ struct csv_layout {
 
 /// Parses CSV text (UTF-8, a byte-order mark dropped): fields separated by commas, rows by CRLF or
 /// LF, fields in double quotes may hold commas, line breaks and doubled quotes. False, with the
-/// row where it began in error, on a quote that is never closed or text after a closing quote.
+/// row where it began in `error`, on a quote that is never closed or text after a closing quote.
 bool parse_csv(std::string_view text, sheet& table, csv_layout& layout, std::string& error);
 
 /// The CSV text of table: quoted cells stay quoted, others are quoted only when they hold a comma,
@@ -46,15 +46,15 @@ bool parse_csv(std::string_view text, sheet& table, csv_layout& layout, std::str
 std::string write_csv(const sheet& table, const csv_layout& layout);
 
 /// The sheets of an XLSX file in workbook order: shared and inline strings, numbers, booleans,
-/// errors, formulas with their cached values, each cell's number format. False with error when
+/// errors, formulas with their cached values, each cell's number format. False with `error` when
 /// the file is no XLSX workbook.
 bool read_xlsx(std::string_view bytes, std::vector<sheet>& sheets, std::string& error);
 
-/// Writes the sheets to a new XLSX file at path with libxlsxwriter. False with error on failure.
+/// Writes the sheets to a new XLSX file at path with libxlsxwriter. False with `error` on failure.
 bool write_xlsx(const std::filesystem::path& path, const std::vector<sheet>& sheets, std::string& error);
 
 /// Converts between UTF-8 and another encoding ("GB18030") with iconv. False when the bytes are not
-/// valid in the source encoding (error says where) or iconv does not know it.
+/// valid in the source encoding (`error` says where) or iconv does not know it.
 bool convert_encoding(std::string_view bytes, const char* from, const char* to, std::string& out,
                       std::string& error);
 

@@ -14,7 +14,7 @@
 namespace zzh {
 
 /// Writes records anew through YAZ in format, converting the UTF-8 text of the fields to
-/// encoding. MARCXML records go into one collection.
+/// `encoding`. MARCXML records go into one collection.
 class marc_yaz_writer {
  public:
   marc_yaz_writer(marc_format format, const std::string& encoding);
@@ -23,7 +23,7 @@ class marc_yaz_writer {
   marc_yaz_writer& operator=(const marc_yaz_writer&) = delete;
   /// False when the character set cannot be converted to.
   bool ok() const;
-  /// Appends the record to out; false when YAZ cannot write it.
+  /// Appends the record to `out`; false when YAZ cannot write it.
   bool write(const marc_record& record, std::string& out);
   /// Appends what ends the file (the collection's end tag).
   void finish(std::string& out);

@@ -19,7 +19,7 @@ namespace zzh::serve {
 
 class connection_pool {
  public:
-  /// At most max_threads threads (at least 1); after_task runs on the worker after each task.
+  /// At most `max_threads` threads (at least 1); after_task runs on the worker after each task.
   connection_pool(std::size_t max_threads, std::function<void()> after_task);
   ~connection_pool();
   connection_pool(const connection_pool&) = delete;

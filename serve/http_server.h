@@ -22,7 +22,7 @@ class listening_server;
 
 class http_server {
  public:
-  /// A server over tables (which must outlive it) with options; it reads the built page now.
+  /// A server over `tables` (which must outlive it) with `options`; it reads the built page now.
   http_server(served_tables& tables, serve_options options);
   ~http_server();
   http_server(const http_server&) = delete;

@@ -34,17 +34,17 @@ struct api_error {
   std::string json() const;
 };
 
-/// True when text is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+/// True when `text` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool valid_utf8(std::string_view text);
 
 /// Reads the body of a batch: a JSON array whose items are names (strings) or objects with a string
 /// "name" and an optional string "reading" (other keys are ignored). False, with error set, for a
-/// body that is not UTF-8 or not such an array, an item without a name, or more than max_names
+/// body that is not UTF-8 or not such an array, an item without a name, or more than `max_names`
 /// items (status 413).
 bool read_batch(std::string_view body, std::size_t max_names, std::vector<name_request>& items,
                 api_error& error);
 
-/// Numbers request with session and appends its answer object to json. False, with error
+/// Numbers `request` with `session` and appends its answer object to `json`. False, with error
 /// set and nothing appended, when the name or reading is not UTF-8, the name is over
 /// batch_length_limit after preparation, or the reading is not one the surname has.
 bool answer_name(session& session, const name_request& request, std::string& json, api_error& error);

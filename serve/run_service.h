@@ -13,7 +13,7 @@
 
 namespace zzh::serve {
 
-/// Serves the tables of files with options until SIGTERM or SIGINT; messages go to err as
+/// Serves the tables of `files` with `options` until SIGTERM or SIGINT; messages go to err as
 /// "zzh: ...", the address served first ("zzh: serving http://HOST:PORT/ ..."). Returns the exit
 /// status: 0 after a stop on request, 1 when the tables cannot be loaded or the address cannot be
 /// bound. The three signals are blocked in the calling thread while it runs.

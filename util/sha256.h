@@ -11,7 +11,7 @@
 
 namespace zzh {
 
-/// The SHA-256 digest of bytes as 64 lower-case hex digits (the empty input gives
+/// The SHA-256 digest of `bytes` as 64 lower-case hex digits (the empty input gives
 /// e3b0c442...b855, the digest of no bytes).
 std::string sha256_hex(std::string_view bytes);
 

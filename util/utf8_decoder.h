@@ -20,7 +20,7 @@ namespace zzh {
 /// inside a character: the output is the same as for the whole text at once.
 class utf8_decoder {
  public:
-  /// skip_bom: a byte-order mark at the very start of the text is dropped.
+  /// `skip_bom`: a byte-order mark at the very start of the text is dropped.
   explicit utf8_decoder(bool skip_bom = true) : m_at_start(skip_bom) {}
 
   /// Decodes the next piece. A character cut by the end of the piece waits for the next one.
@@ -43,7 +43,7 @@ class utf8_decoder {
   static constexpr std::size_t sequence_length(unsigned char c) {
     return c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
   }
-  // A whole sequence of length bytes (lead and trails checked): the character, or -1 when it is
+  // A whole sequence of `length` bytes (lead and trails checked): the character, or -1 when it is
   // overlong, a surrogate or past U+10FFFF.
   static std::int32_t code_point(const unsigned char* p, std::size_t length) {
     std::int32_t lc = p[0] & (0x7F >> length);

@@ -69,7 +69,7 @@ struct asked {
 
 class page_engine {
  public:
-  /// Loads the container's bytes and the dictionary's UTF-8 bytes, labelled label. Returns
+  /// Loads the container's bytes and the dictionary's UTF-8 bytes, labelled `label`. Returns
   /// {usable, messages: [{kind, title, text}] in the order start-up shows them, dictionaryRows,
   /// authorRows}. An unusable load keeps the tables numbered with before (none at first).
   val load(const std::string& container, const std::string& dictionary, const std::string& label) {
@@ -92,7 +92,7 @@ class page_engine {
     return result;
   }
 
-  /// Numbers name as the window does (batch false) or as a batch does (true: a name past the
+  /// Numbers `name` as the window does (`batch` false) or as a batch does (true: a name past the
   /// batch length limit is refused). answers holds the readings chosen so far, in the order the
   /// engine asks; an empty answer is "no choice" (the first reading). Returns {number, process,
   /// prepared, questions: [{surname, readings, reading}], pending, overLimit}: reading is the
@@ -124,7 +124,7 @@ class page_engine {
     return result;
   }
 
-  /// Numbers a batch as number(name, [], true) does for each name; names holds the names, each
+  /// Numbers a batch as number(name, [], true) does for each name; `names` holds the names, each
   /// ended by a line feed. The rows come back packed, for speed: {text, index}, both views into this
   /// engine's memory, valid until its next call. text is UTF-16: every row's fields one after the
   /// other. index (32-bit integers) starts with one entry per row, the position in index of the
@@ -167,7 +167,7 @@ class page_engine {
     return result;
   }
 
-  /// Numbers count names made of the table's surnames and the dictionary's characters and
+  /// Numbers `count` names made of the table's surnames and the dictionary's characters and
   /// forgets them: the browser compiles the engine's busiest code to its fastest form only once it
   /// has run a while, and a batch started afterwards gets that code from the first name on.
   void warm_up(long count) {
@@ -212,7 +212,7 @@ class page_engine {
   std::vector<std::int32_t> m_index;  // and their index
 };
 
-/// Checks a library's own table in the human form (the UTF-8 bytes of the file name) with the
+/// Checks a library's own table in the human form (the UTF-8 bytes of the file `name`) with the
 /// checker of `zzh table build` and packs it as that command does. Returns {ok, messages, container,
 /// rows, surnames}: messages are the checker's lines ("name:line: reason", warnings included) in
 /// order; container (the bytes of the container, only when ok) and the counts describe the table.

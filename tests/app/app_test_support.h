@@ -25,7 +25,7 @@
 
 namespace zzh::test {
 
-/// The container "wincon.dll" that carries the plain author number table plain.
+/// The container "wincon.dll" that carries the plain author number table `plain`.
 inline QByteArray container(std::u16string_view plain) {
   const std::string bytes = zzh::build_container(plain, u"decoy text");
   return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));

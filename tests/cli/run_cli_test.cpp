@@ -38,7 +38,7 @@ std::string repeated(const std::string& piece, int times) {
 
 class run_cli : public zzh::test::cli_fixture {
  protected:
-  /// Runs zzh --data DIR args on input; standard error counts as a terminal when terminal.
+  /// Runs zzh --data DIR args on input; standard error counts as a terminal when `terminal`.
   run_output run(std::vector<std::string> args, const std::string& input = "", bool terminal = false) {
     return run_with_data(std::move(args), input, terminal);
   }

@@ -28,7 +28,7 @@ struct fixture_field {
 using fixture_record = std::vector<fixture_field>;
 
 /// The records written by YAZ in the given mode (YAZ_MARC_ISO2709 or YAZ_MARC_MARCXML), their UTF-8
-/// text converted to encoding.
+/// text converted to `encoding`.
 inline std::string yaz_records(const std::vector<fixture_record>& records, int mode,
                                const char* encoding = "utf-8") {
   yaz_marc_t mt = yaz_marc_create();

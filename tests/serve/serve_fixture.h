@@ -44,7 +44,7 @@ class served_folder {
   const std::filesystem::path& path() const { return m_dir.path(); }
   data_files files() const { return data_files::in(m_dir.path()); }
 
-  /// Packs plain as this folder's wincon.dll.
+  /// Packs `plain` as this folder's wincon.dll.
   void write_table(const std::u16string& plain) const {
     // Written beside and renamed, so that a load never sees half a file.
     m_dir.write("wincon.tmp", build_container(plain, u"decoy"));

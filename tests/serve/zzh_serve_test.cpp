@@ -60,7 +60,7 @@ class zzh_serve : public ::testing::Test {
     if (m_err >= 0) close(m_err);
   }
 
-  /// The next line of the service's standard error that contains text (empty after 20 s).
+  /// The next line of the service's standard error that contains `text` (empty after 20 s).
   std::string wait_for_line(const std::string& text) {
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     for (;;) {

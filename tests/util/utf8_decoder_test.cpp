@@ -19,7 +19,7 @@ struct collector {
   void put(char16_t c) { m_text.push_back(c); }
 };
 
-// The text decoded in two pieces cut at cut (and, with cut2, in three).
+// The text decoded in two pieces cut at `cut` (and, with `cut2`, in three).
 std::u16string decode_in_pieces(std::string_view bytes, std::size_t cut, std::size_t cut2) {
   zzh::utf8_decoder decoder;
   collector out;

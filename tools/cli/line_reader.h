@@ -26,7 +26,7 @@ void add_encoding_option(CLI::App& app, input_encoding& encoding);
 /// The encoding's name as messages give it: "UTF-8" or "GB18030".
 std::u16string_view encoding_name(input_encoding encoding);
 
-/// Converts UTF-8 bytes to UTF-16, bad bytes as U+FFFD; valid tells whether there were none.
+/// Converts UTF-8 bytes to UTF-16, bad bytes as U+FFFD; `valid` tells whether there were none.
 std::u16string utf8_line(std::string_view bytes, bool& valid);
 
 /// Reads lines from a stream: each line without its line feed and one carriage return before it
@@ -37,7 +37,7 @@ class line_reader {
   line_reader(const line_reader&) = delete;
   line_reader& operator=(const line_reader&) = delete;
 
-  /// The next line into line; valid is false when some of its bytes were not valid in the
+  /// The next line into `line`; `valid` is false when some of its bytes were not valid in the
   /// encoding (each bad byte read as U+FFFD). False at the end of the input.
   bool next(std::u16string& line, bool& valid);
   /// The next line's bytes as they are (without its line feed and one carriage return before it),

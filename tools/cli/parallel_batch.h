@@ -29,7 +29,7 @@ inline std::size_t jobs_or_cores(std::size_t jobs) {
 /// Runs a batch: read(chunk) fills the next chunk on this thread and returns false at the end of
 /// the input (the chunk is then not used); chunks are used again once emitted, so read first
 /// clears what the chunk still holds (its buffers keep their room); work(worker, chunk) runs on worker thread
-/// `worker` (0 to jobs - 1; a worker starts only once there is a chunk for it); emit(chunk) runs on this
+/// `worker` (0 to `jobs` - 1; a worker starts only once there is a chunk for it); emit(chunk) runs on this
 /// thread, chunk by chunk in input order. An exception in work is thrown again here, at its chunk.
 template <class Chunk>
 void run_parallel_batch(std::size_t jobs, const std::function<bool(Chunk&)>& read,

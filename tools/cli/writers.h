@@ -28,7 +28,7 @@ struct field {
   bool in_tsv = true;
 };
 
-/// Appends one row to rows in the form of format, exactly as row_writer::write writes it.
+/// Appends one row to `rows` in the form of format, exactly as row_writer::write writes it.
 void append_row(std::string& rows, output_format format, std::initializer_list<field> fields);
 
 /// Writes rows to out: tsv the values of the fields shown in TSV, joined by tabs, as they are;
