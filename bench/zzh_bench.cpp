@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "data/file_io.h"
 #include "data/decode_container.h"
+#include "data/file_io.h"
 #include "data/reference_table.h"
 #include "engine/number_author_name.h"
 #include "util/text_utils.h"
@@ -190,7 +190,8 @@ void request_loop(benchmark::State& state, tables& tables) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(names.size()));
   state.counters["names"] = static_cast<double>(names.size());
-  state.counters["rows"] = static_cast<double>(tables.author_table.total_rows() + tables.dictionary.total_rows());
+  state.counters["rows"] =
+      static_cast<double>(tables.author_table.total_rows() + tables.dictionary.total_rows());
 }
 
 // The numbers and process texts of the request list, to prove that the tenfold tables answer alike.

@@ -95,12 +95,8 @@ class table_checker {
       return;
     }
     const long before = m_result.problems;
-    author_table_row row{std::u16string(fields[0]),
-                            std::u16string(fields[1]),
-                            std::u16string(fields[2]),
-                            0,
-                            0,
-                            line_number};
+    author_table_row row{
+        std::u16string(fields[0]), std::u16string(fields[1]), std::u16string(fields[2]), 0, 0, line_number};
 
     if (row.word.empty()) {
       report(line_number, "empty surname");
@@ -130,7 +126,7 @@ class table_checker {
       report(line_number, "main number \"" + utf8(fields[3]) + "\" is not a decimal number");
     } else if (*no + largest_sub > largest_number) {
       report(line_number, "main number " + std::to_string(*no) + " with its sub-numbers passes " +
-                          std::to_string(largest_number));
+                              std::to_string(largest_number));
     } else {
       row.main_number = *no;
     }
@@ -173,7 +169,7 @@ class table_checker {
     for (const char16_t c : segment) {
       if (is_upper(c)) continue;
       report(line_number, "segment \"" + utf8(segment) +
-                          (is_lower(c) ? "\" must be upper case" : "\" must be upper-case letters A-Z"));
+                              (is_lower(c) ? "\" must be upper case" : "\" must be upper-case letters A-Z"));
       return;
     }
   }
@@ -193,11 +189,11 @@ class table_checker {
       const std::int32_t prev_end = numbered.main_number + largest_sub(numbered.subdivision_table);
       if (text_less(row.reading, prev.reading))
         report(row.line, "reading \"" + utf8(row.reading) + "\" sorts before \"" + utf8(prev.reading) +
-                                "\" of line " + std::to_string(prev.line));
+                             "\" of line " + std::to_string(prev.line));
       else if (!shared && row.reading.front() == numbered.reading.front() && row.main_number <= prev_end)
         report(row.line, "main number " + std::to_string(row.main_number) + " overlaps " +
-                                std::to_string(numbered.main_number) + ".." + std::to_string(prev_end) +
-                                " of line " + std::to_string(numbered.line));
+                             std::to_string(numbered.main_number) + ".." + std::to_string(prev_end) +
+                             " of line " + std::to_string(numbered.line));
     }
     if (!shared) {
       m_last_numbered = rows.size();
@@ -208,19 +204,18 @@ class table_checker {
     if (seen == m_last_segment.end()) {
       if (row.segment != u"A")
         report(row.line, "the first segment of " + utf8(row.word) + " " + utf8(row.reading) +
-                                " must be A, not \"" + utf8(row.segment) + "\"");
+                             " must be A, not \"" + utf8(row.segment) + "\"");
       // A compound surname reads one syllable per character; a mismatch is usually a typing slip
       // (欧阳 ou1), but the rules do not need it, so the table is still packed.
       const int syllables = pinyin_syllables(row.reading);
       if (syllables != static_cast<int>(row.word.size()))
         warn(row.line, "reading \"" + utf8(row.reading) + "\" has " +
-                              count_text(syllables, "syllable", "syllables") + " but surname " +
-                              utf8(row.word) + " has " +
-                              count_text(static_cast<long>(row.word.size()), "character", "characters"));
+                           count_text(syllables, "syllable", "syllables") + " but surname " + utf8(row.word) +
+                           " has " +
+                           count_text(static_cast<long>(row.word.size()), "character", "characters"));
     } else if (!text_less(seen->second.first, row.segment)) {
-      report(row.line, "segment \"" + utf8(row.segment) + "\" does not follow \"" +
-                              utf8(seen->second.first) + "\" of line " +
-                              std::to_string(seen->second.second));
+      report(row.line, "segment \"" + utf8(row.segment) + "\" does not follow \"" + utf8(seen->second.first) +
+                           "\" of line " + std::to_string(seen->second.second));
     }
     m_last_segment[key] = {row.segment, row.line};
   }

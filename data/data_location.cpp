@@ -30,8 +30,7 @@ void add_folder(std::vector<std::filesystem::path>& folders, std::filesystem::pa
   if (path.empty()) return;
   path = path.lexically_normal();
   // "/usr/share/zzh/" and "/usr/share/zzh" are one folder.
-  if (!path.has_filename() && path.has_parent_path() && path != path.root_path())
-    path = path.parent_path();
+  if (!path.has_filename() && path.has_parent_path() && path != path.root_path()) path = path.parent_path();
   if (std::find(folders.begin(), folders.end(), path) == folders.end()) folders.push_back(std::move(path));
 }
 

@@ -67,7 +67,7 @@ std::optional<std::u16string> open_container(std::string_view bytes) {
   std::u16string content((bytes.size() - start) / 2, u'\0');
   for (std::size_t i = 0; i < content.size(); ++i)
     content[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[start + 2 * i]) |
-                                      (static_cast<unsigned char>(bytes[start + 2 * i + 1]) << 8));
+                                       (static_cast<unsigned char>(bytes[start + 2 * i + 1]) << 8));
   const std::size_t pos = content.find(marker);
   if (pos == std::u16string::npos) return std::nullopt;
   std::u16string data;
@@ -76,7 +76,7 @@ std::optional<std::u16string> open_container(std::string_view bytes) {
 }
 
 bool decode_container(const std::u16string& src_file, const std::u16string& dec_file, bool way,
-                     const warning_sink& warn) {
+                      const warning_sink& warn) {
   const auto input = read_file_bytes(path_from_u16(src_file));
   if (!input) {
     warn_if(warn, damaged_text);

@@ -39,6 +39,6 @@ std::optional<std::u16string> open_container(std::string_view bytes);
 /// cannot be written returns false silently. On any failure no output is written. A warn of nullptr
 /// shows nothing.
 bool decode_container(const std::u16string& src_file, const std::u16string& dec_file, bool way,
-                     const warning_sink& warn);
+                      const warning_sink& warn);
 
 }  // namespace zzh

@@ -39,9 +39,8 @@ void key_index::build(const table_rows& rows, int column) {
   for (std::size_t r = 1; r < row_count && m_sorted; ++r) {
     const std::u16string_view text = text_of(r), before = text_of(r - 1);
     // Most neighbours differ in their first code unit already.
-    m_sorted = !text.empty() && !before.empty() && text[0] != before[0]
-                   ? before[0] < text[0]
-                   : !text_less(text, before);
+    m_sorted = !text.empty() && !before.empty() && text[0] != before[0] ? before[0] < text[0]
+                                                                        : !text_less(text, before);
   }
   m_rows.clear();
   m_rows.shrink_to_fit();
@@ -54,7 +53,7 @@ void key_index::build(const table_rows& rows, int column) {
   std::vector<std::uint32_t> firsts;
   {
     std::vector<std::uint32_t> group(row_count);  // the group of each row
-    std::vector<std::uint32_t> sample;          // the first row of each group
+    std::vector<std::uint32_t> sample;            // the first row of each group
     {
       const std::size_t mask = std::bit_ceil(row_count + row_count / 2) - 1;
       std::vector<std::uint32_t> scratch(mask + 1, no_position);
@@ -106,16 +105,15 @@ key_range key_index::equal_range(const table_rows& rows, int column, std::u16str
   range.m_equal = true;
   const std::size_t row_count = rows.row_count();
   if (m_sorted) {
-    range.m_end = first_position(
-        0, row_count, [&](std::size_t r) { return text_less(value, rows.text_cell(r, column)); });
+    range.m_end = first_position(0, row_count,
+                                 [&](std::size_t r) { return text_less(value, rows.text_cell(r, column)); });
     range.m_begin = first_position(
         0, range.m_end, [&](std::size_t r) { return !text_less(rows.text_cell(r, column), value); });
     return range;
   }
   if (m_slots.empty()) return range;
   const std::size_t mask = m_slots.size() - 1;
-  for (std::size_t slot = text_hash(value) & mask; m_slots[slot] != no_position;
-       slot = (slot + 1) & mask) {
+  for (std::size_t slot = text_hash(value) & mask; m_slots[slot] != no_position; slot = (slot + 1) & mask) {
     const std::uint32_t first = m_slots[slot];
     if (rows.text_cell(row_at(first), column) != value) continue;
     // The end of the group: gallop ahead, then bisect, as most groups are short.

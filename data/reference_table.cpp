@@ -229,10 +229,10 @@ long reference_table::find_row(const condition& cond, long start, long end) cons
     key_range range;
     if (!key_range_of(part, range) || !in_file_order(range)) continue;
     const key_index& index = m_rows->index(part.column);
-    range.m_begin = first_position(range.m_begin, range.m_end,
-                                      [&](std::size_t q) { return index.row_at(q) >= low; });
-    const std::size_t range_end = first_position(range.m_begin, range.m_end,
-                                              [&](std::size_t q) { return index.row_at(q) > high; });
+    range.m_begin =
+        first_position(range.m_begin, range.m_end, [&](std::size_t q) { return index.row_at(q) >= low; });
+    const std::size_t range_end =
+        first_position(range.m_begin, range.m_end, [&](std::size_t q) { return index.row_at(q) > high; });
     std::size_t cost = range_end - range.m_begin;
     if (m_view != view_kind::rows) cost *= static_cast<std::size_t>(std::bit_width(window));
     if (cost < best_cost) {
@@ -246,13 +246,15 @@ long reference_table::find_row(const condition& cond, long start, long end) cons
 }
 
 std::optional<std::u16string_view> reference_table::text_at(int column, long row) const {
-  if (column < 0 || static_cast<std::size_t>(column) >= m_rows->column_count() || row < 1 || row > row_count())
+  if (column < 0 || static_cast<std::size_t>(column) >= m_rows->column_count() || row < 1 ||
+      row > row_count())
     return std::nullopt;
   return m_rows->text_cell(full_row_of(row), column);
 }
 
 std::optional<std::int32_t> reference_table::number_at(int column, long row) const {
-  if (column < 0 || static_cast<std::size_t>(column) >= m_rows->column_count() || row < 1 || row > row_count())
+  if (column < 0 || static_cast<std::size_t>(column) >= m_rows->column_count() || row < 1 ||
+      row > row_count())
     return std::nullopt;
   const std::size_t full_row = full_row_of(row);
   if (!m_rows->is_number_column(column)) {

@@ -13,12 +13,13 @@ const table_definition& pronunciation_dictionary_definition() {
 }
 
 const table_definition& author_table_definition() {
-  static const table_definition def{"author_table_definition",
-                                    {{"word", column_kind::text, true},
-                                     {"reading", column_kind::text, true},
-                                     {"segment", column_kind::text},  // found only among one surname's few rows
-                                     {"stored_number", column_kind::number},
-                                     {"subdivision_table", column_kind::number}}};
+  static const table_definition def{
+      "author_table_definition",
+      {{"word", column_kind::text, true},
+       {"reading", column_kind::text, true},
+       {"segment", column_kind::text},  // found only among one surname's few rows
+       {"stored_number", column_kind::number},
+       {"subdivision_table", column_kind::number}}};
   return def;
 }
 

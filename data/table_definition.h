@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-// The two table definitions of the system, each a name and its columns in file order: pronunciation_dictionary_definition
-// (the pronunciation dictionary) and author_table_definition (the author number table). A key column is one
-// the engine compares with a value; the loader builds an index for it.
+// The two table definitions of the system, each a name and its columns in file order:
+// pronunciation_dictionary_definition (the pronunciation dictionary) and author_table_definition (the author
+// number table). A key column is one the engine compares with a value; the loader builds an index for it.
 #pragma once
 
 #include <string>
@@ -29,8 +29,8 @@ struct table_definition {
 /// The pronunciation dictionary: order (text, never read), character (the character), reading (pinyin).
 const table_definition& pronunciation_dictionary_definition();
 
-/// The author number table: word, reading, segment (texts), stored_number (encoded main number), subdivision_table (sub-division
-/// table).
+/// The author number table: word, reading, segment (texts), stored_number (encoded main number),
+/// subdivision_table (sub-division table).
 const table_definition& author_table_definition();
 
 }  // namespace zzh

@@ -33,8 +33,7 @@ std::int32_t parse_number_field(std::u16string_view field) {
     value = value * 10 + (field[i] - u'0');
   }
   if (negative) value = -value;
-  if (value < std::numeric_limits<std::int32_t>::min() ||
-      value > std::numeric_limits<std::int32_t>::max())
+  if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
     return 0;
   return static_cast<std::int32_t>(value);
 }

@@ -20,9 +20,8 @@ std::u16string quote_name(std::u16string_view name) {
   constexpr std::size_t shown_length = 40;
   if (name.size() <= shown_length) return u"“" + std::u16string(name) + u"”";
   // Never cut a supplementary-plane character in half.
-  const std::size_t cut = name[shown_length - 1] >= 0xD800 && name[shown_length - 1] <= 0xDBFF
-                                 ? shown_length - 1
-                                 : shown_length;
+  const std::size_t cut =
+      name[shown_length - 1] >= 0xD800 && name[shown_length - 1] <= 0xDBFF ? shown_length - 1 : shown_length;
   return u"“" + std::u16string(name.substr(0, cut)) + u"…”";
 }
 
@@ -38,8 +37,7 @@ void batch_report::say(const batch_item& item, std::u16string_view text) {
   m_sink(line);
 }
 
-void batch_report::bad_encoding(const batch_item& item, std::u16string_view encoding,
-                                bool hint_gb18030) {
+void batch_report::bad_encoding(const batch_item& item, std::u16string_view encoding, bool hint_gb18030) {
   ++m_counts.bad_encoding;
   std::u16string text = u"not valid " + std::u16string(encoding) + u"; its bad bytes were read as U+FFFD";
   if (hint_gb18030 && !m_hinted) {
@@ -51,8 +49,7 @@ void batch_report::bad_encoding(const batch_item& item, std::u16string_view enco
   say(item, text);
 }
 
-void batch_report::add(const batch_item& item, const std::u16string& name,
-                       const number_result& result) {
+void batch_report::add(const batch_item& item, const std::u16string& name, const number_result& result) {
   ++m_counts.names;
   if (!result.number.empty()) {
     ++m_counts.numbered;
@@ -60,14 +57,15 @@ void batch_report::add(const batch_item& item, const std::u16string& name,
     ++m_counts.empty;
     if (result.over_limit)
       say(item, u"more than " + utf8_to_u16(std::to_string(batch_length_limit)) +
-                        u" Chinese characters after preparation; not numbered");
+                    u" Chinese characters after preparation; not numbered");
     else if (trim_spaces(name).empty())
       say(item, u"no number: the name is empty");
     else if (result.prepared.empty())
-      say(item, u"no number: " + quote_name(name) + u" has no Chinese character (U+4E00..U+9FA5) left after preparation");
+      say(item, u"no number: " + quote_name(name) +
+                    u" has no Chinese character (U+4E00..U+9FA5) left after preparation");
     else
       say(item, u"no number: no split of " + quote_name(result.prepared) +
-                        u" hits a surname and segment in the author number table (see its process text)");
+                    u" hits a surname and segment in the author number table (see its process text)");
   }
   if (result.reading_choice != number_result::choice::defaulted) return;
   ++m_counts.defaulted;
@@ -78,7 +76,7 @@ void batch_report::add(const batch_item& item, const std::u16string& name,
     readings += reading;
   }
   say(item, u"polyphonic surname “" + result.surname + u"” (" + readings + u") took its first reading " +
-                    result.reading + u", here and in every later name with this surname");
+                result.reading + u", here and in every later name with this surname");
 }
 
 std::u16string batch_report::summary() const {
@@ -88,7 +86,7 @@ std::u16string batch_report::summary() const {
   line += u", " + count_of(m_counts.defaulted, "defaulted reading", "defaulted readings");
   if (m_counts.bad_encoding > 0)
     line += u", " + count_of(m_counts.bad_encoding, "line not valid in its encoding",
-                                "lines not valid in their encoding");
+                             "lines not valid in their encoding");
   return line;
 }
 

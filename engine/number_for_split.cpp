@@ -65,7 +65,7 @@ std::u16string rare_surname_number(const std::u16string& surname, std::u16string
   const std::u16string letter = first_upper(rare_reading);
   const auto no_close = [&] {
     append_line(process, {u"指定的\"", surname, u"\"为姓氏冷撇字，读“", rare_reading,
-                         u"”，没有相近的拼音，按规定，取首拼+000作为著者号！"});
+                          u"”，没有相近的拼音，按规定，取首拼+000作为著者号！"});
   };
 
   // The full reading first; shorter prefixes only while no row at all sorts at or before the probe.
@@ -90,9 +90,9 @@ std::u16string rare_surname_number(const std::u16string& surname, std::u16string
   const std::int16_t main_number = decode_main_number(author_table, row);
   const std::u16string result = letter + number_text(main_number) + u".91";
   append_line(process, {u"指定的\"", surname, u"\"为姓氏冷撇字，读“", rare_reading, u"”，用汉字“",
-                       cell_view(author_table, col.word, row),
-                       u"”进行替代，并取号，末尾加.91,.92等(为了简化程序，生僻字仅取.91)，最终著者号为“",
-                       result, u"”！"});
+                        cell_view(author_table, col.word, row),
+                        u"”进行替代，并取号，末尾加.91,.92等(为了简化程序，生僻字仅取.91)，最终著者号为“",
+                        result, u"”！"});
   return result;
 }
 
@@ -105,7 +105,8 @@ std::u16string number_text(std::int32_t value) {
   return value < 0 ? u"-" + digits : digits;
 }
 
-std::int32_t encode_main_number(std::int32_t main_number, std::int32_t subdivision_table, const std::u16string& reading) {
+std::int32_t encode_main_number(std::int32_t main_number, std::int32_t subdivision_table,
+                                const std::u16string& reading) {
   std::int32_t stored_number = main_number + subdivision_table + static_cast<std::int32_t>(reading.size());
   if (!reading.empty()) stored_number += reading.front();
   if (reading.size() >= 2) stored_number += reading[reading.size() - 2];
@@ -119,17 +120,17 @@ std::int16_t decode_main_number(const reference_table& author_table, std::int32_
   // The stored number adds the table value, the reading's length and the codes of its first and
   // second-to-last letters to the main number; a one-letter reading has no second-to-last letter.
   std::int64_t value = static_cast<std::int64_t>(cell_number(author_table, col.stored_number, row)) -
-                          cell_number(author_table, col.subdivision_table, row) -
-                          static_cast<std::int64_t>(reading.size());
+                       cell_number(author_table, col.subdivision_table, row) -
+                       static_cast<std::int64_t>(reading.size());
   if (!reading.empty()) value -= reading.front();
   if (reading.size() >= 2) value -= reading[reading.size() - 2];
   return static_cast<std::int16_t>(value);
 }
 
 std::u16string compose_number(const std::u16string& surname, const std::u16string& given_name,
-                                        std::u16string& process, reference_table& author_table,
-                                        const reference_table& dictionary, const std::u16string& surname_reading,
-                                        std::int32_t rows) {
+                              std::u16string& process, reference_table& author_table,
+                              const reference_table& dictionary, const std::u16string& surname_reading,
+                              std::int32_t rows) {
   const author_columns col(author_table);
   append_line(process, {u"指定的第一部分\"", surname, u"\"首汉字读音为“", surname_reading, u"”！"});
 
@@ -154,14 +155,14 @@ std::u16string compose_number(const std::u16string& surname, const std::u16strin
         if (text_less(segment, row_segment)) {
           segment = row_segment;
           append_line(process, {u"指定的拼音\"", given_reading, u"\"在分段“", row_segment,
-                               u"”之中,并且当前分段最大，所以分段更新为“", segment, u"”；"});
+                                u"”之中,并且当前分段最大，所以分段更新为“", segment, u"”；"});
         } else {
           append_line(process, {u"指定的拼音\"", given_reading, u"\"虽然在分段“", row_segment,
-                               u"”之中,但是当前分段不是最大，所以分段保持为“", segment, u"”；"});
+                                u"”之中,但是当前分段不是最大，所以分段保持为“", segment, u"”；"});
         }
       } else {
         append_line(process, {u"指定的首拼\"", given_reading, u"\"不在分段“", row_segment,
-                             u"”之中,超过范围，所以分段保持为“", segment, u"”；"});
+                              u"”之中,超过范围，所以分段保持为“", segment, u"”；"});
       }
     }
   }
@@ -176,12 +177,12 @@ std::u16string compose_number(const std::u16string& surname, const std::u16strin
   const std::int16_t main_number = decode_main_number(author_table, row);
   const std::u16string letter = first_upper(cell_view(author_table, col.reading, row));
   const std::u16string base = letter + number_text(main_number);
-  append_line(process, {u"根据指定的段“", segment,
-                       u"”和第一部分汉字进行检索，发现对应的姓氏著者号主号码为“", base, u"”！"});
+  append_line(process, {u"根据指定的段“", segment, u"”和第一部分汉字进行检索，发现对应的姓氏著者号主号码为“",
+                        base, u"”！"});
 
   if (table_value <= 0) {
     append_line(process, {u"对应的姓氏著者号主号码“", base,
-                         u"”没有复分表，所以最终著者号就是著者号主号码，为“", base, u"”！"});
+                          u"”没有复分表，所以最终著者号就是著者号主号码，为“", base, u"”！"});
     return base;
   }
   append_line(process,
@@ -190,11 +191,10 @@ std::u16string compose_number(const std::u16string& surname, const std::u16strin
   std::u16string result;
   if (given_name.size() > 1) {
     // Double name: the letter is the first of the third character's pinyin (the given name's second).
-    const std::u16string third_reading =
-        cleaned_pinyin(reading_of(given_name.substr(1), dictionary));
+    const std::u16string third_reading = cleaned_pinyin(reading_of(given_name.substr(1), dictionary));
     const std::int16_t subdivision = subdivision_number(table_value, true, third_reading.substr(0, 1));
     append_line(process, {u"当前名称是双名，第三字拼音为“", third_reading, u"”根据表值，检索出复分号为“",
-                         decimal(subdivision), u"”！"});
+                          decimal(subdivision), u"”！"});
     result = letter + number_text(main_number + subdivision);
     append_line(process, {u"将著者号主号码和复分号合并，最终著者号为“", result, u"”！"});
   } else if (given_name.size() == 1) {
@@ -203,12 +203,12 @@ std::u16string compose_number(const std::u16string& surname, const std::u16strin
       const std::u16string last = given_reading.substr(given_reading.size() - 1);
       const std::int16_t subdivision = subdivision_number(table_value, false, last);
       append_line(process, {u"当前名称是单名，第二字拼音为“", given_reading, u"”根据尾字母“", last,
-                           u"”和表值，检索出复分号为“", decimal(subdivision), u"”！"});
+                            u"”和表值，检索出复分号为“", decimal(subdivision), u"”！"});
       result = letter + number_text(main_number + subdivision);
       append_line(process, {u"将著者号主号码和复分号合并，最终著者号为“", result, u"”！"});
     } else {
       append_line(process, {u"当前名称是单名，第二字拼音为“", given_reading, u"”根据表值，检索出复分号为“",
-                           decimal(table_value), u"”，但是第二字没有尾字母！"});
+                            decimal(table_value), u"”，但是第二字没有尾字母！"});
       result = base;
       append_line(process, {u"所以最终著者号就是著者号主号码，为“", result, u"”！"});
     }
@@ -220,8 +220,8 @@ std::u16string compose_number(const std::u16string& surname, const std::u16strin
 }
 
 std::u16string number_for_split(const std::u16string& surname, const std::u16string& given_name,
-                                    std::u16string& process, reference_table& author_table,
-                                    const reference_table& dictionary, const pinyin_chooser& chooser) {
+                                std::u16string& process, reference_table& author_table,
+                                const reference_table& dictionary, const pinyin_chooser& chooser) {
   const author_columns col(author_table);
   author_table.select(equals("word", surname));
   std::int32_t rows = static_cast<std::int32_t>(author_table.row_count());
@@ -270,8 +270,7 @@ std::u16string number_for_split(const std::u16string& surname, const std::u16str
   }
 
   if (rows > 0)
-    return compose_number(surname, given_name, process, author_table, dictionary, surname_reading,
-                                    rows);
+    return compose_number(surname, given_name, process, author_table, dictionary, surname_reading, rows);
   return {};
 }
 

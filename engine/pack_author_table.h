@@ -22,7 +22,6 @@ std::u16string plain_author_table(const checked_author_table& table);
 
 /// The container bytes that carry the plain table of `table` behind `decoy` (the shipped table
 /// has a decoy of its own).
-std::string pack_author_table(const checked_author_table& table,
-                              std::u16string_view decoy = own_table_decoy);
+std::string pack_author_table(const checked_author_table& table, std::u16string_view decoy = own_table_decoy);
 
 }  // namespace zzh

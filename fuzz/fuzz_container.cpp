@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "data/file_io.h"
 #include "data/decode_container.h"
+#include "data/file_io.h"
 #include "data/scrambled_file.h"
 #include "util/text_utils.h"
 
@@ -47,7 +47,7 @@ std::u16string code_units(std::string_view bytes) {
   std::u16string text;
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
     text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                            (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+                                         (static_cast<unsigned char>(bytes[i + 1]) << 8)));
   return text;
 }
 
@@ -58,9 +58,7 @@ void decode_file(std::string_view bytes) {
   check(static_cast<bool>(zzh::write_file_bytes(lsrc, bytes)), "container written");
   check(static_cast<bool>(zzh::write_file_bytes(ldec, sentinel)), "sentinel written");
   int warnings = 0;
-  const zzh::warning_sink warn = [&warnings](const std::u16string&, const std::u16string&) {
-    ++warnings;
-  };
+  const zzh::warning_sink warn = [&warnings](const std::u16string&, const std::u16string&) { ++warnings; };
   const bool ok =
       zzh::decode_container(zzh::utf8_to_u16(lsrc.string()), zzh::utf8_to_u16(ldec.string()), false, warn);
   const auto plain = zzh::open_container(bytes);

@@ -55,7 +55,8 @@ tables& shipped() {
         u"0123456789０１２９ ·〇\t\r\n\u001D\u001E\uFFFD\u4DFF\u4E00\u9FA5\u9FA6"
         u"编写著辑选主原合译中国共产党人民解放军华和三明修国";
     for (char16_t c : {0xD800, 0xDBFF, 0xDC00, 0xDFFF}) lo.alphabet.push_back(c);  // lone surrogates
-    for (long r = 1; r <= lo.author_table.row_count(); ++r) lo.alphabet += lo.author_table.get_text("word", r).value();
+    for (long r = 1; r <= lo.author_table.row_count(); ++r)
+      lo.alphabet += lo.author_table.get_text("word", r).value();
     std::sort(lo.alphabet.begin(), lo.alphabet.end());
     lo.alphabet.erase(std::unique(lo.alphabet.begin(), lo.alphabet.end()), lo.alphabet.end());
     return lo;
@@ -76,8 +77,7 @@ bool is_author_number(std::u16string_view ls) {
 std::u16string choose(const std::u16string& readings, std::uint8_t answer) {
   std::vector<std::u16string> pieces;
   std::size_t start = 0;
-  for (std::size_t sep;
-       (sep = readings.find(zzh::reading_separator, start)) != std::u16string::npos;
+  for (std::size_t sep; (sep = readings.find(zzh::reading_separator, start)) != std::u16string::npos;
        start = sep + 1)
     pieces.push_back(readings.substr(start, sep - start));
   check(start == readings.size(), "reading list ends with its separator");
@@ -97,15 +97,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::u16string name;
   for (std::size_t i = 1; i + 2 < size; i += 2) {
     const auto unit = static_cast<std::uint16_t>(data[i] | (data[i + 1] << 8));
-    name.push_back(alphabet ? lo.alphabet[unit % lo.alphabet.size()]
-                                  : static_cast<char16_t>(unit));
+    name.push_back(alphabet ? lo.alphabet[unit % lo.alphabet.size()] : static_cast<char16_t>(unit));
   }
 
   const zzh::pinyin_chooser chooser = [answer](const std::u16string& readings) {
     return choose(readings, answer);
   };
   std::u16string process = u"left from before";
-  const std::u16string number = zzh::number_author_name(name, process, lo.author_table, lo.dictionary, chooser);
+  const std::u16string number =
+      zzh::number_author_name(name, process, lo.author_table, lo.dictionary, chooser);
 
   check(number.empty() || is_author_number(number), "result is empty or an author number");
   const std::u16string first_line =

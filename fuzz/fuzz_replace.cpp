@@ -67,8 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!recreates) {
     // A replacement can also form its search text anew with its neighbours, and then the loop never
     // ends either; replace_all must still return, and is compared only where the model ends.
-    const auto model =
-        restart_model(source, from, to, 4 * static_cast<int>(source.size()) + 16);
+    const auto model = restart_model(source, from, to, 4 * static_cast<int>(source.size()) + 16);
     if (model) {
       check(replaced == *model, "replace_all gives the restart-from-position-1 result");
       if (!from.empty()) check(replaced.find(from) == std::u16string::npos, "no search text is left");

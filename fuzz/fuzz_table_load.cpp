@@ -46,8 +46,7 @@ std::vector<std::vector<std::u16string>> model_rows(std::u16string_view text, st
     std::size_t field = 0;
     for (;;) {
       const std::size_t tab = line.find(u'\t', field);
-      fields.emplace_back(
-          line.substr(field, tab == std::u16string_view::npos ? tab : tab - field));
+      fields.emplace_back(line.substr(field, tab == std::u16string_view::npos ? tab : tab - field));
       if (tab == std::u16string_view::npos) break;
       field = tab + 1;
     }
@@ -69,9 +68,8 @@ std::vector<std::size_t> model_filter(const model& model, const zzh::condition& 
       std::size_t c = 0;
       while (def.columns[c].name != part.column) ++c;
       const std::u16string& cell = model[r][c];
-      meets =
-          meets && (part.op == zzh::comparison::kind::equals ? cell == part.value
-                                                                : !zzh::text_less(part.value, cell));
+      meets = meets && (part.op == zzh::comparison::kind::equals ? cell == part.value
+                                                                 : !zzh::text_less(part.value, cell));
     }
     if (meets) rows.push_back(r);
   }
@@ -162,10 +160,9 @@ void load(const zzh::table_definition& def, std::string_view bytes, bool pieces)
       check_condition(lds, plain, model, zzh::equals(column, lrow[c]), probe);
       check_condition(lds, plain, model, zzh::at_most(column, lrow[c]), probe);
       if (!lrow[c].empty())
-        check_condition(lds, plain, model,
-                        zzh::at_most(column, lrow[c].substr(0, lrow[c].size() - 1)), probe);
-      check_condition(lds, plain, model,
-                      zzh::both(zzh::equals(column, lrow[c]), zzh::equals(next, lrow[n])),
+        check_condition(lds, plain, model, zzh::at_most(column, lrow[c].substr(0, lrow[c].size() - 1)),
+                        probe);
+      check_condition(lds, plain, model, zzh::both(zzh::equals(column, lrow[c]), zzh::equals(next, lrow[n])),
                       zzh::equals(column, lother[c]));
     }
   }

@@ -65,8 +65,7 @@ std::string sha256_hex(std::string_view bytes) {
   tail[left] = 0x80;
   const std::size_t tail_size = left + 9 <= 64 ? 64 : 128;
   const std::uint64_t bits = static_cast<std::uint64_t>(bytes.size()) * 8;
-  for (std::size_t i = 0; i < 8; ++i)
-    tail[tail_size - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
+  for (std::size_t i = 0; i < 8; ++i) tail[tail_size - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
   compress(state, tail.data());
   if (tail_size == 128) compress(state, tail.data() + 64);
 
@@ -74,8 +73,7 @@ std::string sha256_hex(std::string_view bytes) {
   std::string hex;
   hex.reserve(64);
   for (const std::uint32_t word : state)
-    for (int shift = 28; shift >= 0; shift -= 4)
-      hex.push_back(hex_digits[(word >> shift) & 0xF]);
+    for (int shift = 28; shift >= 0; shift -= 4) hex.push_back(hex_digits[(word >> shift) & 0xF]);
   return hex;
 }
 

@@ -94,8 +94,7 @@ std::string u16_to_utf8(std::u16string_view text) {
       *next++ = static_cast<char>(c);
     } else if (!is_surrogate(c)) {
       put(c);
-    } else if (c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-               text[i + 1] <= 0xDFFF) {
+    } else if (c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
       put(0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
       ++i;
     } else {
@@ -110,9 +109,7 @@ std::filesystem::path path_from_utf8(std::string_view utf8) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-std::filesystem::path path_from_u16(std::u16string_view text) {
-  return path_from_utf8(u16_to_utf8(text));
-}
+std::filesystem::path path_from_u16(std::u16string_view text) { return path_from_utf8(u16_to_utf8(text)); }
 
 std::string utf8_of_path(const std::filesystem::path& path) {
   const std::u8string u8 = path.u8string();

@@ -89,7 +89,7 @@ TEST(check_author_table, the_room_for_sub_numbers_comes_from_the_previous_row_s_
 
 TEST(check_author_table, a_traditional_form_may_repeat_its_simplified_form_s_rows) {
   const std::string rows = std::string(header) + "张\tzhang1\tA\t100\t10\n张\tzhang1\tH\t110\t10\n" +
-                              "張\tzhang1\tA\t100\t10\n張\tzhang1\tH\t110\t10\n";
+                           "張\tzhang1\tA\t100\t10\n張\tzhang1\tH\t110\t10\n";
   std::ostringstream err;
   EXPECT_EQ(check(rows + "章\tzhang1\tA\t120\t0\n", err).problems, 0) << err.str();
   // The row after the repeated ones must still clear the sub-numbers of 张 H (110..119).
@@ -97,7 +97,10 @@ TEST(check_author_table, a_traditional_form_may_repeat_its_simplified_form_s_row
   EXPECT_NE(err.str().find("main number 119 overlaps 110..119 of line 3"), std::string::npos) << err.str();
   // Repeating the numbers under another segment is an overlap, not a shared row.
   EXPECT_EQ(check(std::string(header) + "张\tzhang1\tA\t100\t10\n张\tzhang1\tH\t110\t10\n" +
-                      "張\tzhang1\tA\t110\t10\n", err).problems, 1);
+                      "張\tzhang1\tA\t110\t10\n",
+                  err)
+                .problems,
+            1);
 }
 
 TEST(check_author_table, a_missing_header_or_an_empty_table_is_refused) {
@@ -118,7 +121,8 @@ TEST(check_author_table, a_missing_header_or_an_empty_table_is_refused) {
 
 TEST(check_author_table, a_reading_with_another_syllable_count_than_its_surname_is_a_warning) {
   std::ostringstream err;
-  const auto lo = check(std::string(header) + "欧阳\tou1\tA\t8\t0\n欧阳\tou1\tB\t9\t0\n司\tsi1ma3\tA\t20\t0\n", err);
+  const auto lo =
+      check(std::string(header) + "欧阳\tou1\tA\t8\t0\n欧阳\tou1\tB\t9\t0\n司\tsi1ma3\tA\t20\t0\n", err);
   EXPECT_EQ(lo.problems, 0);
   EXPECT_EQ(lo.rows.size(), 3u);
   EXPECT_EQ(lo.warnings, 2) << "once per surname and reading, not per segment\n" << err.str();

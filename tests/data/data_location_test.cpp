@@ -22,12 +22,16 @@ class scoped_env {
  public:
   scoped_env(const char* name, const char* value) : m_name(name) {
     if (const char* old = std::getenv(name)) m_old = old;
-    if (value != nullptr) ::setenv(name, value, 1);
-    else ::unsetenv(name);
+    if (value != nullptr)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
   }
   ~scoped_env() {
-    if (m_old) ::setenv(m_name, m_old->c_str(), 1);
-    else ::unsetenv(m_name);
+    if (m_old)
+      ::setenv(m_name, m_old->c_str(), 1);
+    else
+      ::unsetenv(m_name);
   }
   scoped_env(const scoped_env&) = delete;
   scoped_env& operator=(const scoped_env&) = delete;
@@ -92,8 +96,8 @@ TEST(data_location, reads_the_process_environment) {
       data_dirs("XDG_DATA_DIRS", dirs.c_str());
   const auto env = zzh::data_environment::current();
   EXPECT_EQ(zzh::user_data_folder(env), dir / "home" / ".local" / "share" / "zzh");
-  EXPECT_EQ(zzh::data_folders(dir / "bin", env),
-            (paths{dir / "bin", dir / "home/.local/share/zzh", dir / "a/zzh", dir / "b/zzh", dir / "share/zzh"}));
+  EXPECT_EQ(zzh::data_folders(dir / "bin", env), (paths{dir / "bin", dir / "home/.local/share/zzh",
+                                                        dir / "a/zzh", dir / "b/zzh", dir / "share/zzh"}));
 }
 
 TEST(data_location, no_user_folder_without_an_absolute_base) {

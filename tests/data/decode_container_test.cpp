@@ -150,7 +150,7 @@ TEST(decode_container, unreadable_input_and_output) {
   zzh::test::temp_dir dir;
   warnings warned;
   EXPECT_FALSE(zzh::decode_container(u16((dir / "missing.dll").string()), u16((dir / "out").string()), false,
-                                    warned.sink()));
+                                     warned.sink()));
   EXPECT_FALSE(
       zzh::decode_container(u16(dir.path().string()), u16((dir / "out").string()), false, warned.sink()));
   EXPECT_EQ(warned.texts, (std::vector<std::u16string>{damaged, damaged}));
@@ -159,8 +159,8 @@ TEST(decode_container, unreadable_input_and_output) {
   // An output that cannot be written fails without a message.
   dir.write("wincon.dll", utf16le(std::u16string(sf::marker) + u"x"));
   std::filesystem::create_directory(dir / "outdir");
-  EXPECT_FALSE(zzh::decode_container(u16((dir / "wincon.dll").string()), u16((dir / "outdir").string()), false,
-                                    warned.sink()));
+  EXPECT_FALSE(zzh::decode_container(u16((dir / "wincon.dll").string()), u16((dir / "outdir").string()),
+                                     false, warned.sink()));
   EXPECT_EQ(warned.texts.size(), 2u);
 }
 

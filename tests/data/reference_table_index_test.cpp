@@ -107,7 +107,7 @@ zzh::condition random_comparison(std::mt19937& rng, const random_table& t) {
   const std::string value = absent ? pick(rng, absent_values) : pick(rng, (*t.values)[column]);
   const bool at_most = std::uniform_int_distribution<int>(0, 2)(rng) == 0;
   return at_most ? zzh::at_most(def.columns[column].name, zzh::u16(value))
-                    : zzh::equals(def.columns[column].name, zzh::u16(value));
+                 : zzh::equals(def.columns[column].name, zzh::u16(value));
 }
 
 zzh::condition random_condition(std::mt19937& rng, const random_table& t) {
@@ -126,7 +126,7 @@ std::string describe(const zzh::condition& cond) {
   std::string out;
   for (const auto& part : cond.parts)
     out += part.column + (part.op == zzh::comparison::kind::equals ? " = '" : " <= '") +
-              zzh::u16_to_utf8(part.value) + "' ";
+           zzh::u16_to_utf8(part.value) + "' ";
   return out;
 }
 
@@ -151,8 +151,7 @@ void check_random_tables(const zzh::table_definition& def,
     expect_same_view(t, "after loading: ");
     for (int step = 0; step < 30; ++step) {
       const zzh::condition cond = random_condition(rng, t);
-      const std::string context =
-          "table " + std::to_string(table) + ", filter " + describe(cond) + ": ";
+      const std::string context = "table " + std::to_string(table) + ", filter " + describe(cond) + ": ";
       ASSERT_EQ(t.indexed.set_condition(cond), t.scanned.set_condition(cond)) << context;
       t.indexed.select();
       t.scanned.select();

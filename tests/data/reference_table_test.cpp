@@ -92,7 +92,7 @@ TEST(reference_table, find_returns_first_visible_match) {
   t.set_condition(zzh::equals("word", u"张"));
   t.select();
   EXPECT_EQ(t.find_row(zzh::equals("segment", u"M"), 1, t.row_count()), 2);  // counts visible rows
-  EXPECT_EQ(t.row_count(), 2);                                        // find changes no filter
+  EXPECT_EQ(t.row_count(), 2);                                               // find changes no filter
   t.set_condition(zzh::equals("word", u"无"));
   t.select();
   EXPECT_EQ(t.row_count(), 0);

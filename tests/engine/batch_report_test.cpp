@@ -26,15 +26,13 @@ TEST(batch_report, messages_name_their_item_and_each_defaulted_surname_once) {
   ASSERT_TRUE(loaded.usable());
   zzh::session session(loaded.tables);
   std::vector<std::string> messages;
-  zzh::batch_report report([&](const std::u16string& message) {
-    messages.push_back(zzh::u16_to_utf8(message));
-  });
+  zzh::batch_report report(
+      [&](const std::u16string& message) { messages.push_back(zzh::u16_to_utf8(message)); });
 
   const std::u16string long_latin(100, u'x');
   const std::u16string names[] = {u"曾国", u"乐三", u"曾三", u"张三", long_latin, u"乐国"};
   long record = 0;
-  for (const auto& name : names)
-    report.add({u"record", ++record}, name, session.number_in_batch(name));
+  for (const auto& name : names) report.add({u"record", ++record}, name, session.number_in_batch(name));
   report.bad_encoding({u"record", 7}, u"UTF-8", true);
   report.bad_encoding({u"record", 8}, u"UTF-8", true);
 
@@ -43,8 +41,9 @@ TEST(batch_report, messages_name_their_item_and_each_defaulted_surname_once) {
       "later name with this surname",
       "record 2: polyphonic surname “乐” (le4, yue4) took its first reading le4, here and in every later "
       "name with this surname",
-      "record 5: no number: “" + std::string(40, 'x') + "…” has no Chinese character (U+4E00..U+9FA5) left "
-      "after preparation",
+      "record 5: no number: “" + std::string(40, 'x') +
+          "…” has no Chinese character (U+4E00..U+9FA5) left "
+          "after preparation",
       "record 7: not valid UTF-8; its bad bytes were read as U+FFFD (a file saved by a Chinese Windows "
       "program is read with --encoding gb18030)",
       "record 8: not valid UTF-8; its bad bytes were read as U+FFFD",
@@ -55,13 +54,15 @@ TEST(batch_report, messages_name_their_item_and_each_defaulted_surname_once) {
   EXPECT_EQ(counts.numbered, 5);
   EXPECT_EQ(counts.empty, 1);
   EXPECT_EQ(counts.defaulted, 4);
-  EXPECT_EQ(report.summary(), u"6 names, 5 numbered, 1 empty, 4 defaulted readings, 2 lines not valid in their encoding");
+  EXPECT_EQ(report.summary(),
+            u"6 names, 5 numbered, 1 empty, 4 defaulted readings, 2 lines not valid in their encoding");
 }
 
 TEST(batch_report, a_quoted_name_is_never_cut_inside_a_supplementary_character) {
   zzh::batch_report report([&](const std::u16string& message) {
     // 39 letters, then 𠀀 (two code units): the cut falls after the letters.
-    EXPECT_NE(message.find(std::u16string(39, u'a') + u"…”"), std::u16string::npos) << zzh::u16_to_utf8(message);
+    EXPECT_NE(message.find(std::u16string(39, u'a') + u"…”"), std::u16string::npos)
+        << zzh::u16_to_utf8(message);
   });
   zzh::number_result empty;
   report.add({u"line", 1}, std::u16string(39, u'a') + u"𠀀bbb", empty);

@@ -26,8 +26,8 @@ inline reference_table make_author_table(const std::vector<author_row>& rows) {
   for (const auto& r : rows) {
     const std::u16string reading = u16(r.reading);
     text += u16(r.word) + u"\t" + reading + u"\t" + u16(r.segment) + u"\t" +
-            u16(std::to_string(encode_main_number(r.main_number, r.subdivision_table, reading))) + u"\t" + u16(std::to_string(r.subdivision_table)) +
-            u"\n";
+            u16(std::to_string(encode_main_number(r.main_number, r.subdivision_table, reading))) + u"\t" +
+            u16(std::to_string(r.subdivision_table)) + u"\n";
   }
   reference_table t(author_table_definition());
   t.load_text(text);

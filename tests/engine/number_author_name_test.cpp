@@ -37,8 +37,7 @@ TEST(prepare_author_name, cases) {
       {u"abc", u""},
       {u"", u""},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(zzh::prepare_author_name(c.name), c.want) << zzh::u16_to_utf8(c.name);
+  for (const auto& c : cases) EXPECT_EQ(zzh::prepare_author_name(c.name), c.want) << zzh::u16_to_utf8(c.name);
 }
 
 // A dynasty or nationality mark before the name is an annotation, not the surname.
@@ -52,20 +51,20 @@ TEST(prepare_author_name, leading_annotations) {
       {u"[英]莎士比亚", u"莎士比亚"},
       {u"(明)罗贯中", u"罗贯中"},
       {u"［日］村上春树", u"村上春树"},
-      {u"【法】 雨果", u"雨果"},                      // the spaces after the annotation go too
-      {u"  （清）  曹雪芹  ", u"曹雪芹"},            // trimmed first
-      {u"（清）（美）[英]张三", u"张三"},            // one annotation after another
-      {u"（清）鲁迅著", u"鲁迅著"},                  // role words are judged after the annotation is gone
+      {u"【法】 雨果", u"雨果"},           // the spaces after the annotation go too
+      {u"  （清）  曹雪芹  ", u"曹雪芹"},  // trimmed first
+      {u"（清）（美）[英]张三", u"张三"},  // one annotation after another
+      {u"（清）鲁迅著", u"鲁迅著"},        // role words are judged after the annotation is gone
       {u"（清）", u""},
-      {u"（（清））张三", u"张三"},                  // the first closing bracket ends it; ） then goes as a non-Chinese character
-      {u"（清曹雪芹", u"清曹雪芹"},                  // never closes: stays as before
-      {u"（清]曹雪芹", u"清曹雪芹"},                 // a closing bracket of another kind
-      {u"曹雪芹（清）", u"曹雪芹清"},                // at the end
-      {u"张(三)丰", u"张三丰"},                      // in the middle
-      {u"《红楼梦》曹雪芹", u"红楼梦曹雪芹"},        // title marks are no annotation brackets
+      {u"（（清））张三",
+       u"张三"},  // the first closing bracket ends it; ） then goes as a non-Chinese character
+      {u"（清曹雪芹", u"清曹雪芹"},            // never closes: stays as before
+      {u"（清]曹雪芹", u"清曹雪芹"},           // a closing bracket of another kind
+      {u"曹雪芹（清）", u"曹雪芹清"},          // at the end
+      {u"张(三)丰", u"张三丰"},                // in the middle
+      {u"《红楼梦》曹雪芹", u"红楼梦曹雪芹"},  // title marks are no annotation brackets
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(zzh::prepare_author_name(c.name), c.want) << zzh::u16_to_utf8(c.name);
+  for (const auto& c : cases) EXPECT_EQ(zzh::prepare_author_name(c.name), c.want) << zzh::u16_to_utf8(c.name);
 }
 
 namespace {

@@ -21,10 +21,10 @@ struct fixture : ::testing::Test {
   std::u16string number(const std::u16string& surname, const std::u16string& given_name) {
     msg.clear();
     return zzh::number_for_split(surname, given_name, msg, authors, dict,
-                                     [this](const std::u16string& readings) {
-                                       asked.push_back(readings);
-                                       return answer;
-                                     });
+                                 [this](const std::u16string& readings) {
+                                   asked.push_back(readings);
+                                   return answer;
+                                 });
   }
 };
 

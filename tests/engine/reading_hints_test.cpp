@@ -16,9 +16,16 @@ TEST(reading_hints, match_reading) {
   const struct {
     const char *hint, *want;
   } cases[] = {
-      {"zhai", "zhai2"}, {"ZHAI", "zhai2"}, {"zhai2", "zhai2"},     {"zhai3", ""},  // a wrong tone names
-                                                                                    // nothing
-      {"lü", "lv3"},     {"lu:3", "lv3"},   {"ouyang", "ou1yang2"}, {"zha", ""},   {"", ""},
+      {"zhai", "zhai2"},
+      {"ZHAI", "zhai2"},
+      {"zhai2", "zhai2"},
+      {"zhai3", ""},  // a wrong tone names
+                      // nothing
+      {"lü", "lv3"},
+      {"lu:3", "lv3"},
+      {"ouyang", "ou1yang2"},
+      {"zha", ""},
+      {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(match_reading(readings, u16(c.hint)), u16(c.want)) << c.hint;
 }
@@ -53,7 +60,7 @@ TEST(reading_hints, chooser_answers_like_the_window) {
     bool unmatched;
   } cases[] = {
       {"翟三", "zhai san", nullptr, "zhai2", false}, {"翟三", "zhaisan", nullptr, "zhai2", false},
-      {"翟三", "di san", &batch, "di2", false},   {"翟三", "", &batch, "zhai2", false},
+      {"翟三", "di san", &batch, "di2", false},      {"翟三", "", &batch, "zhai2", false},
       {"翟三", "zhao san", nullptr, "", true},       {"翟三", "", nullptr, "", false},
   };
   for (const auto& c : cases) {
@@ -71,8 +78,8 @@ TEST(reading_hints, file_and_errors) {
   temp_dir dir;
   reading_hints hints;
   std::string error;
-  EXPECT_TRUE(hints.add_file(dir.write("ok.txt", "\xEF\xBB\xBF# readings\n翟=zhai2\r\n\n曾 = ceng2\n"),
-                                error))
+  EXPECT_TRUE(
+      hints.add_file(dir.write("ok.txt", "\xEF\xBB\xBF# readings\n翟=zhai2\r\n\n曾 = ceng2\n"), error))
       << error;
   ASSERT_NE(hints.find(u"曾"), nullptr);
   EXPECT_EQ(*hints.find(u"曾"), u"ceng2");

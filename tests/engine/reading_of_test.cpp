@@ -12,14 +12,22 @@ TEST(reading_of, readings) {
   const struct {
     const char16_t *word, *want;
   } cases[] = {
-      {u"弹琴", u"tan2"},  {u"弹", u"dan4"}, {u"弹奏", u"dan4"}, {u"奇数", u"qi2"}, {u"重庆", u"zhong4"},
-      {u"秘鲁", u"mi4"},   {u"宿", u"su4"},  {u"藏", u"cang2"},  {u"西藏", u"xi1"},  // only the first
-                                                                                     // character is looked at
+      {u"弹琴", u"tan2"},
+      {u"弹", u"dan4"},
+      {u"弹奏", u"dan4"},
+      {u"奇数", u"qi2"},
+      {u"重庆", u"zhong4"},
+      {u"秘鲁", u"mi4"},
+      {u"宿", u"su4"},
+      {u"藏", u"cang2"},
+      {u"西藏", u"xi1"},    // only the first
+                            // character is looked at
       {u"曾国", u"zeng1"},  // several readings: the first row counts, readings are never joined
       {u" 张", u"zhang1"},  // leading spaces ignored
       {u"仉", u"zhang3"},   // lower-cased as read
       {u"丂", u""},         // not in the dictionary
-      {u"", u""},          {u"   ", u""},
+      {u"", u""},
+      {u"   ", u""},
   };
   for (const auto& c : cases) EXPECT_EQ(zzh::reading_of(c.word, dict), c.want) << zzh::u16_to_utf8(c.word);
 }

@@ -23,8 +23,7 @@ TEST(subdivision_number, ranges) {
       {10, false, u"ü", 0}, {10, true, u"WANG", 7},  // judged by the first letter only
   };
   for (const auto& c : cases)
-    EXPECT_EQ(zzh::subdivision_number(static_cast<std::int16_t>(c.table), c.is_double, c.letter),
-              c.want)
+    EXPECT_EQ(zzh::subdivision_number(static_cast<std::int16_t>(c.table), c.is_double, c.letter), c.want)
         << c.table << (c.is_double ? " double " : " single ") << std::u16string(c.letter).size();
 }
 
