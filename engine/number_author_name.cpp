@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "engine/chinese_characters.h"
 #include "engine/number_for_split.h"
 #include "util/text_utils.h"
 

@@ -10,9 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "data/check_author_table.h"
-
 namespace zzh {
+
+/// One sub-division table as the table checker sees it: its number (a row's sub-division table) and
+/// the largest sub-division number it gives, which the main number must leave room for.
+struct subdivision_range {
+  std::int16_t table = 0;
+  std::int16_t largest = 0;
+};
 
 /// The sub-division number 0..9 of the first character of `letter` (upper-cased) in the sub-division
 /// table `table_value` (2, 3, 5 or 10), its double-name column when `double_name`. 0 for any other

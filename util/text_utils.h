@@ -51,10 +51,6 @@ std::u16string to_upper(std::u16string_view text);
 /// Lower-cases ASCII and Latin-1 letters; other code units are kept.
 std::u16string to_lower(std::u16string_view text);
 
-/// A Chinese character as the rules count one: a code unit from U+4E00 to U+9FA5. Name preparation
-/// keeps only these, and a surname of a library's own table may hold only these.
-constexpr bool is_chinese_character(char16_t c) { return c >= 0x4E00 && c <= 0x9FA5; }
-
 /// A count with its noun for summaries: "1 record read", "3 records read".
 std::string count_text(long count, std::string_view one, std::string_view many);
 

@@ -19,8 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "data/check_author_table.h"
-#include "engine/subdivision_number.h"
+#include "engine/check_author_table.h"
 #include "engine/pack_author_table.h"
 #include "engine/session.h"
 #include "util/text_utils.h"
@@ -218,9 +217,7 @@ class page_engine {
 /// order; container (the bytes of the container, only when ok) and the counts describe the table.
 val build_table(const std::string& bytes, const std::string& name) {
   std::ostringstream err;
-  const auto ranges = zzh::subdivision_ranges();
-  const zzh::checked_author_table table =
-      zzh::check_author_table(zzh::utf8_to_u16(bytes), name, ranges, err);
+  const zzh::checked_author_table table = zzh::check_author_table(zzh::utf8_to_u16(bytes), name, err);
   val messages = val::array();
   std::istringstream lines(err.str());
   for (std::string line; std::getline(lines, line);) messages.call<void>("push", val(line));

@@ -13,19 +13,17 @@
 #include "data/decode_container.h"
 #include "data/reference_table.h"
 #include "engine/number_for_split.h"
-#include "engine/subdivision_number.h"
 #include "util/text_utils.h"
 
 TEST(pack_author_table, the_engine_decodes_the_main_numbers_written) {
   std::ostringstream err;
-  const auto ranges = zzh::subdivision_ranges();
   const auto checked = zzh::check_author_table(
       zzh::u16("surname\treading\tsegment\tnumber\tsubtable\n"
                "阿\ta\tA\t5\t0\n"  // a one-letter reading has no second-to-last letter
                "欧阳\tou1yang2\tA\t8\t10\n"
                "张\tzhang1\tA\t100\t10\n"
                "张\tzhang1\tL\t110\t0\n"),
-      "t.tsv", ranges, err);
+      "t.tsv", err);
   ASSERT_EQ(checked.problems, 0) << err.str();
 
   const auto plain = zzh::open_container(zzh::pack_author_table(checked));

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/check_author_table.h"
+#include "engine/check_author_table.h"
 
 namespace zzh::cli {
 

@@ -8,10 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "data/check_author_table.h"
-#include "data/file_io.h"
 #include "data/decode_container.h"
-#include "engine/subdivision_number.h"
+#include "data/file_io.h"
+#include "engine/check_author_table.h"
 #include "tools/cli/author_table_forms.h"
 #include "tools/cli/commands.h"
 #include "util/text_utils.h"
@@ -33,8 +32,7 @@ int run_table_build(const build_files& files, const context& ctx) {
     ctx.err << "zzh: " << files.source << ": cannot be read\n";
     return 1;
   }
-  const auto ranges = subdivision_ranges();
-  const checked_author_table table = check_author_table(*text, files.source, ranges, ctx.err);
+  const checked_author_table table = check_author_table(*text, files.source, ctx.err);
   if (table.problems > 0) {
     ctx.err << "zzh: " << count_text(table.problems, "problem", "problems") << "; " << files.wincon
             << " was not written\n";

@@ -13,11 +13,10 @@
 #include <string>
 #include <system_error>
 
-#include "data/check_author_table.h"
 #include "data/data_location.h"
-#include "data/file_io.h"
 #include "data/decode_container.h"
-#include "engine/subdivision_number.h"
+#include "data/file_io.h"
+#include "engine/check_author_table.h"
 #include "tools/cli/author_table_forms.h"
 #include "tools/cli/commands.h"
 #include "util/text_utils.h"
@@ -53,7 +52,7 @@ int run_install(const std::string& file, const context& ctx) {
   const auto plain = open_container(*bytes);
   const std::u16string human = plain ? human_form_of(*plain) : utf8_to_u16(*bytes);
   const std::string source = plain ? file + " (exported)" : file;
-  const auto table = check_author_table(human, source, subdivision_ranges(), ctx.err);
+  const auto table = check_author_table(human, source, ctx.err);
   if (table.problems > 0) {
     ctx.err << "zzh: " << file << ": " << count_text(table.problems, "problem", "problems")
             << "; nothing was installed\n";

@@ -12,9 +12,8 @@
 #include <iostream>
 #include <string>
 
-#include "data/check_author_table.h"
 #include "data/file_io.h"
-#include "engine/subdivision_number.h"
+#include "engine/check_author_table.h"
 #include "engine/pack_author_table.h"
 #include "util/text_utils.h"
 
@@ -33,15 +32,14 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "zzh-pack: %s: cannot be read\n", argv[2]);
     return 1;
   }
-  const auto table = zzh::check_author_table(*text, argv[1], zzh::subdivision_ranges(), std::cerr);
+  const auto table = zzh::check_author_table(*text, argv[1], std::cerr);
   if (table.problems > 0) {
     std::cerr << "zzh-pack: " << zzh::count_text(table.problems, "problem", "problems") << "; " << argv[3]
               << " was not written\n";
     return 1;
   }
-  for (const auto& [file, bytes] :
-       {std::pair{argv[3], zzh::pack_author_table(table, *decoy)},
-        std::pair{argv[4], zzh::u16_to_utf8(zzh::plain_author_table(table))}}) {
+  for (const auto& [file, bytes] : {std::pair{argv[3], zzh::pack_author_table(table, *decoy)},
+                                    std::pair{argv[4], zzh::u16_to_utf8(zzh::plain_author_table(table))}}) {
     if (!zzh::write_file_bytes(zzh::path_from_utf8(file), bytes)) {
       std::fprintf(stderr, "zzh-pack: %s: cannot be written\n", file);
       return 1;

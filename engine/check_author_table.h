@@ -1,14 +1,14 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-// The checker of a library's own author number table in its human form (a header line, then one
-// row per segment: surname, reading, segment, main number in plain decimal, sub-division table), so
-// that only a table the rules can number with is packed into a container.
+// The checker of an author number table in its human form (a header line, then one row per
+// segment: surname, reading, segment, main number in plain decimal, sub-division table), so that
+// only a table the rules can number with is packed into a container: a library's own table
+// (`zzh table build`, the page) and the shipped one (zzh-pack, at build time) alike.
 #pragma once
 
 #include <cstdint>
 #include <ostream>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,13 +17,6 @@ namespace zzh {
 
 /// The header line of the human form, as export writes it.
 inline constexpr std::u16string_view author_table_header = u"surname\treading\tsegment\tnumber\tsubtable";
-
-/// One sub-division table as the checker sees it: its number (the subdivision_table column) and the largest
-/// sub-division number it gives, which the main number must leave room for.
-struct subdivision_range {
-  std::int16_t table = 0;
-  std::int16_t largest = 0;
-};
 
 /// One checked row.
 struct author_table_row {
@@ -44,14 +37,15 @@ struct checked_author_table {
 /// Checks `text`, the human form read from `source` (its name in messages). Every problem goes to
 /// err as "source:line: reason" (a missing header, a wrong column count, a character outside
 /// U+4E00..U+9FA5, a reading that is no lower-case pinyin, a segment that is not upper case or does
-/// not ascend from A, a sub-division table not in tables, a main number that overlaps the previous
+/// not ascend from A, a sub-division table that is neither 0 nor one of the engine's
+/// (subdivision_ranges), a main number that overlaps the previous
 /// row's or passes 32767 with its sub-numbers, rows out of reading order, no rows at all). A row
 /// that repeats an earlier row's reading, segment, main number and table (a traditional form that
 /// shares its simplified form's numbers) is no overlap. A
 /// reading with another number of syllables than its surname has characters is a warning,
 /// "source:line: warning: ...". Blank lines are skipped; CR LF and a byte order mark are accepted.
 checked_author_table check_author_table(std::u16string_view text, const std::string& source,
-                                        std::span<const subdivision_range> tables, std::ostream& err);
+                                        std::ostream& err);
 
 /// The syllables of a pinyin reading: a tone digit ends one, and each run of vowels (a, e, i, o,
 /// u, v) is one; a reading without a vowel ("ng2") is one syllable, an empty one none.

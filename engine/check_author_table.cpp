@@ -1,15 +1,19 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-#include "data/check_author_table.h"
+#include "engine/check_author_table.h"
 
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "data/reference_table.h"
+#include "engine/chinese_characters.h"
+#include "engine/subdivision_number.h"
 #include "util/text_utils.h"
 
 namespace zzh {
@@ -256,7 +260,8 @@ int pinyin_syllables(std::u16string_view reading) {
 }
 
 checked_author_table check_author_table(std::u16string_view text, const std::string& source,
-                                        std::span<const subdivision_range> tables, std::ostream& err) {
+                                        std::ostream& err) {
+  const std::vector<subdivision_range> tables = subdivision_ranges();
   table_checker check(source, tables, err);
   if (text.starts_with(u'\uFEFF')) text.remove_prefix(1);
   long line_number = 0;

@@ -4,7 +4,7 @@
 // The checker of a library's own table: one bad row per check, the header and empty tables, the
 // syllable warning, and the counts of a clean table.
 
-#include "data/check_author_table.h"
+#include "engine/check_author_table.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,6 @@
 #include "util/text_utils.h"
 
 namespace {
-
-// The engine's four sub-division tables with their largest sub-division numbers.
-constexpr zzh::subdivision_range ranges[] = {{2, 1}, {3, 2}, {5, 4}, {10, 9}};
 
 constexpr const char* header = "surname\treading\tsegment\tnumber\tsubtable\n";
 // A clean table: a segmented surname, a second character of the same reading, a compound surname.
@@ -28,7 +25,7 @@ constexpr const char* good_rows =
     "章\tzhang1\tA\t115\t0\n";
 
 zzh::checked_author_table check(const std::string& text, std::ostringstream& err) {
-  return zzh::check_author_table(zzh::u16(text), "t.tsv", ranges, err);
+  return zzh::check_author_table(zzh::u16(text), "t.tsv", err);
 }
 
 TEST(check_author_table, a_clean_table_gives_its_rows_and_counts) {
