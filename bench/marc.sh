@@ -5,8 +5,10 @@
 # zzh marc on 100,000 generated CNMARC records (ISO 2709, UTF-8; a person's name with its pinyin in
 # 701, a holdings field 905 without a number) against yaz-marcdump reading and writing the same
 # file in the same run: the floor of parsing and writing MARC. Prints both times (the fastest of
-# five runs each, interleaved) and their ratio; the aim is at most 2. zzh numbers on one thread per
-# processor (--jobs); yaz-marcdump has one.
+# five runs each, interleaved), their ratios and each one's peak resident memory; the aim is at
+# most 2 on one thread (--jobs 1, as yaz-marcdump has one); the default numbers on one thread per
+# processor. zzh reads and writes the records as a stream, so its memory stays that of a window of
+# records whatever the count (try RECORDS 400000).
 # Usage: bench/marc.sh [BUILD_DIR] [RECORDS]   (default: build-bench in the top folder, 100000)
 # Not part of the test suite.
 set -euo pipefail
@@ -55,18 +57,31 @@ python3 - "$work" "$build/bin/zzh" "${pin[@]}" <<'PY'
 import os, subprocess, sys, time
 work, zzh, pin = sys.argv[1], sys.argv[2], sys.argv[3:]
 src = os.path.join(work, "in.mrc")
+# One run: its time and its peak resident memory (KiB), from the kernel's account of that child.
 def timed(cmd, out):
     with open(out, "wb") as sink:
         t = time.perf_counter()
-        subprocess.run(pin + cmd, stdout=sink, stderr=subprocess.DEVNULL, check=True)
-        return time.perf_counter() - t
-floor, ours = [], []
+        child = subprocess.Popen(pin + cmd, stdout=sink, stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(child.pid, 0)
+        if status != 0:
+            sys.exit(f"{cmd[0]} failed")
+        return time.perf_counter() - t, usage.ru_maxrss
+out = os.path.join(work, "out.mrc")
+runs = {"yaz-marcdump -i marc -o marc": ["yaz-marcdump", "-i", "marc", "-o", "marc", src],
+        "zzh marc --jobs 1": [zzh, "marc", "--jobs", "1", src, out],
+        "zzh marc": [zzh, "marc", src, out]}
+times = {name: [] for name in runs}
+peaks = {name: 0 for name in runs}
 for _ in range(5):
-    floor.append(timed(["yaz-marcdump", "-i", "marc", "-o", "marc", src], os.path.join(work, "floor.mrc")))
-    ours.append(timed([zzh, "marc", src, os.path.join(work, "out.mrc")], os.devnull))
-records = subprocess.run(["yaz-marcdump", "-p", os.path.join(work, "out.mrc")], capture_output=True).stdout.count(b"\n905 ")
+    for name, cmd in runs.items():
+        seconds, peak = timed(cmd, os.path.join(work, "floor.mrc") if name.startswith("yaz") else os.devnull)
+        times[name].append(seconds)
+        peaks[name] = max(peaks[name], peak)
+records = subprocess.run(["yaz-marcdump", "-p", out], capture_output=True).stdout.count(b"\n905 ")
 print(f"records: {os.path.getsize(src)} bytes in, {records} numbered records out")
-print(f"yaz-marcdump -i marc -o marc: {min(floor):.3f} s")
-print(f"zzh marc:                     {min(ours):.3f} s")
-print(f"ratio: {min(ours) / min(floor):.2f} (aim: at most 2)")
+floor = min(times["yaz-marcdump -i marc -o marc"])
+for name in runs:
+    print(f"{name + ':':30} {min(times[name]):.3f} s, peak {peaks[name] / 1024:.1f} MiB")
+for name in ("zzh marc --jobs 1", "zzh marc"):
+    print(f"ratio {name}: {min(times[name]) / floor:.2f} (aim on one thread: at most 2)")
 PY

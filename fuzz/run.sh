@@ -17,19 +17,20 @@ shift
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-fuzz"
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_container fuzz_table_load fuzz_engine fuzz_replace)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_container fuzz_table_load fuzz_engine fuzz_replace fuzz_iso2709)
 
 CC=clang-14 CXX=clang++-14 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZZH_BUILD_FUZZERS=ON -DZZH_BUILD_GUI=OFF -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target "${targets[@]}" -j"$(nproc)"
+cmake --build "$build" --target "${targets[@]}" -j8
 
 # The longest useful input per target: a container with a whole scrambled span behind the marker, a
-# table of a few dozen lines, a name, three short texts.
+# table of a few dozen lines, a name, three short texts, a few records.
 max_len() {
   case $1 in
     fuzz_container) echo 10000 ;;
     fuzz_table_load) echo 1024 ;;
     fuzz_engine) echo 256 ;;
+    fuzz_iso2709) echo 2048 ;;
     *) echo 512 ;;
   esac
 }

@@ -31,17 +31,16 @@ bool read_number(std::string_view digits, std::size_t& number) {
   return true;
 }
 
+// The number in width digits with leading zeros, appended; false when it has more digits.
 bool put_number(std::size_t number, std::size_t width, std::string& out) {
-  char digit_chars[24];
-  std::size_t digit_count = 0;
-  do {
-    digit_chars[digit_count++] = static_cast<char>('0' + number % 10);
+  if (width == 0) return false;
+  const std::size_t at = out.size();
+  out.resize(at + width);
+  for (std::size_t i = width; i-- > 0;) {
+    out[at + i] = static_cast<char>('0' + number % 10);
     number /= 10;
-  } while (number > 0);
-  if (digit_count > width) return false;
-  out.append(width - digit_count, '0');
-  while (digit_count > 0) out += digit_chars[--digit_count];
-  return true;
+  }
+  return number == 0;
 }
 
 // One directory entry as the record holds it, and what the edits make of its field.
@@ -55,11 +54,10 @@ struct directory_entry {
 };
 
 // The byte positions of the subfield delimiters of a field's data (indicators first, terminator last).
-std::vector<std::size_t> subfield_starts(std::string_view field) {
-  std::vector<std::size_t> starts;
+void subfield_starts(std::string_view field, std::vector<std::size_t>& starts) {
+  starts.clear();
   for (std::size_t i = 0; i < field.size(); ++i)
     if (field[i] == subfield_delimiter) starts.push_back(i);
-  return starts;
 }
 
 }  // namespace
@@ -80,8 +78,14 @@ std::string edit_iso2709(const marc_record& record, const std::vector<marc_edit>
   const std::size_t entry_size = 3 + len_width + start_width + impl_width;
   const bool terminated = raw.back() == record_terminator;
   const std::string_view record_data = raw.substr(base_address, raw.size() - base_address - (terminated ? 1 : 0));
-  std::vector<directory_entry> entries;
-  entries.reserve(record.fields.size() + 1);
+  // Kept from record to record on each thread, so that a run does not allocate them per record.
+  thread_local std::vector<directory_entry> entries;
+  thread_local std::vector<std::size_t> starts;
+  thread_local std::vector<std::pair<std::size_t, std::ptrdiff_t>> moves;  // old start, change of length
+  thread_local std::vector<const directory_entry*> edited;
+  entries.clear();
+  moves.clear();
+  edited.clear();
   for (std::size_t p = leader_size; p + entry_size < base_address; p += entry_size) {
     directory_entry entry;
     entry.tag = raw.substr(p, 3);
@@ -125,7 +129,7 @@ std::string edit_iso2709(const marc_record& record, const std::vector<marc_edit>
       entry.edited = true;
     }
     std::string& field = entry.bytes;
-    const auto starts = subfield_starts(field);
+    subfield_starts(field, starts);
     if (starts.size() != record.fields[edit.field].subfields.size() || field.empty()) {
       error = "the field's subfields do not match";
       return {};
@@ -143,7 +147,6 @@ std::string edit_iso2709(const marc_record& record, const std::vector<marc_edit>
     }
   }
   // An edited field keeps its place in the data area; the fields after it move by its change.
-  std::vector<std::pair<std::size_t, std::ptrdiff_t>> moves;  // old start, change of length
   for (const auto& entry : entries)
     if (entry.edited)
       moves.emplace_back(entry.start, static_cast<std::ptrdiff_t>(entry.bytes.size()) -
@@ -177,7 +180,6 @@ std::string edit_iso2709(const marc_record& record, const std::vector<marc_edit>
   const std::size_t new_base = out.size();
   std::size_t at = 0;
   // The data area in its own order, edited fields in place.
-  std::vector<const directory_entry*> edited;
   for (const auto& entry : entries)
     if (entry.edited) edited.push_back(&entry);
   std::sort(edited.begin(), edited.end(),

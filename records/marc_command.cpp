@@ -6,6 +6,8 @@
 // existing number differs from the table's.
 
 #include <CLI/CLI.hpp>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -90,11 +92,16 @@ int run_marc(const marc_command_options& ao, const context& ctx) {
   marc_options options;
   reading_hints hints;
   if (!make_options(ao, options, ctx) || !load_reading_hints(ao.readings, hints, ctx)) return 2;
-  const auto input = read_file_bytes(path_from_utf8(ao.in));
-  if (!input) {
+  // The records are read and written as a stream: a file of records may be larger than memory.
+  const auto in_path = path_from_utf8(ao.in);
+  std::ifstream input(in_path, std::ios::binary);
+  std::error_code size_error;
+  const auto size = std::filesystem::file_size(in_path, size_error);
+  if (!input || std::filesystem::is_directory(in_path)) {
     ctx.err << "zzh: marc: cannot read " << ao.in << '\n';
     return 1;
   }
+  const std::size_t input_size = size_error ? 0 : static_cast<std::size_t>(size);
   auto tables = open_tables(ao.data_dir, ctx);
   if (!tables) return 1;
   session session(std::move(tables));
@@ -108,7 +115,7 @@ int run_marc(const marc_command_options& ao, const context& ctx) {
   const reading_hints* hints_in_use = hints.empty() ? nullptr : &hints;
   if (ao.check) {
     const marc_run run =
-        check_marc(*input, options, session, hints_in_use, ctx.err, names, progress);
+        check_marc(input, input_size, options, session, hints_in_use, ctx.err, names, progress);
     bar.finish();
     if (run.failed) {
       ctx.err << "zzh: marc: " << ao.in << ": " << run.error << '\n';
@@ -131,15 +138,20 @@ int run_marc(const marc_command_options& ao, const context& ctx) {
             << run.counts.without_name << " without name, " << run.counts.damaged << " damaged\n";
     return written ? 0 : 1;
   }
-  std::string out;
-  const marc_run run =
-      number_marc(*input, options, session, hints_in_use, out, ctx.err, names, progress);
-  bar.finish();
+  marc_run run;
+  const bool written = write_output_stream(
+      path_from_utf8(ao.out),
+      [&](std::ostream& out) {
+        run = number_marc(input, input_size, options, session, hints_in_use, out, ctx.err, names, progress);
+        bar.finish();
+        return !run.failed;
+      },
+      ctx);
   if (run.failed) {
     ctx.err << "zzh: marc: " << ao.in << ": " << run.error << "; " << ao.out << " was not written\n";
     return 1;
   }
-  if (!write_output_file(path_from_utf8(ao.out), out, ctx)) return 1;
+  if (!written) return 1;
   ctx.err << "zzh: " << marc_summary(run.counts) << '\n';
   return 0;
 }

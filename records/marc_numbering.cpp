@@ -129,7 +129,7 @@ std::string existing_number(const marc_record& record, const marc_options& optio
 // One record on its way through a run: read on the main thread, its fields read and its name
 // numbered on a worker, then reported and written in order on the main thread.
 struct record_work {
-  enum class outcome { damaged, without_name, kept, without_number, numbered, unchecked, checked };
+  enum class outcome { unreadable, damaged, without_name, kept, without_number, numbered, unchecked, checked };
   marc_record record;
   outcome what = outcome::numbered;
   std::optional<found_name> name;
@@ -150,7 +150,10 @@ struct worker {
 // Everything about one record that needs no order: its fields, its name, the number, the edits.
 void work_on(record_work& work, worker& worker, const marc_options& options, const reading_hints* hints,
              bool check, bool edit_bytes) {
-  if (worker.parser) worker.parser->parse(work.record);
+  if (worker.parser && !worker.parser->parse(work.record)) {
+    work.what = record_work::outcome::unreadable;
+    return;
+  }
   const marc_record& record = work.record;
   if (record.damaged) {
     work.what = record_work::outcome::damaged;
@@ -199,9 +202,50 @@ void work_on(record_work& work, worker& worker, const marc_options& options, con
   if (edit_bytes) work.edited = edit_iso2709(record, work.edits, work.edit_error);
 }
 
-marc_run run(std::string_view input, const marc_options& options, session& numbering,
-             const reading_hints* hints, std::string* out, std::ostream& report, batch_report& names,
-             const marc_progress& progress) {
+// Where a run's records come from: a stream (read a window at a time) or bytes in memory.
+struct marc_input {
+  std::istream* stream = nullptr;
+  std::string_view memory;
+  std::size_t size = 0;  // for the progress
+};
+
+// Where the output goes: a stream, or bytes in memory; nothing when checking.
+struct marc_output {
+  std::ostream* stream = nullptr;
+  std::string* memory = nullptr;
+  void write(std::string_view bytes) const {
+    if (stream)
+      stream->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    else
+      memory->append(bytes);
+  }
+};
+
+// The format of the input: detected from its first bytes that are not white space (a stream is
+// read that far and wound back).
+marc_format detect_input_format(const marc_input& input) {
+  if (!input.stream) return detect_marc_format(input.memory);
+  constexpr std::string_view mark = "\xEF\xBB\xBF";
+  std::string head;
+  char block[4096];
+  while (*input.stream) {
+    input.stream->read(block, sizeof block);
+    head.append(block, static_cast<std::size_t>(input.stream->gcount()));
+    std::string_view rest = head;
+    if (rest.starts_with(mark))
+      rest.remove_prefix(mark.size());
+    else if (mark.starts_with(rest))
+      continue;
+    if (rest.find_first_not_of(" \t\r\n\v\f") != std::string_view::npos) break;
+  }
+  input.stream->clear();
+  input.stream->seekg(0);
+  return detect_marc_format(head);
+}
+
+marc_run run(const marc_input& input, const marc_options& options, session& numbering,
+             const reading_hints* hints, const marc_output* output, std::ostream& report,
+             batch_report& names, const marc_progress& progress) {
   marc_run run;
   const std::string in_enc = marc_encoding_name(options.encoding.empty() ? "utf-8" : options.encoding);
   const std::string out_enc =
@@ -211,16 +255,21 @@ marc_run run(std::string_view input, const marc_options& options, session& numbe
     run.error = "unknown character set (utf-8, gbk or gb18030)";
     return run;
   }
-  const marc_format in = options.from.value_or(detect_marc_format(input));
+  const marc_format in = options.from ? *options.from : detect_input_format(input);
   const marc_format to = options.to.value_or(in);
   const bool iso = in == marc_format::iso2709;
   const bool same = in == to && in_enc == out_enc;
-  const bool check = out == nullptr;
-  marc_reader reader(input, in, in_enc);
+  const bool check = output == nullptr;
+  std::optional<marc_reader> opened;
+  if (input.stream)
+    opened.emplace(*input.stream, in, in_enc);
+  else
+    opened.emplace(input.memory, in, in_enc);
+  marc_reader& reader = *opened;
   std::optional<marc_xml_editor> xml;
   std::optional<marc_yaz_writer> yaz;
   if (!check) {
-    if (same && !iso && !reader.failed()) xml.emplace(input);
+    if (same && !iso && !reader.failed()) xml.emplace(reader.document());
     if (!same) {
       yaz.emplace(to, out_enc);
       if (!yaz->ok()) {
@@ -240,14 +289,23 @@ marc_run run(std::string_view input, const marc_options& options, session& numbe
     workers.push_back({session(numbering.shared_tables()), nullptr});
     if (iso) workers.back().parser = std::make_unique<marc_iso2709_parser>(in_enc);
   }
-  constexpr std::size_t chunk = 4096;
+  // The window of records read ahead: what the run holds at a time, whatever the file's size. On
+  // one thread a small one, whose records stay in the processor's cache from reading to writing;
+  // on several, enough for the workers' start to pay off.
+  const std::size_t chunk = jobs == 1 ? 64 : 4096;
   std::vector<record_work> works(chunk);
 
   bool hinted = false;
+  std::string rewritten;  // a record written anew by YAZ
   const auto emit = [&](record_work& work) {
     marc_record& record = work.record;
+    if (work.what == record_work::outcome::unreadable) {
+      run.failed = true;
+      run.error = marc_reader::unreadable(record);
+      return;
+    }
     ++run.counts.read;
-    if (progress) progress(record.offset + record.raw.size(), input.size());
+    if (progress) progress(record.offset + record.raw.size(), input.size);
     const bool numbered = work.what == record_work::outcome::numbered ||
                              work.what == record_work::outcome::without_number ||
                              work.what == record_work::outcome::checked;
@@ -264,6 +322,8 @@ marc_run run(std::string_view input, const marc_options& options, session& numbe
     std::vector<marc_edit> no_edits;
     const std::vector<marc_edit>* edits = &no_edits;
     switch (work.what) {
+      case record_work::outcome::unreadable:  // stopped the run above
+        break;
       case record_work::outcome::damaged:
         ++run.counts.damaged;
         report << "zzh: " << where(record) << ": damaged (" << record.damage
@@ -304,22 +364,24 @@ marc_run run(std::string_view input, const marc_options& options, session& numbe
     bool written = true;
     std::string error;
     if (same && iso) {
-      *out += record.gap;
+      output->write(record.gap);
       if (edits->empty() || work.edited.empty()) {
-        *out += record.raw;
+        output->write(record.raw);
         written = edits->empty();
         error = work.edit_error;
       } else {
-        *out += work.edited;
+        output->write(work.edited);
       }
     } else if (same) {
       written = edits->empty() || xml->edit(record, *edits, error);
     } else {
       apply_edits(record, *edits);
-      if (!yaz->write(record, *out)) {
+      rewritten.clear();
+      if (!yaz->write(record, rewritten)) {
         written = false;
         error = "YAZ cannot write this record";
       }
+      output->write(rewritten);
     }
     if (!written) report << "zzh: " << where(record) << ": " << error << "; written unchanged\n";
     if (work.what != record_work::outcome::numbered) return;
@@ -347,7 +409,7 @@ marc_run run(std::string_view input, const marc_options& options, session& numbe
       for (std::size_t t = 1; t < jobs; ++t) threads.emplace_back(work_slice, t);
       work_slice(0);
     }
-    for (std::size_t i = 0; i < filled; ++i) {
+    for (std::size_t i = 0; i < filled && !run.failed; ++i) {
       emit(works[i]);
       works[i].edited.clear();
       works[i].edits.clear();
@@ -358,15 +420,20 @@ marc_run run(std::string_view input, const marc_options& options, session& numbe
       works[i].bad_utf8 = false;
     }
   }
+  if (run.failed) return run;
   if (reader.failed()) {
     run.failed = true;
     run.error = reader.error();
     return run;
   }
   if (!check) {
-    if (same && iso) *out += reader.trailer();
-    if (xml) *out += xml->result();
-    if (yaz) yaz->finish(*out);
+    if (same && iso) output->write(reader.trailer());
+    if (xml) output->write(xml->result());
+    if (yaz) {
+      rewritten.clear();
+      yaz->finish(rewritten);
+      output->write(rewritten);
+    }
   }
   return run;
 }
@@ -384,13 +451,27 @@ marc_options marc_options::marc21() {
 marc_run number_marc(std::string_view input, const marc_options& options, session& numbering,
                      const reading_hints* hints, std::string& out, std::ostream& report,
                      batch_report& names, const marc_progress& progress) {
-  return run(input, options, numbering, hints, &out, report, names, progress);
+  const marc_output sink{nullptr, &out};
+  return run({nullptr, input, input.size()}, options, numbering, hints, &sink, report, names, progress);
+}
+
+marc_run number_marc(std::istream& input, std::size_t input_size, const marc_options& options,
+                     session& numbering, const reading_hints* hints, std::ostream& output, std::ostream& report,
+                     batch_report& names, const marc_progress& progress) {
+  const marc_output sink{&output, nullptr};
+  return run({&input, {}, input_size}, options, numbering, hints, &sink, report, names, progress);
 }
 
 marc_run check_marc(std::string_view input, const marc_options& options, session& numbering,
                     const reading_hints* hints, std::ostream& report, batch_report& names,
                     const marc_progress& progress) {
-  return run(input, options, numbering, hints, nullptr, report, names, progress);
+  return run({nullptr, input, input.size()}, options, numbering, hints, nullptr, report, names, progress);
+}
+
+marc_run check_marc(std::istream& input, std::size_t input_size, const marc_options& options,
+                    session& numbering, const reading_hints* hints, std::ostream& report, batch_report& names,
+                    const marc_progress& progress) {
+  return run({&input, {}, input_size}, options, numbering, hints, nullptr, report, names, progress);
 }
 
 std::string marc_summary(const marc_counts& counts) {

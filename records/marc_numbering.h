@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <istream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -91,10 +92,22 @@ marc_run number_marc(std::string_view input, const marc_options& options, sessio
                      const reading_hints* hints, std::string& out, std::ostream& report,
                      batch_report& names, const marc_progress& progress = {});
 
+/// The same, reading the records from `input` as a stream (`input_size` bytes, for the progress;
+/// the stream is wound back once its format is detected) and writing the output file's bytes to
+/// `output` as the run goes on: the run holds a window of records at a time, not the file (MARCXML is read
+/// whole). When the run fails, what was written is to be thrown away.
+marc_run number_marc(std::istream& input, std::size_t input_size, const marc_options& options,
+                     session& numbering, const reading_hints* hints, std::ostream& output, std::ostream& report,
+                     batch_report& names, const marc_progress& progress = {});
+
 /// Checks the records of `input`: every record with a name whose target subfield holds a number
 /// different from the computed one is listed in differences; nothing is written.
 marc_run check_marc(std::string_view input, const marc_options& options, session& numbering,
                     const reading_hints* hints, std::ostream& report, batch_report& names,
+                    const marc_progress& progress = {});
+
+marc_run check_marc(std::istream& input, std::size_t input_size, const marc_options& options,
+                    session& numbering, const reading_hints* hints, std::ostream& report, batch_report& names,
                     const marc_progress& progress = {});
 
 /// "6 records read, 4 numbered, 1 kept, 1 without name, 0 without number, 0 damaged", then

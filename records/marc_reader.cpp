@@ -9,8 +9,11 @@
 #include <yaz/wrbuf.h>
 #include <yaz/yaz-iconv.h>
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
+
+#include "records/iso2709_parser.h"
 
 namespace zzh {
 
@@ -83,6 +86,25 @@ void parse_line_form(std::string_view text, marc_record& record) {
   record.fields.resize(fields);
 }
 
+// The record's fields as YAZ reads them, through its line form (leader, remarks, fields). False
+// when YAZ cannot read the record.
+bool read_with_yaz(yaz_marc_t mt, WRBUF line, marc_record& record) {
+  yaz_marc_reset(mt);
+  wrbuf_rewind(line);
+  if (yaz_marc_read_iso2709(mt, record.raw.data(), static_cast<int>(record.raw.size())) <= 0) return false;
+  // YAZ's writers take a code of identifier length - 1 bytes from every subfield, also from one that
+  // is shorter, and read past its end: such a record is only copied.
+  if (record.raw[11] >= '3' && record.raw[11] <= '9') {
+    record.fields.clear();
+    record.damaged = true;
+    record.damage = "identifier length " + record.raw.substr(11, 1) + ": subfield codes longer than one byte";
+    return true;
+  }
+  yaz_marc_write_line(mt, line);
+  parse_line_form(std::string_view(wrbuf_buf(line), wrbuf_len(line)), record);
+  return true;
+}
+
 bool is_record_element(const xmlNode* node) {
   return node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, BAD_CAST "record") == 0;
 }
@@ -124,10 +146,22 @@ struct marc_iso2709_parser::impl {
   yaz_marc_t mt = yaz_marc_create();
   yaz_iconv_t cd = nullptr;
   WRBUF line = wrbuf_alloc();
+  iso2709_structure structure;
   ~impl() {
     wrbuf_destroy(line);
     yaz_marc_destroy(mt);  // leaves cd open
     if (cd) yaz_iconv_close(cd);
+  }
+  // Field text in UTF-8: as it is, or converted as YAZ's own writers convert it.
+  void text(std::string_view bytes, std::string& out) {
+    if (!cd) {
+      out.assign(bytes);
+      return;
+    }
+    wrbuf_rewind(line);
+    wrbuf_iconv_write(line, cd, bytes.data(), bytes.size());
+    wrbuf_iconv_reset(line, cd);
+    out.assign(wrbuf_buf(line), wrbuf_len(line));
   }
 };
 
@@ -144,26 +178,63 @@ marc_iso2709_parser::~marc_iso2709_parser() = default;
 
 bool marc_iso2709_parser::parse(marc_record& record) {
   impl& lo = *m_impl;
-  yaz_marc_reset(lo.mt);
-  wrbuf_rewind(lo.line);
   record.damaged = false;
   record.damage.clear();
-  if (yaz_marc_read_iso2709(lo.mt, record.raw.data(), static_cast<int>(record.raw.size())) <= 0) return false;
-  yaz_marc_write_line(lo.mt, lo.line);
-  parse_line_form(std::string_view(wrbuf_buf(lo.line), wrbuf_len(lo.line)), record);
+  const std::string_view raw = record.raw;
+  if (!parse_iso2709(raw, lo.structure)) {
+    if (!read_with_yaz(lo.mt, lo.line, record)) return false;
+  } else {
+    // The fields and subfields are reused, so that a long run does not allocate per record.
+    record.fields.resize(lo.structure.fields.size());
+    for (std::size_t i = 0; i < record.fields.size(); ++i) {
+      const iso2709_field& from = lo.structure.fields[i];
+      marc_field& field = record.fields[i];
+      field.tag.assign(from.tag.of(raw));
+      field.control = from.control;
+      if (from.control) {
+        lo.text(from.data.of(raw), field.data);
+        field.indicators.clear();
+        field.subfields.clear();
+        continue;
+      }
+      field.data.clear();
+      field.indicators.assign(from.indicators.of(raw));
+      field.subfields.resize(from.count);
+      for (std::size_t k = 0; k < from.count; ++k) {
+        const iso2709_subfield& sub = lo.structure.subfields[from.first + k];
+        field.subfields[k].code.assign(sub.code.of(raw));
+        lo.text(sub.data.of(raw), field.subfields[k].data);
+      }
+    }
+  }
   // The leader as stored: the line writer may set the coding byte for the converted text.
+  if (raw.size() >= 24) record.leader.assign(raw.substr(0, 24));
+  return true;
+}
+
+bool marc_iso2709_parser::parse_with_yaz(marc_record& record) {
+  record.damaged = false;
+  record.damage.clear();
+  if (!read_with_yaz(m_impl->mt, m_impl->line, record)) return false;
   if (record.raw.size() >= 24) record.leader.assign(record.raw.substr(0, 24));
   return true;
 }
 
 struct marc_reader::impl {
-  std::string_view input;
-  marc_format format;
-  std::size_t pos = 0;
+  std::istream* stream = nullptr;
+  std::string_view memory;  // the input when it is in memory
+  std::string buffer;       // read from the stream: bytes [begin, end) not yet taken
+  std::size_t begin = 0;
+  std::size_t taken = 0;    // bytes of the input before begin
+  bool unreadable_input = false;
+  marc_format format = marc_format::iso2709;
   std::size_t position = 0;
+  std::string trailer;
   yaz_marc_t mt = yaz_marc_create();
   yaz_iconv_t cd = nullptr;
   WRBUF line = wrbuf_alloc();
+  std::unique_ptr<marc_iso2709_parser> parser;
+  std::string document;  // MARCXML read from the stream
   xmlDoc* doc = nullptr;
   std::vector<xmlNode*> records;
 
@@ -173,11 +244,50 @@ struct marc_reader::impl {
     if (cd) yaz_iconv_close(cd);
     if (doc) xmlFreeDoc(doc);
   }
+
+  // The bytes not yet taken, at least wanted of them when the input has so many.
+  std::string_view window(std::size_t wanted) {
+    if (!stream) return memory.substr(taken);
+    while (buffer.size() - begin < wanted && *stream) {
+      if (begin > 0) {
+        buffer.erase(0, begin);
+        begin = 0;
+      }
+      const std::size_t have = buffer.size();
+      const std::size_t block = std::max<std::size_t>(wanted - have, 1 << 20);
+      buffer.resize(have + block);
+      stream->read(buffer.data() + have, static_cast<std::streamsize>(block));
+      buffer.resize(have + static_cast<std::size_t>(stream->gcount()));
+      if (stream->bad()) unreadable_input = true;
+    }
+    return std::string_view(buffer).substr(begin);
+  }
+
+  void take(std::size_t count) {
+    taken += count;
+    if (stream) begin += count;
+  }
 };
+
+marc_reader::marc_reader(std::istream& input, marc_format format, const std::string& encoding)
+    : m_impl(std::make_unique<impl>()) {
+  m_impl->stream = &input;
+  if (format == marc_format::marcxml) {
+    m_impl->document.assign(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
+    m_impl->memory = m_impl->document;
+    m_impl->stream = nullptr;
+    if (input.bad()) m_error = "the input cannot be read";
+  }
+  if (m_error.empty()) open(format, encoding);
+}
 
 marc_reader::marc_reader(std::string_view input, marc_format format, const std::string& encoding)
     : m_impl(std::make_unique<impl>()) {
-  m_impl->input = input;
+  m_impl->memory = input;
+  open(format, encoding);
+}
+
+void marc_reader::open(marc_format format, const std::string& encoding) {
   m_impl->format = format;
   yaz_marc_subfield_str(m_impl->mt, "\x1F");
   yaz_marc_endline_str(m_impl->mt, "\x1E");
@@ -190,10 +300,12 @@ marc_reader::marc_reader(std::string_view input, marc_format format, const std::
       }
       yaz_marc_iconv(m_impl->mt, m_impl->cd);
     }
+    m_impl->parser = std::make_unique<marc_iso2709_parser>(encoding);
     return;
   }
+  const std::string_view bytes = m_impl->memory;
   // No network and no external entities: a record file never needs them.
-  m_impl->doc = xmlReadMemory(input.data(), static_cast<int>(input.size()), nullptr,
+  m_impl->doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr,
                               encoding == "utf-8" ? nullptr : encoding.c_str(),
                               XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   if (!m_impl->doc) {
@@ -211,8 +323,13 @@ marc_reader::marc_reader(std::string_view input, marc_format format, const std::
 
 marc_reader::~marc_reader() = default;
 
-std::string_view marc_reader::trailer() const {
-  return m_impl->format == marc_format::iso2709 ? m_impl->input.substr(m_impl->pos) : std::string_view();
+std::string_view marc_reader::trailer() const { return m_impl->trailer; }
+
+std::string_view marc_reader::document() const { return m_impl->memory; }
+
+std::string marc_reader::unreadable(const marc_record& record) {
+  return "record " + std::to_string(record.position) + " at byte " + std::to_string(record.offset) +
+         ": not a readable ISO 2709 record";
 }
 
 bool marc_reader::next(marc_record& record, bool fields) {
@@ -220,44 +337,70 @@ bool marc_reader::next(marc_record& record, bool fields) {
   impl& lo = *m_impl;
   record.position = record.offset = 0;
   record.line = 0;
-  record.raw = record.gap = {};
+  record.raw.clear();
+  record.gap.clear();
   record.damaged = false;
   record.damage.clear();
+  if (lo.format == marc_format::iso2709) {
+    std::string_view available = lo.window(1);
+    while (!available.empty() && is_gap(available.front())) {
+      std::size_t gap_size = 0;
+      while (gap_size < available.size() && is_gap(available[gap_size])) ++gap_size;
+      record.gap.append(available.substr(0, gap_size));
+      lo.take(gap_size);
+      available = lo.window(1);
+    }
+    if (lo.unreadable_input) {
+      m_error = "the input cannot be read";
+      return false;
+    }
+    if (available.empty()) {
+      lo.trailer = std::move(record.gap);
+      record.gap.clear();
+      return false;
+    }
+    // The leader gives the record's length; YAZ decides about one whose leader does not.
+    std::size_t length = iso2709_record_length(lo.window(5));
+    if (length > 24) available = lo.window(length);
+    if (length <= 24 || available.size() < length) {
+      // An ISO 2709 record length has five digits: the window holds all that YAZ may take.
+      available = lo.window(100000);
+      yaz_marc_reset(lo.mt);
+      const int read_length = yaz_marc_read_iso2709(
+          lo.mt, available.data(),
+          available.size() > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(available.size()));
+      length = read_length > 0 ? static_cast<std::size_t>(read_length) : 0;
+    }
+    if (length == 0 || length > available.size()) {
+      record.position = lo.position + 1;
+      record.offset = lo.taken;
+      m_error = unreadable(record);
+      return false;
+    }
+    record.position = ++lo.position;
+    record.offset = lo.taken;
+    record.raw.assign(available.substr(0, length));
+    lo.take(length);
+    if (!fields) return true;
+    if (!lo.parser->parse(record)) {
+      m_error = unreadable(record);
+      return false;
+    }
+    return true;
+  }
+  if (lo.position == lo.records.size()) return false;
+  xmlNode* node = lo.records[lo.position];
+  record.position = ++lo.position;
+  record.line = xmlGetLineNo(node);
   yaz_marc_reset(lo.mt);
   wrbuf_rewind(lo.line);
-  if (lo.format == marc_format::iso2709) {
-    std::size_t start = lo.pos;
-    while (start < lo.input.size() && is_gap(lo.input[start])) ++start;
-    if (start == lo.input.size()) return false;
-    const std::size_t left = lo.input.size() - start;
-    const int length = yaz_marc_read_iso2709(
-        lo.mt, lo.input.data() + start, left > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(left));
-    if (length <= 0 || static_cast<std::size_t>(length) > left) {
-      m_error = "record " + std::to_string(lo.position + 1) + " at byte " + std::to_string(start) +
-                ": not a readable ISO 2709 record";
-      return false;
-    }
-    record.position = ++lo.position;
-    record.offset = start;
-    record.gap = lo.input.substr(lo.pos, start - lo.pos);
-    record.raw = lo.input.substr(start, static_cast<std::size_t>(length));
-    lo.pos = start + static_cast<std::size_t>(length);
-    if (!fields) return true;
-  } else {
-    if (lo.position == lo.records.size()) return false;
-    xmlNode* node = lo.records[lo.position];
-    record.position = ++lo.position;
-    record.line = xmlGetLineNo(node);
-    if (yaz_marc_read_xml(lo.mt, node) != 0) {
-      m_error = "record " + std::to_string(record.position) + " at line " + std::to_string(record.line) +
-                ": not a readable MARCXML record";
-      return false;
-    }
+  if (yaz_marc_read_xml(lo.mt, node) != 0) {
+    m_error = "record " + std::to_string(record.position) + " at line " + std::to_string(record.line) +
+              ": not a readable MARCXML record";
+    return false;
   }
   yaz_marc_write_line(lo.mt, lo.line);
   parse_line_form(std::string_view(wrbuf_buf(lo.line), wrbuf_len(lo.line)), record);
-  // The leader as stored: the line writer may set the coding byte for the converted text.
-  if (!record.raw.empty() && record.raw.size() >= 24) record.leader = std::string(record.raw.substr(0, 24));
   return true;
 }
 

@@ -1,13 +1,16 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-// Reading a file of bibliographic records with YAZ, one record at a time: ISO 2709 through
-// yaz_marc_read_iso2709, MARCXML through libxml2 and yaz_marc_read_xml. The text of every field
-// comes out of YAZ's own line writer, converted by yaz_iconv from the records' character set to
-// UTF-8. A record that YAZ reads with remarks is marked damaged; one it cannot read at all stops the
-// reading (failed()), because nothing after it can be found for sure.
+// Reading a file of bibliographic records one record at a time. ISO 2709 is read as a stream, one
+// record's bytes at a time (its length is in its leader), and each record's fields are read once,
+// from its directory (iso2709_parser.h), their text converted by yaz_iconv from the records'
+// character set to UTF-8; a record that is not regular goes to yaz_marc_read_iso2709 instead, and
+// is marked damaged when YAZ reads it with remarks. MARCXML is read whole, through libxml2 and
+// yaz_marc_read_xml. A record that YAZ cannot read at all stops the reading (failed()), because
+// nothing after it can be found for sure.
 #pragma once
 
+#include <istream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,6 +38,9 @@ class marc_iso2709_parser {
   /// Fills record's leader and fields from record.raw and marks it damaged when YAZ has remarks;
   /// false when YAZ cannot read it.
   bool parse(marc_record& record);
+  /// The same through YAZ alone (yaz_marc_read_iso2709 and its line writer), as a record that is
+  /// not regular is read: what the fuzz target compares parse with.
+  bool parse_with_yaz(marc_record& record);
 
  private:
   struct impl;
@@ -43,25 +49,34 @@ class marc_iso2709_parser {
 
 class marc_reader {
  public:
-  /// `input` must outlive the reader. `encoding` is the records' character set ("utf-8", "gbk",
-  /// "gb18030"); for MARCXML it is used only when the document does not declare its own.
+  /// Reads the records from `input`, which must outlive the reader: ISO 2709 a window at a time,
+  /// MARCXML whole. `encoding` is the records' character set ("utf-8", "gbk", "gb18030"); for
+  /// MARCXML it is used only when the document does not declare its own.
+  marc_reader(std::istream& input, marc_format format, const std::string& encoding);
+  /// The same over bytes in memory, which must outlive the reader.
   marc_reader(std::string_view input, marc_format format, const std::string& encoding);
   ~marc_reader();
   marc_reader(const marc_reader&) = delete;
   marc_reader& operator=(const marc_reader&) = delete;
 
   /// The next record into record; false at the end of the input or when the reading failed.
-  /// ISO 2709 with `fields` false: only where the record lies (position, offset, gap, raw), for a
-  /// marc_iso2709_parser to read its fields, e.g. on another thread.
+  /// ISO 2709 with `fields` false: only the record's bytes and where they lay (position, offset,
+  /// gap, raw), for a marc_iso2709_parser to read its fields, e.g. on another thread.
   bool next(marc_record& record, bool fields = true);
-  /// The reading stopped at a record YAZ cannot read, or the XML document is not well-formed;
-  /// error() says where and why.
+  /// The reading stopped at a record YAZ cannot read, the XML document is not well-formed or the
+  /// input cannot be read; error() says where and why.
   bool failed() const { return !m_error.empty(); }
   const std::string& error() const { return m_error; }
+  /// The reading of a record that marc_iso2709_parser could not read failed: the same message as
+  /// error() would give, for a run that reads fields elsewhere.
+  static std::string unreadable(const marc_record& record);
   /// ISO 2709: the white space after the last record, copied by writers.
   std::string_view trailer() const;
+  /// MARCXML: the document's bytes, as read.
+  std::string_view document() const;
 
  private:
+  void open(marc_format format, const std::string& encoding);
   struct impl;
   std::unique_ptr<impl> m_impl;
   std::string m_error;

@@ -193,6 +193,56 @@ TEST(marc_numbering, damaged_records_are_copied_and_unreadable_ones_stop_the_run
   EXPECT_TRUE(run.failed);
 }
 
+// The directory parser reads a regular record as YAZ does, and hands every hostile one to YAZ, so
+// that a record is readable, damaged (with YAZ's remark) or has its fields exactly as YAZ says.
+TEST(marc_numbering, hostile_records_are_read_as_yaz_reads_them) {
+  const std::string good = yaz_records({cnmarc_records()[1]}, YAZ_MARC_ISO2709);
+  const std::size_t base = std::stoul(good.substr(12, 5));
+  const struct {
+    const char* name;
+    std::size_t at;
+    std::string bytes;  // written over the record from at
+  } cases[] = {
+      {"as written", 0, ""},
+      {"length past the end", 24 + 3, "9999"},
+      {"start past the end", 24 + 7, "99999"},
+      {"zero-length entry", 24 + 3, "0000"},
+      {"directory that does not end", base - 1, "0"},
+      {"base address off the directory", 12, "00030"},
+      {"field without its terminator", base + 14, "X"},
+      {"bad indicator", base + 15, "\x1E"},
+      {"zero byte in a subfield", base + 20, std::string(1, '\0')},
+      {"identifier length 3", 11, "3"},
+      {"non-digit leader length", 0, "x"},
+  };
+  for (const auto& c : cases) {
+    std::string raw = good;
+    raw.replace(c.at, c.bytes.size(), c.bytes);
+    marc_record ours, yaz;
+    ours.raw = yaz.raw = raw;
+    marc_iso2709_parser parser("utf-8");
+    const bool ours_read = parser.parse(ours);
+    const bool yaz_read = parser.parse_with_yaz(yaz);
+    ASSERT_EQ(ours_read, yaz_read) << c.name;
+    EXPECT_EQ(ours.damaged, yaz.damaged) << c.name;
+    EXPECT_EQ(ours.damage, yaz.damage) << c.name;
+    ASSERT_EQ(ours.fields.size(), yaz.fields.size()) << c.name;
+    for (std::size_t i = 0; i < ours.fields.size(); ++i) {
+      EXPECT_EQ(ours.fields[i].tag, yaz.fields[i].tag) << c.name;
+      EXPECT_EQ(ours.fields[i].indicators, yaz.fields[i].indicators) << c.name;
+      EXPECT_EQ(ours.fields[i].data, yaz.fields[i].data) << c.name;
+      EXPECT_EQ(subfields_of(ours.fields[i]), subfields_of(yaz.fields[i])) << c.name;
+    }
+    if (std::string_view(c.name) == "length past the end") {
+      EXPECT_TRUE(ours.damaged);
+    }
+    if (std::string_view(c.name) == "as written") {
+      EXPECT_FALSE(ours.damaged);
+      EXPECT_EQ(ours.fields.size(), 3u);
+    }
+  }
+}
+
 TEST(marc_numbering, overwrite_replaces_and_check_lists_only_wrong_numbers) {
   session session(hint_tables());
   const std::string zeng = window_number(session, "曾国", "");
@@ -296,6 +346,42 @@ TEST(marc_numbering, threads_change_nothing_in_the_output) {
   EXPECT_EQ(reports[0], reports[1]);
 }
 
+
+// Read from a stream, a window at a time (records across the reader's blocks, gaps between them, a
+// damaged one), the run writes what it writes from the file in memory, on one thread or several.
+TEST(marc_numbering, a_stream_gives_the_bytes_of_the_file_in_memory) {
+  session numbering(hint_tables());
+  std::string damaged = yaz_records({cnmarc_records()[0]}, YAZ_MARC_ISO2709);
+  damaged.replace(24 + 3, 4, "9999");
+  std::string in;
+  for (std::size_t i = 0; in.size() < (5u << 18); ++i) {
+    in += yaz_records({cnmarc_records()[i % 6]}, YAZ_MARC_ISO2709);
+    if (i % 7 == 0) in += "\r\n";
+    if (i == 3000) in += damaged;
+  }
+  in += "\n";
+  std::string memory, memory_report;
+  {
+    std::ostringstream report;
+    batch_report names{nullptr};
+    const marc_run run = number_marc(in, {}, numbering, nullptr, memory, report, names);
+    ASSERT_FALSE(run.failed) << run.error;
+    ASSERT_EQ(run.counts.damaged, 1);
+    memory_report = report.str() + marc_summary(run.counts);
+  }
+  for (const std::size_t jobs : {1, 4}) {
+    marc_options options;
+    options.jobs = jobs;
+    std::istringstream input(in);
+    std::ostringstream output, report;
+    batch_report names{nullptr};
+    const marc_run run =
+        number_marc(input, in.size(), options, numbering, nullptr, output, report, names);
+    ASSERT_FALSE(run.failed) << run.error;
+    EXPECT_EQ(output.str(), memory) << jobs;
+    EXPECT_EQ(report.str() + marc_summary(run.counts), memory_report) << jobs;
+  }
+}
 
 // CNMARC's 200$9 is the title's pinyin: a name taken from 200$f gets no hint from it, unless
 // --pinyin names it.

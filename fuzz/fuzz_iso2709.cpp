@@ -1,0 +1,69 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// The ISO 2709 reading of zzh marc on hostile records: lengths past the end, directories that do
+// not end, zero-length entries, stray separators. The first byte chooses the records' character
+// set, the rest is the file. Every record the directory parser reads as regular must be one YAZ
+// reads without a remark, to the same length, leader, fields and subfields; and the reader takes
+// any file apart without reading outside it.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "records/iso2709_parser.h"
+#include "records/marc_reader.h"
+
+namespace {
+
+bool same_fields(const zzh::marc_record& a, const zzh::marc_record& b) {
+  if (a.leader != b.leader || a.fields.size() != b.fields.size()) return false;
+  for (std::size_t i = 0; i < a.fields.size(); ++i) {
+    const auto& x = a.fields[i];
+    const auto& y = b.fields[i];
+    if (x.tag != y.tag || x.control != y.control || x.indicators != y.indicators || x.data != y.data ||
+        x.subfields.size() != y.subfields.size())
+      return false;
+    for (std::size_t k = 0; k < x.subfields.size(); ++k)
+      if (x.subfields[k].code != y.subfields[k].code || x.subfields[k].data != y.subfields[k].data) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  static const char* const encodings[] = {"utf-8", "gbk", "gb18030"};
+  const std::string encoding = encodings[data[0] % 3];
+  const std::string_view file(reinterpret_cast<const char*>(data) + 1, size - 1);
+  static zzh::marc_iso2709_parser* parsers[3] = {new zzh::marc_iso2709_parser("utf-8"),
+                                                 new zzh::marc_iso2709_parser("gbk"),
+                                                 new zzh::marc_iso2709_parser("gb18030")};
+  zzh::marc_iso2709_parser& parser = *parsers[data[0] % 3];
+
+  // The file as one record: the directory parser against YAZ.
+  zzh::iso2709_structure structure;
+  if (zzh::parse_iso2709(file, structure)) {
+    zzh::marc_record ours;
+    zzh::marc_record theirs;
+    ours.raw = theirs.raw = std::string(file);
+    if (!parser.parse(ours) || !parser.parse_with_yaz(theirs) || theirs.damaged || !same_fields(ours, theirs)) {
+      std::fprintf(stderr, "regular record read otherwise by YAZ (%s)\n", theirs.damage.c_str());
+      std::abort();
+    }
+  }
+
+  // The file as records: whatever is in it, the reader stops or goes on without reading outside it.
+  zzh::marc_reader reader(file, zzh::marc_format::iso2709, encoding);
+  zzh::marc_record record;
+  std::size_t end = 0;
+  while (reader.next(record)) {
+    if (record.offset < end || record.offset + record.raw.size() > file.size()) std::abort();
+    end = record.offset + record.raw.size();
+  }
+  return 0;
+}

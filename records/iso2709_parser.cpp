@@ -1,0 +1,125 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+#include "records/iso2709_parser.h"
+
+namespace zzh {
+
+namespace {
+
+// ISO 2709 layout:
+//   leader   0-4  record length        10 indicator count    11 identifier length (delimiter + code)
+//           12-16 base address of data 20 length-of-field length  21 start-position length
+//           22    implementation-defined length
+//   directory from 24: per field tag(3) + length + start (relative to the base address), ended by
+//           the field terminator at base - 1; the data area ends with the record terminator.
+constexpr char subfield_delimiter = '\x1F';
+constexpr char field_terminator = '\x1E';
+constexpr char record_terminator = '\x1D';
+constexpr std::size_t leader_size = 24;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Printable ASCII: the same byte in every character set records use, and nothing YAZ's reading
+// treats as a separator.
+bool is_plain(char c) { return c >= ' ' && c <= '~'; }
+
+bool is_tag_byte(char c) { return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The number in digits, false when a byte is not a digit.
+bool read_number(std::string_view digits, std::size_t& number) {
+  number = 0;
+  for (const char c : digits) {
+    if (!is_digit(c)) return false;
+    number = number * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return true;
+}
+
+// Field text holds no separator but the delimiters of a data field, and no zero byte (YAZ keeps
+// its text as C strings).
+bool is_text_byte(char c) { return c != '\0' && c != field_terminator && c != record_terminator; }
+
+// The first byte from at (before end) that is a separator or a zero byte, or end: the text of a
+// field or subfield runs up to it. Bytes below the space are rare in text, so one comparison
+// passes the others.
+std::size_t scan_text(std::string_view record, std::size_t at, std::size_t end) {
+  const char* bytes = record.data();
+  for (; at < end; ++at) {
+    if (static_cast<unsigned char>(bytes[at]) >= 0x20) continue;
+    if (!is_text_byte(bytes[at]) || bytes[at] == subfield_delimiter) return at;
+  }
+  return end;
+}
+
+}  // namespace
+
+std::size_t iso2709_record_length(std::string_view leader) {
+  std::size_t length = 0;
+  if (leader.size() < 5 || !read_number(leader.substr(0, 5), length)) return 0;
+  return length;
+}
+
+bool parse_iso2709(std::string_view record, iso2709_structure& structure) {
+  structure.fields.clear();
+  structure.subfields.clear();
+  if (record.size() <= leader_size || iso2709_record_length(record) != record.size() ||
+      record.back() != record_terminator)
+    return false;
+  for (std::size_t i = 0; i < leader_size; ++i)
+    if (!is_plain(record[i])) return false;
+  // Two indicators and one-byte codes, as MARC21, UNIMARC and CNMARC have them; no
+  // implementation-defined part in the directory entries.
+  std::size_t base = 0;
+  if (record[10] != '2' || record[11] != '2' || !read_number(record.substr(12, 5), base) ||
+      !is_digit(record[20]) || !is_digit(record[21]) || record[22] != '0')
+    return false;
+  const std::size_t length_width = static_cast<std::size_t>(record[20] - '0');
+  const std::size_t start_width = static_cast<std::size_t>(record[21] - '0');
+  const std::size_t entry_size = 3 + length_width + start_width;
+  if (length_width == 0 || start_width == 0 || base <= leader_size || base >= record.size() ||
+      record[base - 1] != field_terminator || (base - 1 - leader_size) % entry_size != 0)
+    return false;
+  const std::size_t data_end = record.size() - 1;  // the record terminator
+  for (std::size_t entry = leader_size; entry < base - 1; entry += entry_size) {
+    iso2709_field field;
+    field.tag = {entry, 3};
+    std::size_t length = 0;
+    std::size_t start = 0;
+    if (!is_tag_byte(record[entry]) || !is_tag_byte(record[entry + 1]) || !is_tag_byte(record[entry + 2]) ||
+        !read_number(record.substr(entry + 3, length_width), length) ||
+        !read_number(record.substr(entry + 3 + length_width, start_width), start) || length == 0 ||
+        start > data_end - base || length > data_end - base - start)
+      return false;
+    const std::size_t at = base + start;
+    const std::size_t end = at + length - 1;  // the field terminator
+    if (record[end] != field_terminator) return false;
+    field.control = record[entry] == '0' && record[entry + 1] == '0';
+    if (field.control) {
+      // YAZ remarks on a control field that is only its terminator.
+      if (end == at || scan_text(record, at, end) != end) return false;
+      field.data = {at, end - at};
+      structure.fields.push_back(field);
+      continue;
+    }
+    if (end - at < 2 || !is_plain(record[at]) || !is_plain(record[at + 1])) return false;
+    field.indicators = {at, 2};
+    field.first = structure.subfields.size();
+    std::size_t i = at + 2;
+    if (i < end && record[i] != subfield_delimiter) return false;
+    while (i < end) {
+      // record[i] is a delimiter; a code follows, then the data up to the next delimiter.
+      const std::size_t code = i + 1;
+      if (code >= end || !is_plain(record[code])) return false;
+      const std::size_t next = scan_text(record, code + 1, end);
+      if (next < end && record[next] != subfield_delimiter) return false;
+      structure.subfields.push_back({{code, 1}, {code + 1, next - code - 1}});
+      i = next;
+    }
+    field.count = structure.subfields.size() - field.first;
+    structure.fields.push_back(field);
+  }
+  return true;
+}
+
+}  // namespace zzh
