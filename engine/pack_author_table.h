@@ -1,9 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-// Packing a library's own author number table, once checked in its human form, into the container
-// "wincon.dll": the main numbers stored in the encoded form that the engine decodes, behind the decoy
-// of `zzh table build`. The command-line tool writes the result to a file; the browser page loads it.
+// The two forms of an author number table: the human form (checked by check_author_table, main
+// numbers in plain decimal) and the plain table that a container "wincon.dll" carries (main numbers
+// stored in the encoded form that the engine decodes). Packing a checked table gives a container,
+// behind the decoy of `zzh table build` or the shipped table's; the command-line tool writes it to a
+// file, the browser page loads it, and zzh-pack makes the shipped one. Export goes back.
 #pragma once
 
 #include <string>
@@ -23,5 +25,10 @@ std::u16string plain_author_table(const checked_author_table& table);
 /// The container bytes that carry the plain table of `table` behind `decoy` (the shipped table
 /// has a decoy of its own).
 std::string pack_author_table(const checked_author_table& table, std::u16string_view decoy = own_table_decoy);
+
+/// The human form (header line, then one row per line, main numbers decoded) of a container's plain
+/// table, as `zzh table export` writes it. Checking it and packing it again gives the same plain
+/// table.
+std::u16string human_form_of(std::u16string_view plain);
 
 }  // namespace zzh

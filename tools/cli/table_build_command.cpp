@@ -11,7 +11,7 @@
 #include "data/decode_container.h"
 #include "data/file_io.h"
 #include "engine/check_author_table.h"
-#include "tools/cli/author_table_forms.h"
+#include "engine/pack_author_table.h"
 #include "tools/cli/commands.h"
 #include "util/text_utils.h"
 
@@ -39,7 +39,7 @@ int run_table_build(const build_files& files, const context& ctx) {
     return 1;
   }
 
-  if (!write_file_bytes(lwincon, container_of(table))) {
+  if (!write_file_bytes(lwincon, pack_author_table(table))) {
     ctx.err << "zzh: " << files.wincon << ": cannot be written\n";
     return 1;
   }

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "data/file_io.h"
 #include "data/decode_container.h"
-#include "tools/cli/author_table_forms.h"
+#include "data/file_io.h"
+#include "engine/pack_author_table.h"
 #include "tools/cli/commands.h"
 #include "util/text_utils.h"
 

@@ -17,7 +17,7 @@
 #include "data/decode_container.h"
 #include "data/file_io.h"
 #include "engine/check_author_table.h"
-#include "tools/cli/author_table_forms.h"
+#include "engine/pack_author_table.h"
 #include "tools/cli/commands.h"
 #include "util/text_utils.h"
 
@@ -58,7 +58,7 @@ int run_install(const std::string& file, const context& ctx) {
             << "; nothing was installed\n";
     return 1;
   }
-  const std::string container = plain ? *bytes : container_of(table);
+  const std::string container = plain ? *bytes : pack_author_table(table);
 
   std::error_code ec;
   std::filesystem::create_directories(lfolder, ec);
