@@ -59,6 +59,12 @@ long reference_table::load_rows(std::istream& in) {
   return loaded(std::move(rows));
 }
 
+long reference_table::load_utf8(std::string_view bytes) {
+  auto rows = std::make_shared<table_rows>(*m_rows);
+  read_tsv_utf8(bytes, *rows);
+  return loaded(std::move(rows));
+}
+
 long reference_table::load_text(std::u16string_view text) {
   auto rows = std::make_shared<table_rows>(*m_rows);
   read_tsv_text(text, *rows);

@@ -63,7 +63,9 @@ class reference_table {
   /// this table made before keep the rows they had.
   long load_rows(const std::filesystem::path& file);
   long load_rows(std::istream& in);
-  /// Loads rows from text already in memory (same rules as above).
+  /// Loads rows from text already in memory (same rules as above): the bytes of a whole UTF-8 file,
+  /// or UTF-16 text.
+  long load_utf8(std::string_view bytes);
   long load_text(std::u16string_view text);
 
   /// Records the condition; the visible rows do not change until select(). Returns false (and records

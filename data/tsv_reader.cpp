@@ -121,7 +121,7 @@ ZZH_FLATTEN void tsv_reader::read_utf8(std::string_view piece) {
   writer.save(*this);
 }
 
-void tsv_reader::read_text(std::u16string_view piece) {
+ZZH_FLATTEN void tsv_reader::read_text(std::u16string_view piece) {
   field_writer writer(*this, piece.size());
   for (const char16_t c : piece) writer.put(c);
   writer.save(*this);
@@ -147,6 +147,14 @@ bool read_tsv(std::istream& in, table_rows& rows, std::size_t size_hint) {
   reader.finish();
   rows.build_indexes();
   return true;
+}
+
+void read_tsv_utf8(std::string_view bytes, table_rows& rows) {
+  tsv_reader reader(rows);
+  reader.reserve(bytes.size());
+  reader.read_utf8(bytes);
+  reader.finish();
+  rows.build_indexes();
 }
 
 void read_tsv_text(std::u16string_view text, table_rows& rows) {

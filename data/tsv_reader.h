@@ -51,6 +51,10 @@ std::int32_t parse_number_field(std::u16string_view field);
 /// builds the indexes. False when the stream fails while reading; the rows are then incomplete.
 bool read_tsv(std::istream& in, table_rows& rows, std::size_t size_hint);
 
+/// Reads the bytes of a whole UTF-8 file, decoded while they are split, into rows and builds the
+/// indexes.
+void read_tsv_utf8(std::string_view bytes, table_rows& rows);
+
 /// Reads UTF-16 text into rows and builds the indexes.
 void read_tsv_text(std::u16string_view text, table_rows& rows);
 

@@ -3,6 +3,7 @@
 
 #include "engine/session.h"
 
+#include <mutex>
 #include <optional>
 #include <system_error>
 
@@ -21,11 +22,6 @@ namespace {
 void say(const startup_sink& sink, startup_message::kind what, std::u16string_view title,
          std::u16string_view text) {
   if (sink) sink(startup_message{what, std::u16string(title), std::u16string(text)});
-}
-
-// The decoded author number table is the shipped one when its UTF-8 has the shipped size and digest.
-bool is_shipped_table(std::string_view utf8) {
-  return utf8.size() == shipped_table_size && sha256_hex(utf8) == shipped_table_sha256;
 }
 
 // The bytes a read gave, or nullopt when it failed. The view lives as long as the full-expression
@@ -63,6 +59,24 @@ data_files data_files::found_in(const std::vector<std::filesystem::path>& folder
   return {find_file(texts::container_file), find_file(texts::dictionary_file)};
 }
 
+// A decoded table of the shipped size, kept until its digest is taken.
+struct table_source::shipped_check {
+  std::once_flag once;
+  std::u16string plain;
+  bool shipped = false;
+};
+
+bool table_source::shipped_table() const {
+  if (!m_shipped_check) return false;
+  shipped_check& check = *m_shipped_check;
+  std::call_once(check.once, [&check] {
+    // The shipped table is recognised by the digest of its UTF-8.
+    check.shipped = sha256_hex(u16_to_utf8(check.plain)) == shipped_table_sha256;
+    std::u16string().swap(check.plain);
+  });
+  return check.shipped;
+}
+
 loaded_tables::loaded_tables() = default;
 loaded_tables::~loaded_tables() = default;
 long loaded_tables::dictionary_rows() const { return m_dictionary.total_rows(); }
@@ -95,12 +109,16 @@ struct table_loader {
 
   // The loading step: the dictionary's UTF-8 (nullopt: it could not be read, which leaves its table
   // empty) and the decoded table, then the empty-table check.
-  static load_result loaded(std::shared_ptr<loaded_tables> tables, const std::optional<std::u16string>& plain,
+  static load_result loaded(std::shared_ptr<loaded_tables> tables, std::optional<std::u16string> plain,
                             std::optional<std::string_view> dictionary, const startup_sink& sink) {
-    if (dictionary) tables->m_dictionary.load_text(utf8_to_u16(*dictionary));
+    if (dictionary) tables->m_dictionary.load_utf8(*dictionary);
     if (plain) {
       tables->m_author_table.load_text(*plain);
-      tables->m_source.shipped_table = is_shipped_table(u16_to_utf8(*plain));
+      if (utf8_size(*plain) == shipped_table_size) {
+        auto check = std::make_shared<table_source::shipped_check>();
+        check->plain = std::move(*plain);
+        tables->m_source.m_shipped_check = std::move(check);
+      }
     }
     return finish(std::move(tables), !plain, sink);
   }
@@ -119,8 +137,8 @@ struct table_loader {
     tables->m_source.dictionary = origin_of(files.dictionary);
     // Each file is read whole and decoded in memory, the dictionary after the decoding as the window
     // does it: nothing is written anywhere.
-    const auto plain = decoded(view_of(read_file_bytes(files.container)), sink);
-    return loaded(std::move(tables), plain, view_of(read_file_bytes(files.dictionary)), sink);
+    auto plain = decoded(view_of(read_file_bytes(files.container)), sink);
+    return loaded(std::move(tables), std::move(plain), view_of(read_file_bytes(files.dictionary)), sink);
   }
 
   static load_result from_bytes(std::string_view container, std::string_view dictionary,
@@ -133,8 +151,8 @@ struct table_loader {
     source.dictionary.label = std::u16string(texts::dictionary_file);
     source.dictionary.size = dictionary.size();
     source.dictionary.present = true;
-    const auto plain = decoded(container, sink);
-    return loaded(std::move(tables), plain, dictionary, sink);
+    auto plain = decoded(container, sink);
+    return loaded(std::move(tables), std::move(plain), dictionary, sink);
   }
 };
 
@@ -206,7 +224,7 @@ std::u16string texts::chooser_title(std::u16string_view surname) {
 }
 
 std::u16string table_in_use_text(const table_source& source) {
-  if (source.shipped_table) return {};
+  if (source.shipped_table()) return {};
   const table_origin& table = source.container;
   const std::u16string where = table.path.empty() ? table.label : u16_of_path(table.path);
   return u"　　本次使用的著者号码表不是本系统自带的开放表，而是：" + where + u"（" +

@@ -93,8 +93,15 @@ struct table_origin {
 struct table_source {
   table_origin container;
   table_origin dictionary;
-  /// The decoded author number table is exactly the shipped open table.
-  bool shipped_table = false;
+  /// The decoded author number table is exactly the shipped open table. Loading only compares its
+  /// size; the digest of a table of the shipped size is taken on the first call, from any thread, and
+  /// kept (so a run that never asks never computes it).
+  bool shipped_table() const;
+
+ private:
+  friend struct table_loader;
+  struct shipped_check;
+  std::shared_ptr<shipped_check> m_shipped_check;  // null: no decoded table of the shipped size
 };
 
 /// The loaded tables: rows and indexes, immutable once loaded, shared by every session.

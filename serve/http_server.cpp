@@ -205,7 +205,7 @@ std::string http_server::info_json() const {
   if (const auto tables = m_tables.current()) {
     const table_source& source = tables->source();
     info["table"] = origin_json(source.container, tables->author_rows());
-    info["table"]["shipped"] = source.shipped_table;
+    info["table"]["shipped"] = source.shipped_table();
     info["dictionary"] = origin_json(source.dictionary, tables->dictionary_rows());
     info["loaded_at"] = m_tables.loaded_at();
   }

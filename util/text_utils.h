@@ -8,6 +8,7 @@
 // texts needs no code here: every argument is a (possibly empty) text.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -28,6 +29,8 @@ std::u16string utf8_to_u16(std::string_view utf8);
 
 /// UTF-16 -> UTF-8. A lone surrogate, which UTF-8 cannot carry, becomes U+FFFD.
 std::string u16_to_utf8(std::u16string_view text);
+/// The number of bytes u16_to_utf8(text) has, counted without making them.
+std::size_t utf8_size(std::u16string_view text);
 
 /// A path from UTF-8 text, so that names with Chinese characters work on every platform.
 std::filesystem::path path_from_utf8(std::string_view utf8);

@@ -44,4 +44,7 @@ TEST(tsv_reader, pieces_cut_anywhere_give_the_rows_of_the_whole) {
   zzh::table_rows text(zzh::pronunciation_dictionary_definition());
   zzh::read_tsv_text(zzh::utf8_to_u16(file), text);
   EXPECT_EQ(cells(text), want) << "as UTF-16 text";
+  zzh::table_rows whole(zzh::pronunciation_dictionary_definition());
+  zzh::read_tsv_utf8(file, whole);
+  EXPECT_EQ(cells(whole), want) << "as the bytes of the whole file";
 }

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "data/decode_container.h"
+#include "data/file_io.h"
 #include "tests/support/session_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "util/text_utils.h"
@@ -82,8 +84,8 @@ TEST(session, files_and_bytes_give_the_same_messages_and_answers) {
     EXPECT_EQ(files.usable(), bytes.usable()) << c.name;
     EXPECT_EQ(files.tables->author_rows(), bytes.tables->author_rows()) << c.name;
     EXPECT_EQ(files.tables->dictionary_rows(), bytes.tables->dictionary_rows()) << c.name;
-    EXPECT_FALSE(files.tables->source().shipped_table) << c.name;
-    EXPECT_FALSE(bytes.tables->source().shipped_table) << c.name;
+    EXPECT_FALSE(files.tables->source().shipped_table()) << c.name;
+    EXPECT_FALSE(bytes.tables->source().shipped_table()) << c.name;
     zzh::session on_files(files.tables), on_bytes(bytes.tables);
     EXPECT_EQ(answers(on_files), answers(on_bytes)) << c.name;
   }
@@ -102,6 +104,43 @@ TEST(session, table_in_use_names_a_table_of_its_own) {
   EXPECT_NE(text.find(u16(std::to_string(good.container.size()))), std::u16string::npos);
   const auto bytes = zzh::load_tables_from_bytes(good.container, good.dictionary, nullptr, u"own.dll");
   EXPECT_NE(zzh::table_in_use_text(bytes.tables->source()).find(u"own.dll"), std::u16string::npos);
+}
+
+// The shipped table is recognised by its plain text, whatever container carries it, and asked from
+// many threads at once; one changed digit (the same size) or one row less makes a table of its own.
+TEST(session, the_shipped_table_is_recognised_by_its_text) {
+  const auto shipped = zzh::load_tables(zzh::data_files::in(ZZH_TEST_SHIPPED_DATA), nullptr);
+  ASSERT_TRUE(shipped.usable());
+  const auto container = zzh::read_file_bytes(std::filesystem::path(ZZH_TEST_SHIPPED_DATA) / "wincon.dll");
+  const auto dictionary = zzh::read_file_bytes(std::filesystem::path(ZZH_TEST_SHIPPED_DATA) / "chinaword.txt");
+  ASSERT_TRUE(container && dictionary);
+  const std::u16string plain = zzh::open_container(*container).value_or(u"");
+  std::u16string changed_digit = plain;
+  const auto digit = changed_digit.find_first_of(u"0123456789");
+  ASSERT_NE(digit, std::u16string::npos);
+  changed_digit[digit] = changed_digit[digit] == u'9' ? u'8' : static_cast<char16_t>(changed_digit[digit] + 1);
+  const std::u16string row_less = plain.substr(plain.find(u'\n') + 1);
+  const struct {
+    const char* name;
+    std::u16string plain;
+    bool shipped;
+  } cases[] = {
+      {"the shipped text behind another decoy", plain, true},
+      {"one digit changed", changed_digit, false},
+      {"the first row left out", row_less, false},
+  };
+  for (const auto& c : cases) {
+    const auto loaded = zzh::load_tables_from_bytes(zzh::build_container(c.plain, u"another decoy"), *dictionary, nullptr);
+    std::atomic<int> answers_shipped{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+      threads.emplace_back([&] { answers_shipped += loaded.tables->source().shipped_table() ? 1 : 0; });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(answers_shipped.load(), c.shipped ? 8 : 0) << c.name;
+    EXPECT_EQ(zzh::table_in_use_text(loaded.tables->source()).empty(), c.shipped) << c.name;
+  }
+  EXPECT_TRUE(shipped.tables->source().shipped_table());
+  EXPECT_TRUE(shipped.tables->source().shipped_table());  // asked again: the answer kept
 }
 
 // One load, eight threads, each with its own session numbering the names many times in its own

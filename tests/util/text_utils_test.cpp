@@ -45,6 +45,11 @@ TEST(text_utils, utf8_conversion) {
   EXPECT_EQ(zzh::u16_to_utf8(u"𠮷张"), "\xF0\xA0\xAE\xB7\xE5\xBC\xA0");
   EXPECT_EQ(zzh::u16_to_utf8(std::u16string(1, char16_t(0xD842)) + u"x"), "\xEF\xBF\xBDx");  // lone surrogate
   EXPECT_EQ(zzh::u16_to_utf8(std::u16string(u"a\0b", 3)), std::string("a\0b", 3));
+  // The size without the bytes: every width, pairs, and lone surrogates anywhere.
+  const std::u16string lone_high(1, char16_t(0xD842)), lone_low(1, char16_t(0xDFB7));
+  for (const std::u16string& text : {std::u16string(), std::u16string(u"aé张𠮷"), lone_high, lone_low + u"x",
+                                     u"x" + lone_high + u"张", lone_high + lone_high + lone_low, std::u16string(u"\u07FF\u0800\uFFFF")})
+    EXPECT_EQ(zzh::utf8_size(text), zzh::u16_to_utf8(text).size()) << zzh::u16_to_utf8(text);
 }
 
 TEST(text_utils, trim_and_case) {

@@ -56,7 +56,7 @@ int run_info(const std::string& data_dir, const context& ctx) {
     if (loaded.usable()) {
       const auto& tables = *loaded.tables;
       ctx.out << "table:      "
-              << (tables.source().shipped_table ? "the shipped open table" : "a table of its own (not the shipped one)")
+              << (tables.source().shipped_table() ? "the shipped open table" : "a table of its own (not the shipped one)")
               << ", " << rows(tables.author_rows()) << "; dictionary " << rows(tables.dictionary_rows())
               << "\n";
     } else {
