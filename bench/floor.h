@@ -16,11 +16,11 @@ namespace zzh::bench {
 
 inline std::string read_whole(const std::filesystem::path& file) {
   std::string bytes;
-  if (std::FILE* file = std::fopen(file.c_str(), "rb")) {
+  if (std::FILE* stream = std::fopen(file.c_str(), "rb")) {
     std::error_code ec;
     bytes.resize(static_cast<std::size_t>(std::filesystem::file_size(file, ec)));
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-    std::fclose(file);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), stream));
+    std::fclose(stream);
   }
   return bytes;
 }

@@ -3,7 +3,8 @@
 # SPDX-License-Identifier: MIT
 #
 # Builds the benchmarks in Release and prints every figure with its ratio:
-#   start-up data work / floor, the whole process `zzh 张三` / the floor process (bench/floor_process.cpp:
+#   start-up data work / floor (in the process: loading as zzh does it, and with the shipped-table
+#   check as the window does it), the whole process `zzh 张三` / the floor process (bench/floor_process.cpp:
 #   the two files read whole and turned into UTF-16), per-name cost with ten times the rows / with the shipped rows, the
 #   cost of a session's view of the author table with ten times the rows / with the shipped rows,
 #   batch names per second of zzh numbering 100,000 names in TSV, peak resident memory of zzh
@@ -104,9 +105,10 @@ startup, floor = ns("BM_startup"), ns("BM_floor")
 per_name = ns("BM_request") / runs["BM_request"]["names"]
 per_name10 = ns("BM_request_tenfold") / runs["BM_request_tenfold"]["names"]
 print()
-print("start-up data work  %10.0f us" % (startup / 1e3))
+print("start-up data work  %10.0f us   (as zzh loads)" % (startup / 1e3))
+print("  with the shipped-table check %5.0f us   (as the window and zzh info load)" % (ns("BM_startup_shipped_check") / 1e3))
 print("floor (read + UTF-16) %8.0f us" % (floor / 1e3))
-print("  start-up / floor  %10.2f   (target <= 2.0)" % (startup / floor))
+print("  start-up / floor  %10.2f   (target <= 2.0); with the check %.2f" % (startup / floor, ns("BM_startup_shipped_check") / floor))
 print("whole process, %d runs each in turn:     min      median" % len(pairs))
 print("  zzh 张三, wall          %10.2f ms %8.2f ms" % (zzh_wall[0] * 1e3, zzh_wall[1] * 1e3))
 print("  floor process, wall     %10.2f ms %8.2f ms" % (floor_wall[0] * 1e3, floor_wall[1] * 1e3))

@@ -1,16 +1,15 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-// Benchmarks of the work that counts for a cataloguer: the start-up data work of the window against
-// the floor of merely reading its two files, one request per name over a fixed mixed list, the same
+// Benchmarks of the work that counts for a cataloguer: the start-up data work (loading, as zzh does
+// it, and with the shipped-table check, as the window does it) against the floor of merely reading
+// its two files, one request per name over a fixed mixed list, the same
 // requests against tables ten times as large, and (in bench/run.sh) a whole batch through zzh.
 //
 // Usage: zzh_bench [--data=DIR] [benchmark options]. DIR holds the shipped "wincon.dll" and
 // "chinaword.txt" (default: the build's bin folder).
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -20,25 +19,17 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/floor.h"
 #include "data/decode_container.h"
 #include "data/file_io.h"
 #include "data/reference_table.h"
 #include "engine/number_author_name.h"
+#include "engine/session.h"
 #include "util/text_utils.h"
 
 namespace {
 
 std::filesystem::path g_data_dir = ZZH_BENCH_DATA;
-
-// A private folder for the decoded table, removed at exit.
-const std::filesystem::path& scratch_dir() {
-  static const std::filesystem::path dir = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zzh-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return std::filesystem::path();
-    return std::filesystem::path(pattern);
-  }();
-  return dir;
-}
 
 // The mixed list of one request per name: common single and compound surnames, polyphonic surnames
 // (the chooser answers nothing), rare characters, digits and role words, organisation names, and
@@ -205,50 +196,41 @@ std::vector<std::u16string> answers(tables& tables) {
   return out;
 }
 
-void BM_startup(benchmark::State& state) {
-  const std::u16string container = zzh::u16_of_path(g_data_dir / "wincon.dll");
-  const auto ldecoded = scratch_dir() / "temprundata.dll";
-  const std::u16string decoded = zzh::u16_of_path(ldecoded);
-  const auto ldict = g_data_dir / "chinaword.txt";
+// Start-up's data work as every front end runs it: both files read, the container decoded in memory,
+// both tables loaded and indexed. The window (and zzh info) then also asks whether the table is the
+// shipped one, which takes the digest.
+void startup_loop(benchmark::State& state, bool ask_shipped) {
+  const auto files = zzh::data_files::in(g_data_dir);
   for (auto _ : state) {
-    zzh::decode_container(container, decoded, false, nullptr);
-    auto dictionary = std::make_unique<zzh::reference_table>(zzh::pronunciation_dictionary_definition());
-    dictionary->load_rows(ldict);
-    auto author_table = std::make_unique<zzh::reference_table>(zzh::author_table_definition());
-    author_table->load_rows(ldecoded);
-    std::error_code ec;
-    std::filesystem::remove(ldecoded, ec);
-    benchmark::DoNotOptimize(dictionary->row_count() + author_table->row_count());
+    auto loaded = zzh::load_tables(files, nullptr);
+    if (!loaded.usable()) {
+      state.SkipWithError("the data files cannot be loaded");
+      return;
+    }
+    if (ask_shipped && !loaded.tables->source().shipped_table()) {
+      state.SkipWithError("the data files do not hold the shipped table");
+      return;
+    }
+    benchmark::DoNotOptimize(loaded.tables->author_rows() + loaded.tables->dictionary_rows());
     // The window keeps its tables; releasing them is not start-up work.
     state.PauseTiming();
-    dictionary.reset();
-    author_table.reset();
+    loaded.tables.reset();
     state.ResumeTiming();
   }
 }
+
+void BM_startup(benchmark::State& state) { startup_loop(state, false); }
 BENCHMARK(BM_startup)->Unit(benchmark::kMicrosecond);
 
-// The floor: the same two files read whole and turned into UTF-16, nothing else.
-std::string read_whole(const std::filesystem::path& file) {
-  std::string bytes;
-  if (std::FILE* file = std::fopen(file.c_str(), "rb")) {
-    bytes.resize(std::filesystem::file_size(file));
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-    std::fclose(file);
-  }
-  return bytes;
-}
+void BM_startup_shipped_check(benchmark::State& state) { startup_loop(state, true); }
+BENCHMARK(BM_startup_shipped_check)->Unit(benchmark::kMicrosecond);
 
+// The floor (bench/floor.h): the same two files read whole and turned into UTF-16, nothing else.
 void BM_floor(benchmark::State& state) {
-  const auto lcontainer = g_data_dir / "wincon.dll";
-  const auto ldict = g_data_dir / "chinaword.txt";
   for (auto _ : state) {
-    const std::string bytes = read_whole(lcontainer);
-    std::u16string container(bytes.size() / 2, u'\0');
-    std::memcpy(container.data(), bytes.data(), container.size() * 2);  // UTF-16LE on x86
-    const std::u16string dict = zzh::utf8_to_u16(read_whole(ldict));
-    benchmark::DoNotOptimize(container);
-    benchmark::DoNotOptimize(dict);
+    auto texts = zzh::bench::floor_work(g_data_dir);
+    benchmark::DoNotOptimize(texts.container);
+    benchmark::DoNotOptimize(texts.dictionary);
   }
 }
 BENCHMARK(BM_floor)->Unit(benchmark::kMicrosecond);
@@ -304,12 +286,10 @@ int main(int argc, char** argv) {
       args.push_back(argv[i]);
     }
   }
-  int argc = static_cast<int>(args.size());
-  benchmark::Initialize(&argc, args.data());
-  if (benchmark::ReportUnrecognizedArguments(argc, args.data())) return 2;
+  int benchmark_argc = static_cast<int>(args.size());
+  benchmark::Initialize(&benchmark_argc, args.data());
+  if (benchmark::ReportUnrecognizedArguments(benchmark_argc, args.data())) return 2;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::error_code ec;
-  if (!scratch_dir().empty()) std::filesystem::remove_all(scratch_dir(), ec);
   return 0;
 }
