@@ -145,8 +145,7 @@ bool w_authornumber_get::start(const zzh::data_files& files) {
         break;
     }
   };
-  // The container is decoded into a private temporary file, removed before this returns; nothing
-  // is written beside the program or the data files.
+  // The container is decoded in memory: nothing is written anywhere.
   zzh::load_result loaded = zzh::load_tables(files, show_message);
   if (loaded.container_missing) {
     close();

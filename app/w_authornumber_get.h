@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: MIT
 
 // w_authornumber_get, the program's main window. Its start-up loads the two reference tables through
-// the core's zzh::load_tables (the scrambled author number table "wincon.dll" is decoded into a
-// private temporary file, never beside the program); each request numbers the typed name through a
+// the core's zzh::load_tables (the scrambled author number table "wincon.dll" is decoded in memory,
+// no file written anywhere); each request numbers the typed name through a
 // zzh::session and shows the author number and the process text, indented line by line; the copy
 // button puts the number on the clipboard. The window holds the tables until it closes and never
 // writes a file of its own.
