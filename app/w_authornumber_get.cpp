@@ -205,8 +205,8 @@ void w_authornumber_get::fit_outer_size() {
 
 void w_authornumber_get::compute() {
   if (!m_session) return;
-  const zzh::pinyin_chooser chooser = [this](const std::u16string& readings) {
-    return w_authorpinyin_sele::choose(readings, this);
+  const zzh::question_chooser chooser = [this](const zzh::reading_question& question) {
+    return w_authorpinyin_sele::choose(question, this);
   };
   // The name goes to the engine exactly as typed: trimming and the empty name are its business.
   const zzh::number_result result = m_session->number(to_u16(ui->sle_1->text()), chooser);

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
-#include <vector>
 
 #include "app/qt_text.h"
 #include "engine/pinyin_chooser.h"
@@ -18,7 +17,8 @@
 #include "ui_w_authorpinyin_sele.h"
 #include "util/text_utils.h"
 
-w_authorpinyin_sele::w_authorpinyin_sele(const std::u16string& readings, QWidget* parent)
+w_authorpinyin_sele::w_authorpinyin_sele(const std::optional<zzh::reading_question>& question,
+                                         QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::w_authorpinyin_sele>()) {
   ui->setupUi(this);
   // No frame from the window manager: the dialog's own title bar shows the title and nothing else,
@@ -42,14 +42,10 @@ w_authorpinyin_sele::w_authorpinyin_sele(const std::u16string& readings, QWidget
     QMetaObject::invokeMethod(ui->cb_1, &QPushButton::click, Qt::QueuedConnection);
   });
 
-  // The readings in order, then the surname after them; a remainder without any RS is taken as the
-  // surname as well, so a malformed list still gives a title.
-  const std::u16string list = zzh::trim_spaces(readings);
-  std::vector<std::u16string> listed;
-  std::u16string surname;
-  zzh::parse_reading_list(list, listed, surname);
-  for (const auto& reading : listed) ui->lb_1->addItem(to_qstring(reading));
-  if (!list.empty()) setWindowTitle(to_qstring(zzh::texts::chooser_title(surname)));
+  if (question) {
+    for (const auto& reading : question->readings) ui->lb_1->addItem(to_qstring(reading));
+    setWindowTitle(to_qstring(zzh::texts::chooser_title(question->surname)));
+  }
   if (ui->lb_1->count() > 0) ui->lb_1->setCurrentRow(0);
 
   if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
@@ -58,8 +54,9 @@ w_authorpinyin_sele::w_authorpinyin_sele(const std::u16string& readings, QWidget
 
 w_authorpinyin_sele::~w_authorpinyin_sele() = default;
 
-std::u16string w_authorpinyin_sele::choose(const std::u16string& readings, QWidget* parent) {
-  w_authorpinyin_sele dialog(readings, parent);
+std::u16string w_authorpinyin_sele::choose(const std::optional<zzh::reading_question>& question,
+                                           QWidget* parent) {
+  w_authorpinyin_sele dialog(question, parent);
   dialog.exec();
   return dialog.chosen();
 }

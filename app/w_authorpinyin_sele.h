@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: MIT
 
 // w_authorpinyin_sele, the pronunciation chooser: a small modal dialog in which the cataloguer picks
-// the reading of a polyphonic surname (多音字). The engine opens it through its chooser seam with a
-// reading list (reading 1, RS, ..., reading n, RS, surname, RS; RS = U+001E) and goes on with the
-// reading handed back. Enter and Esc both press the one button, so the dialog always answers.
+// the reading of a polyphonic surname (多音字). The engine opens it through its chooser seam with the
+// question its reading list asks (the surname and its readings, parsed by the core) and goes on
+// with the reading handed back. Enter and Esc both press the one button, so the dialog always answers.
 // The dialog draws its own title bar, with the title alone: window managers such as openbox put a
 // window menu, minimise, maximise and close buttons on every title bar they draw, whatever the
 // window asks for, and those buttons squeeze the title so that the surname is cut off.
@@ -12,7 +12,10 @@
 
 #include <QDialog>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "engine/pinyin_chooser.h"
 
 class QEvent;
 class QKeyEvent;
@@ -26,19 +29,19 @@ class w_authorpinyin_sele : public QDialog {
   Q_OBJECT
 
  public:
-  /// Lists the readings of `readings` in the given order with the first one selected, and titles the
-  /// dialog "为多音字“<surname>”选择读音". Spaces at both ends of `readings` are ignored; two RS in a
-  /// row give an empty item. An empty `readings` leaves the list empty and the title "Untitled"; a
-  /// remainder without RS (which the engine never sends) is taken as the surname.
-  explicit w_authorpinyin_sele(const std::u16string& readings, QWidget* parent = nullptr);
+  /// Lists the question's readings in the given order with the first one selected, and titles the
+  /// dialog "为多音字“<surname>”选择读音" (an empty reading is an item too). Without a question
+  /// (std::nullopt: the reading list was empty) the list is empty and the title "Untitled".
+  explicit w_authorpinyin_sele(const std::optional<zzh::reading_question>& question,
+                               QWidget* parent = nullptr);
   ~w_authorpinyin_sele() override;
 
   /// The reading handed back, exactly as listed: the item selected when the button was pressed, the
   /// empty text when none was selected or when the window system closed the dialog.
   const std::u16string& chosen() const { return m_chosen; }
 
-  /// Opens the dialog modally on `readings` and returns chosen() once it has closed.
-  static std::u16string choose(const std::u16string& readings, QWidget* parent);
+  /// Opens the dialog modally on `question` and returns chosen() once it has closed.
+  static std::u16string choose(const std::optional<zzh::reading_question>& question, QWidget* parent);
 
   /// A close by the window system (Alt+F4 and the like): no choice, the empty text.
   void reject() override;

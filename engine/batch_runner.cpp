@@ -19,7 +19,7 @@ std::size_t batch_jobs(std::size_t requested) {
 batch_worker::batch_worker(std::shared_ptr<const loaded_tables> tables, std::size_t index)
     : m_session(std::move(tables)), m_index(index) {}
 
-const number_result& batch_worker::number(const std::u16string& name, const pinyin_chooser& chooser) {
+const number_result& batch_worker::number(const std::u16string& name, const question_chooser& chooser) {
   m_session.number_in_batch(name, chooser, m_result);
   return m_result;
 }

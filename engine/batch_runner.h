@@ -49,7 +49,7 @@ class batch_worker {
   /// session::number_in_batch into this worker's own result, whose buffers (the process text's
   /// above all, which grows with every split tried) serve every name the worker numbers, instead of
   /// each name's result keeping its own. Valid until the next call.
-  const number_result& number(const std::u16string& name, const pinyin_chooser& chooser = {});
+  const number_result& number(const std::u16string& name, const question_chooser& chooser = {});
 
  private:
   session m_session;

@@ -228,26 +228,30 @@ std::u16string number_for_split(const std::u16string& surname, const std::u16str
   std::u16string surname_reading;
 
   if (rows > 1) {
-    // Only changes between neighbouring rows count as another reading.
-    std::u16string readings;
-    std::u16string_view previous;
-    std::int16_t distinct = 1;
-    for (std::int32_t r = 1; r <= rows; ++r) {
-      const std::u16string_view reading = cell_view(author_table, col.reading, r);
-      if (previous.empty()) {
-        previous = reading;
-        readings.append(reading);
-        readings.push_back(reading_separator);
-      } else if (reading != previous) {
-        ++distinct;
-        readings.append(reading);
-        readings.push_back(reading_separator);
-        previous = reading;
+    // take(reading, another) for each reading to list; only a change between neighbouring rows
+    // counts as another reading.
+    const auto each_listed_reading = [&](const auto& take) {
+      std::u16string_view previous;
+      for (std::int32_t r = 1; r <= rows; ++r) {
+        const std::u16string_view reading = cell_view(author_table, col.reading, r);
+        if (previous.empty()) {
+          previous = reading;
+          take(reading, false);
+        } else if (reading != previous) {
+          take(reading, true);
+          previous = reading;
+        }
       }
-    }
+    };
+    std::int16_t distinct = 1;
+    each_listed_reading([&](std::u16string_view, bool another) {
+      if (another) ++distinct;
+    });
     if (distinct > 1) {
-      readings += surname + reading_separator;
-      const std::u16string answer = chooser ? chooser(readings) : std::u16string();
+      reading_question question{surname, {}};
+      each_listed_reading(
+          [&](std::u16string_view reading, bool) { question.readings.emplace_back(reading); });
+      const std::u16string answer = chooser ? chooser(reading_list(question)) : std::u16string();
       if (answer.empty()) {
         surname_reading = cell_view(author_table, col.reading, 1);
         append_line(process,

@@ -130,11 +130,10 @@ std::u16string surname_pinyin(std::u16string_view pinyin, std::size_t chars) {
   return out;
 }
 
-pinyin_chooser hint_chooser(std::u16string pinyin, const reading_hints* hints, hint_outcome& outcome) {
-  return [pinyin = std::move(pinyin), hints, &outcome](const std::u16string& readings) {
-    std::vector<std::u16string> listed;
-    std::u16string surname;
-    parse_reading_list(readings, listed, surname);
+question_chooser hint_chooser(std::u16string pinyin, const reading_hints* hints, hint_outcome& outcome) {
+  return [pinyin = std::move(pinyin), hints, &outcome](const reading_question& question) {
+    const std::vector<std::u16string>& listed = question.readings;
+    const std::u16string& surname = question.surname;
     outcome = {};
     if (!pinyin.empty()) {
       std::u16string answer = match_reading(listed, surname_pinyin(pinyin, surname.size()));

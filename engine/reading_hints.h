@@ -56,6 +56,6 @@ struct hint_outcome {
 
 /// A chooser answering from the name's own pinyin (empty: none), then from the batch's readings
 /// (nullptr: none). Each question resets outcome and records an unmatched hint in it.
-pinyin_chooser hint_chooser(std::u16string pinyin, const reading_hints* hints, hint_outcome& outcome);
+question_chooser hint_chooser(std::u16string pinyin, const reading_hints* hints, hint_outcome& outcome);
 
 }  // namespace zzh

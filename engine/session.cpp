@@ -171,22 +171,25 @@ session::~session() = default;
 session::session(session&&) noexcept = default;
 session& session::operator=(session&&) noexcept = default;
 
-number_result session::number(const std::u16string& name, const pinyin_chooser& chooser) {
+number_result session::number(const std::u16string& name, const question_chooser& chooser) {
   number_result result;
   number_into(name, chooser, result);
   return result;
 }
 
-void session::number_into(const std::u16string& name, const pinyin_chooser& chooser, number_result& into) {
+void session::number_into(const std::u16string& name, const question_chooser& chooser, number_result& into) {
   // Every part is set again, and the texts keep their buffers for the next name.
   into.readings.clear();
   into.surname.clear();
   into.reading.clear();
   into.reading_choice = number_result::choice::none;
   into.over_limit = false;
-  const pinyin_chooser asking = [&](const std::u16string& readings) {
-    parse_reading_list(readings, into.readings, into.surname);
-    std::u16string answer = chooser ? chooser(readings) : std::u16string();
+  // The list is parsed here once; the front end's chooser gets the question it asks.
+  const pinyin_chooser asking = [&](const std::u16string& list) {
+    reading_question question = parse_reading_list(list).value_or(reading_question{});
+    std::u16string answer = chooser ? chooser(question) : std::u16string();
+    into.surname = std::move(question.surname);
+    into.readings = std::move(question.readings);
     into.reading_choice = answer.empty() ? number_result::choice::defaulted : number_result::choice::chosen;
     into.reading = answer.empty() && !into.readings.empty() ? into.readings.front() : answer;
     return answer;
@@ -195,13 +198,13 @@ void session::number_into(const std::u16string& name, const pinyin_chooser& choo
   into.number = number_author_name(name, into.process, *m_author_table, m_tables->dictionary(), asking);
 }
 
-number_result session::number_in_batch(const std::u16string& name, const pinyin_chooser& chooser) {
+number_result session::number_in_batch(const std::u16string& name, const question_chooser& chooser) {
   number_result result;
   number_in_batch(name, chooser, result);
   return result;
 }
 
-void session::number_in_batch(const std::u16string& name, const pinyin_chooser& chooser, number_result& into) {
+void session::number_in_batch(const std::u16string& name, const question_chooser& chooser, number_result& into) {
   // Preparation never lengthens a name, so only long names need the check.
   if (name.size() > batch_length_limit) {
     into.prepared = prepare_author_name(name);
@@ -236,21 +239,6 @@ std::u16string display_process_text(const std::u16string& process) {
   // contains a line feed itself.
   const std::u16string marked = replace_all(process, u"\n", u"\u001D");
   return u"\u3000\u3000" + replace_all(marked, u"\u001D", u"\r\n\u3000\u3000");
-}
-
-void parse_reading_list(std::u16string_view list, std::vector<std::u16string>& readings,
-                        std::u16string& surname) {
-  readings.clear();
-  surname.clear();
-  while (!list.empty()) {
-    const auto rs = list.find(reading_separator);
-    if (rs == std::u16string_view::npos || rs + 1 == list.size()) {
-      surname = std::u16string(list.substr(0, rs));
-      return;
-    }
-    readings.emplace_back(list.substr(0, rs));
-    list.remove_prefix(rs + 1);
-  }
 }
 
 }  // namespace zzh

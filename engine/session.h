@@ -183,19 +183,19 @@ class session {
 
   /// Numbers the name exactly as the window does (number_author_name with true), asking chooser for a
   /// polyphonic surname (empty: the first reading).
-  number_result number(const std::u16string& name, const pinyin_chooser& chooser = {});
+  number_result number(const std::u16string& name, const question_chooser& chooser = {});
   /// The same for a batch: a name over batch_length_limit is refused (over_limit) and not numbered.
-  number_result number_in_batch(const std::u16string& name, const pinyin_chooser& chooser = {});
+  number_result number_in_batch(const std::u16string& name, const question_chooser& chooser = {});
   /// The same into a result the caller keeps from one name to the next: every part of it is set
   /// again, and its texts keep their buffers, so that a batch does not allocate a process text for
   /// each name it numbers.
-  void number_in_batch(const std::u16string& name, const pinyin_chooser& chooser, number_result& into);
+  void number_in_batch(const std::u16string& name, const question_chooser& chooser, number_result& into);
 
   const loaded_tables& tables() const { return *m_tables; }
   const std::shared_ptr<const loaded_tables>& shared_tables() const { return m_tables; }
 
  private:
-  void number_into(const std::u16string& name, const pinyin_chooser& chooser, number_result& into);
+  void number_into(const std::u16string& name, const question_chooser& chooser, number_result& into);
 
   std::shared_ptr<const loaded_tables> m_tables;
   std::unique_ptr<reference_table> m_author_table;  // this session's view of the author number table
@@ -210,10 +210,5 @@ std::u16string table_in_use_text(const table_source& source);
 /// U+001D, every U+001D then CR LF and two ideographic spaces, and two ideographic spaces go first.
 /// An empty text gives two ideographic spaces.
 std::u16string display_process_text(const std::u16string& process);
-
-/// The readings of a reading list (reading 1, RS, ..., reading n, RS, surname, RS) and its surname;
-/// a remainder without any RS is taken as the surname, so a malformed list still ends.
-void parse_reading_list(std::u16string_view list, std::vector<std::u16string>& readings,
-                        std::u16string& surname);
 
 }  // namespace zzh

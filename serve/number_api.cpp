@@ -175,11 +175,10 @@ bool answer_name(session& session, const name_request& request, std::string& jso
   // names one: without regard to case, with or without its tone); a reading the surname does not
   // have is refused rather than numbered under another.
   bool unlisted = false;
-  const pinyin_chooser chooser = [&](const std::u16string& list) -> std::u16string {
+  const question_chooser chooser = [&](const reading_question& question) -> std::u16string {
     if (reading.empty()) return {};
-    std::vector<std::u16string> readings;
-    std::u16string surname;
-    parse_reading_list(list, readings, surname);
+    const std::vector<std::u16string>& readings = question.readings;
+    const std::u16string& surname = question.surname;
     std::u16string match = match_reading(readings, reading);
     if (!match.empty()) return match;
     if (!unlisted) {

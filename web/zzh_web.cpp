@@ -192,10 +192,10 @@ class page_engine {
  private:
   zzh::number_result run(const std::u16string& name, bool batch, asked& asked) {
     if (!m_session) return {};
-    const zzh::pinyin_chooser chooser = [&asked](const std::u16string& readings) {
+    const zzh::question_chooser chooser = [&asked](const zzh::reading_question& question) {
       asked::question q;
-      // The chooser dialog reads its parameter with the spaces at both ends removed.
-      zzh::parse_reading_list(zzh::trim_spaces(readings), q.readings, q.surname);
+      q.surname = question.surname;
+      q.readings = question.readings;
       const std::size_t at = asked.questions.size();
       const std::u16string answer = at < asked.answers.size() ? asked.answers[at] : u"";
       // No answer: the engine goes on with the table's first reading.

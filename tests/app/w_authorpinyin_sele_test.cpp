@@ -70,7 +70,7 @@ void w_authorpinyin_sele_test::listing() {
   QFETCH(QStringList, items);
   QFETCH(int, selected_row);
 
-  const w_authorpinyin_sele dialog(to_u16(readings));
+  const w_authorpinyin_sele dialog(zzh::parse_reading_list(to_u16(readings)));
   const auto* list = dialog.findChild<QListWidget*>("lb_1");
   QVERIFY(list);
   QCOMPARE(dialog.windowTitle(), title);
@@ -146,7 +146,7 @@ void w_authorpinyin_sele_test::answer() {
     });
   });
 
-  const std::u16string got = w_authorpinyin_sele::choose(to_u16(readings), nullptr);
+  const std::u16string got = w_authorpinyin_sele::choose(zzh::parse_reading_list(to_u16(readings)), nullptr);
   QVERIFY(acted);
   QVERIFY2(!stuck, "the dialog stayed open");
   QCOMPARE(to_qstring(got), chosen);

@@ -45,8 +45,8 @@ answer answer_of(const zzh::number_result& r) {
 
 // The answers of one session for every name, choosing the second reading of 翟 and none of 曾.
 std::vector<answer> answers(zzh::session& numbering) {
-  const zzh::pinyin_chooser chooser = [](const std::u16string& list) {
-    return list.find(u"翟") != std::u16string::npos ? std::u16string(u"zhai2") : std::u16string();
+  const zzh::question_chooser chooser = [](const zzh::reading_question& question) {
+    return question.surname == u"翟" ? std::u16string(u"zhai2") : std::u16string();
   };
   std::vector<answer> out;
   for (const char* name : names) out.push_back(answer_of(numbering.number(u16(name), chooser)));
@@ -175,8 +175,8 @@ TEST(session, a_result_used_again_answers_as_a_new_one) {
   std::vector<std::u16string> lo_names;
   for (const char* ls_name : names) lo_names.push_back(u16(ls_name));
   lo_names.push_back(std::u16string(zzh::batch_length_limit + 1, u'张'));
-  const zzh::pinyin_chooser lo_chooser = [](const std::u16string& as_list) {
-    return as_list.find(u"翟") != std::u16string::npos ? std::u16string(u"zhai2") : std::u16string();
+  const zzh::question_chooser lo_chooser = [](const zzh::reading_question& ao_question) {
+    return ao_question.surname == u"翟" ? std::u16string(u"zhai2") : std::u16string();
   };
   zzh::number_result lo_reused;
   for (int li_round = 0; li_round < 2; ++li_round) {

@@ -57,7 +57,7 @@ inline std::string window_number(session& numbering, const std::string& name,
                                  const std::string& reading_utf8) {
   const std::u16string reading = u16(reading_utf8);
   return u16_to_utf8(
-      numbering.number(u16(name), [&](const std::u16string&) { return reading; }).number);
+      numbering.number(u16(name), [&](const reading_question&) { return reading; }).number);
 }
 
 }  // namespace zzh::test
