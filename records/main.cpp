@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "data/data_location.h"
 #include "records/run_records.h"
 #include "tools/cli/tables.h"
 
@@ -18,6 +19,6 @@ int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const zzh::cli::context ctx{std::cin, std::cout, std::cerr, isatty(STDERR_FILENO) == 1,
-                              zzh::cli::program_folder(argc > 0 ? argv[0] : nullptr)};
+                              zzh::program_folder(argc > 0 ? argv[0] : nullptr)};
   return zzh::cli::run_records(args, ctx);
 }

@@ -69,7 +69,7 @@ void add_serve_options(CLI::App* app, serve_command_options* options) {
 
 int main(int argc, char** argv) {
   const zzh::cli::context ctx{std::cin, std::cout, std::cerr, isatty(STDERR_FILENO) == 1,
-                              zzh::cli::program_folder(argc > 0 ? argv[0] : nullptr)};
+                              zzh::program_folder(argc > 0 ? argv[0] : nullptr)};
   zzh::cli::serve_command_options options;
   // Named as zzh runs it, so that `zzh serve --help` reads as it always has.
   CLI::App app{zzh::cli::serve_description, "zzh serve"};

@@ -7,6 +7,8 @@
 
 #include "tools/cli/program_commands.h"
 
+#include "data/data_location.h"
+
 namespace zzh::cli {
 
 int run_cli(const std::vector<std::string>& args, const context& ctx) {
@@ -41,7 +43,7 @@ int run_cli(const std::vector<std::string>& args, const context& ctx) {
 }
 
 int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
-  return run_cli(args, context{in, out, err, false, program_folder(nullptr)});
+  return run_cli(args, context{in, out, err, false, zzh::program_folder()});
 }
 
 }  // namespace zzh::cli

@@ -9,13 +9,6 @@
 
 namespace zzh::cli {
 
-std::filesystem::path program_folder(const char* argv0) {
-  std::error_code ec;
-  auto path = std::filesystem::canonical("/proc/self/exe", ec);
-  if (ec) path = std::filesystem::absolute(argv0 ? argv0 : "", ec);
-  return path.parent_path();
-}
-
 std::vector<std::filesystem::path> data_search_folders(const context& ctx) {
   return data_folders(ctx.program_folder, ctx.env);
 }

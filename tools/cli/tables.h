@@ -14,9 +14,6 @@
 
 namespace zzh::cli {
 
-/// The folder of the running program (its data folder), from /proc/self/exe or else argv0.
-std::filesystem::path program_folder(const char* argv0);
-
 /// The data files in use: data_dir/wincon.dll and data_dir/chinaword.txt, or, with data_dir empty,
 /// each from the first folder of data_search_folders(ctx) that holds it (a file that none holds is
 /// named in the program's folder).
