@@ -30,14 +30,6 @@
 
 namespace {
 
-// What mle_1 shows before the first request: who made the program, and that the shipped table is
-// an open one whose numbers are not those of the printed table.
-constexpr char16_t first_notice[] =
-    u"　　本程序由 zzh 项目的开发者编写，以 MIT 许可证开源发布。输入著者姓名后按“获取著者号”或回车，"
-    u"这里会逐行说明著者号是怎样得出的。\r\n"
-    u"　　本系统自带的著者号码表是依据公开数据（Unicode Unihan 拼音）生成、沿用《通用汉语著者号码表》结构的开放表，"
-    u"并不是印刷版的号码表，得出的号码与印刷版不同。";
-
 // A modal box with one OK button; returns when the user has dismissed it. The boxes of the
 // start-up have no parent: the window is not shown yet, and they centre on the screen.
 void show_box(QMessageBox::Icon icon, const QString& title, const QString& text) {
@@ -113,7 +105,8 @@ w_authornumber_get::w_authornumber_get(QWidget* parent)
 
   for (QLabel* label : {ui->st_1, ui->st_2, ui->shl_1}) fit_line_height(label);
   ui->cb_1->setDefault(true);
-  ui->mle_1->setPlainText(to_qstring(first_notice));
+  ui->mle_1->setPlainText(to_qstring(zzh::texts::first_notice));
+  ui->sle_1->setMaxLength(static_cast<int>(zzh::name_entry_limit));
   ui->sle_1->installEventFilter(this);
   ui->sle_2->installEventFilter(this);
 

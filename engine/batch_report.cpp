@@ -56,8 +56,7 @@ void batch_report::add(const batch_item& item, const std::u16string& name, const
   } else {
     ++m_counts.empty;
     if (result.over_limit)
-      say(item, u"more than " + utf8_to_u16(std::to_string(batch_length_limit)) +
-                    u" Chinese characters after preparation; not numbered");
+      say(item, texts::over_limit_in_batch());
     else if (trim_spaces(name).empty())
       say(item, u"no number: the name is empty");
     else if (result.prepared.empty())
@@ -70,11 +69,7 @@ void batch_report::add(const batch_item& item, const std::u16string& name, const
   if (result.reading_choice != number_result::choice::defaulted) return;
   ++m_counts.defaulted;
   if (!m_defaulted_surnames.insert(result.surname).second) return;
-  std::u16string readings;
-  for (const auto& reading : result.readings) {
-    if (!readings.empty()) readings += u", ";
-    readings += reading;
-  }
+  const std::u16string readings = readings_text(result.readings);
   say(item, u"polyphonic surname “" + result.surname + u"” (" + readings + u") took its first reading " +
                 result.reading + u", here and in every later name with this surname");
 }
@@ -88,6 +83,25 @@ std::u16string batch_report::summary() const {
     line += u", " + count_of(m_counts.bad_encoding, "line not valid in its encoding",
                              "lines not valid in their encoding");
   return line;
+}
+
+std::u16string readings_text(const std::vector<std::u16string>& readings) {
+  std::u16string text;
+  for (const auto& reading : readings) {
+    if (!text.empty()) text += u", ";
+    text += reading;
+  }
+  return text;
+}
+
+std::u16string unmatched_hint_text(const hint_outcome& hint, const number_result& result) {
+  return u"the reading hint \"" + hint.hint + u"\" names none of the readings of " + result.surname + u" (" +
+         readings_text(result.readings) + u"); took " + result.reading;
+}
+
+std::u16string unmatched_reading_text(const hint_outcome& hint, const number_result& result) {
+  return u"the reading " + hint.hint + u" is not one of " + result.surname + u"'s (" +
+         readings_text(result.readings) + u"); took " + result.reading;
 }
 
 }  // namespace zzh

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/reading_hints.h"
 #include "engine/session.h"
 
 namespace zzh {
@@ -66,5 +67,17 @@ class batch_report {
   bool m_hinted = false;
   std::set<std::u16string> m_defaulted_surnames;
 };
+
+/// The readings of a question as messages list them: "ceng2, zeng1".
+std::u16string readings_text(const std::vector<std::u16string>& readings);
+
+/// A hint that named none of the surname's readings, as the record and sheet commands report it
+/// (after "record 3 ...: "): the reading hint "xx ming" names none of the readings of 乐 (le4, yue4);
+/// took le4.
+std::u16string unmatched_hint_text(const hint_outcome& hint, const number_result& result);
+
+/// The same for a batch reading of zzh (--reading, --readings), after "line 3: ": the reading ceng3
+/// is not one of 曾's (ceng2, zeng1); took ceng2.
+std::u16string unmatched_reading_text(const hint_outcome& hint, const number_result& result);
 
 }  // namespace zzh

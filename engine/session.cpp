@@ -226,6 +226,16 @@ std::u16string texts::chooser_title(std::u16string_view surname) {
   return u"为多音字“" + std::u16string(surname) + u"”选择读音";
 }
 
+std::u16string texts::over_limit_in_batch() {
+  return u"more than " + utf8_to_u16(std::to_string(batch_length_limit)) +
+         u" Chinese characters after preparation; not numbered";
+}
+
+std::u16string texts::over_limit_in_service() {
+  return u"the name has more than " + utf8_to_u16(std::to_string(batch_length_limit)) +
+         u" Chinese characters after preparation and is not numbered";
+}
+
 std::u16string table_in_use_text(const table_source& source) {
   if (source.shipped_table()) return {};
   const table_origin& table = source.container;

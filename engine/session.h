@@ -23,6 +23,14 @@
 
 namespace zzh {
 
+/// The window's name field (and the page's) takes at most this many UTF-16 code units.
+inline constexpr std::size_t name_entry_limit = 100;
+
+/// A batch numbers a name whole up to this many Chinese characters after preparation (ten times what
+/// the window's entry takes). The search writes one process line per split, each holding the whole
+/// name, so the process text grows with the square of the length; longer names are not numbered.
+inline constexpr std::size_t batch_length_limit = 10 * name_entry_limit;
+
 /// The system's own texts, each written once for every front end.
 namespace texts {
 /// The main window's title (the page's too).
@@ -47,8 +55,29 @@ inline constexpr std::u16string_view introduction =
     u"　　但由于延续至今的著者号查号法有严格的编制规则，故使用上相对繁琐，编制效率不高。"
     u"\r\n"
     u"　　为此，我们特编制此系统，方便广大图书管理人员免费使用，以便节约时间做更重要的事情！";
+/// What the window's process text shows before the first request: who made the program, and that
+/// the shipped table is an open one whose numbers are not those of the printed table.
+inline constexpr std::u16string_view first_notice =
+    u"　　本程序由 zzh 项目的开发者编写，以 MIT 许可证开源发布。输入著者姓名后按“获取著者号”或回车，"
+    u"这里会逐行说明著者号是怎样得出的。\r\n"
+    u"　　本系统自带的著者号码表是依据公开数据（Unicode Unihan 拼音）生成、沿用《通用汉语著者号码表》结构的开放表，"
+    u"并不是印刷版的号码表，得出的号码与印刷版不同。";
+/// The page's own first notice: it is the page, runs offline and keeps names on the machine.
+inline constexpr std::u16string_view page_first_notice =
+    u"　　本页面是岚舟通用汉语著者号自动生成系统的网页版，与桌面程序使用同一个著者号引擎，离线运行，"
+    u"姓名和号码表都不会离开本机。输入著者姓名后按“获取著者号”或回车，这里会逐行说明著者号是怎样得出的。\r\n"
+    u"　　自带的著者号码表是依据公开数据生成、沿用《通用汉语著者号码表》结构的开放表，并不是印刷版的号码表，"
+    u"得出的号码与印刷版不同。";
 /// The pronunciation chooser's title once it has read its surname: "为多音字“" + surname + "”选择读音".
 std::u16string chooser_title(std::u16string_view surname);
+/// A name over batch_length_limit, as a batch's report says it (after "line 3: "): "more than 1000
+/// Chinese characters after preparation; not numbered".
+std::u16string over_limit_in_batch();
+/// The same as the service's error says it: "the name has more than 1000 Chinese characters after
+/// preparation and is not numbered".
+std::u16string over_limit_in_service();
+/// The same in the page's batch table, in the number's cell.
+inline constexpr std::u16string_view over_limit_on_page = u"（过长，未获取）";
 }  // namespace texts
 
 /// One message of start-up, handed to the front end in the order the user must see it. A front end
@@ -149,11 +178,6 @@ load_result load_tables(const data_files& files, const startup_sink& sink);
 /// table_source (e.g. the file name the user opened).
 load_result load_tables_from_bytes(std::string_view container, std::string_view dictionary,
                                    const startup_sink& sink, std::u16string label = u"");
-
-/// A batch numbers a name whole up to this many Chinese characters after preparation (ten times what
-/// the window's entry takes). The search writes one process line per split, each holding the whole
-/// name, so the process text grows with the square of the length; longer names are not numbered.
-inline constexpr std::size_t batch_length_limit = 1000;
 
 /// The answer for one name.
 struct number_result {

@@ -66,13 +66,6 @@ std::string where(const marc_record& record) {
   return where;
 }
 
-std::string readings_text(const number_result& result) {
-  std::string text;
-  for (const auto& reading : result.readings)
-    text += (text.empty() ? "" : ", ") + u16_to_utf8(reading);
-  return text;
-}
-
 std::string subfield_ref_list(const std::vector<subfield_ref>& refs) {
   std::string text;
   for (const auto& ref : refs) text += (text.empty() ? "" : ",") + ref.text();
@@ -314,9 +307,8 @@ marc_run run(const marc_input& input, const marc_options& options, session& numb
                 work.result);
       if (work.hint.unmatched) {
         ++run.counts.hint_unmatched;
-        report << "zzh: " << where(record) << ": the reading hint \"" << u16_to_utf8(work.hint.hint)
-               << "\" names none of the readings of " << u16_to_utf8(work.result.surname) << " ("
-               << readings_text(work.result) << "); took " << u16_to_utf8(work.result.reading) << "\n";
+        report << "zzh: " << where(record) << ": " << u16_to_utf8(unmatched_hint_text(work.hint, work.result))
+               << "\n";
       }
     }
     std::vector<marc_edit> no_edits;

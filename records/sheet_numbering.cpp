@@ -127,12 +127,7 @@ sheet_run number_sheet(sheet& table, const sheet_options& options, session& numb
     names.add(item, utf8_to_u16(name_text), result);
     if (hint.unmatched) {
       ++run.counts.hint_unmatched;
-      std::string readings;
-      for (const auto& reading : result.readings)
-        readings += (readings.empty() ? "" : ", ") + u16_to_utf8(reading);
-      report << "zzh: row " << r + 1 << ": the reading hint \"" << u16_to_utf8(hint.hint)
-             << "\" names none of the readings of " << u16_to_utf8(result.surname) << " (" << readings
-             << "); took " << u16_to_utf8(result.reading) << "\n";
+      report << "zzh: row " << r + 1 << ": " << u16_to_utf8(unmatched_hint_text(hint, result)) << "\n";
     }
     if (result.number.empty()) {
       ++run.counts.without_number;

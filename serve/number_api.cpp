@@ -195,11 +195,7 @@ bool answer_name(session& session, const name_request& request, std::string& jso
   const number_result result = session.number_in_batch(utf8_to_u16(request.name), chooser);
   if (unlisted) return false;
   if (result.over_limit) {
-    error = {400,
-             "the name has more than " + std::to_string(batch_length_limit) +
-                 " Chinese characters after preparation and is not numbered",
-             {},
-             {}};
+    error = {400, u16_to_utf8(texts::over_limit_in_service()), {}, {}};
     return false;
   }
   // Written straight into the answer text, in the order and the escaping a JSON library writes.

@@ -252,6 +252,9 @@ val system_texts() {
   texts.set("numbersMayBeWrong", js_text(t::numbers_may_be_wrong));
   texts.set("tablesDamaged", js_text(t::tables_damaged));
   texts.set("batchLengthLimit", val(static_cast<unsigned>(zzh::batch_length_limit)));
+  texts.set("nameEntryLimit", val(static_cast<unsigned>(zzh::name_entry_limit)));
+  texts.set("firstNotice", js_text(t::page_first_notice));
+  texts.set("overLimit", js_text(t::over_limit_on_page));
   return texts;
 }
 

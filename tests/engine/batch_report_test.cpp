@@ -70,3 +70,32 @@ TEST(batch_report, a_quoted_name_is_never_cut_inside_a_supplementary_character) 
 }
 
 }  // namespace
+
+// A hint that names none of the surname's readings, in the record commands' words and in zzh's
+// (the two differ); the readings are listed as the defaulted message lists them.
+TEST(batch_report, a_hint_naming_no_reading_is_said_with_the_readings_and_the_one_taken) {
+  const auto loaded = zzh::load_tables_from_bytes(zzh::build_container(authors, u"decoy"), dictionary, {});
+  ASSERT_TRUE(loaded.usable());
+  zzh::session session(loaded.tables);
+  zzh::reading_hints hints;
+  std::string error;
+  ASSERT_TRUE(hints.add("乐=yao4", error)) << error;
+  zzh::hint_outcome from_pinyin, from_batch;
+  const auto by_pinyin = session.number_in_batch(u"乐三", zzh::hint_chooser(u"xx san", nullptr, from_pinyin));
+  const auto by_batch = session.number_in_batch(u"乐三", zzh::hint_chooser(u"", &hints, from_batch));
+  ASSERT_TRUE(from_pinyin.unmatched);
+  ASSERT_TRUE(from_batch.unmatched);
+  EXPECT_EQ(zzh::unmatched_hint_text(from_pinyin, by_pinyin),
+            u"the reading hint \"xx san\" names none of the readings of 乐 (le4, yue4); took le4");
+  EXPECT_EQ(zzh::unmatched_reading_text(from_batch, by_batch),
+            u"the reading yao4 is not one of 乐's (le4, yue4); took le4");
+  EXPECT_EQ(zzh::readings_text({u"", u"b", u"c"}), u"b, c");  // an empty first reading adds no comma
+}
+
+// The over-limit texts name the batch limit.
+TEST(batch_report, over_limit_texts_name_the_limit) {
+  EXPECT_EQ(zzh::texts::over_limit_in_batch(),
+            u"more than 1000 Chinese characters after preparation; not numbered");
+  EXPECT_EQ(zzh::texts::over_limit_in_service(),
+            u"the name has more than 1000 Chinese characters after preparation and is not numbered");
+}

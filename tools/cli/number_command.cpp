@@ -99,11 +99,8 @@ void report_name(batch_report& report, std::string& messages, const batch_item& 
   const number_result& result = item.answer;
   report.add(at, item.name, result);
   if (item.hint.unmatched) {
-    std::string readings;
-    for (const auto& reading : result.readings) readings += (readings.empty() ? "" : ", ") + u16_to_utf8(reading);
-    messages += "zzh: " + u16_to_utf8(at.kind) + " " + std::to_string(at.number) + ": the reading " +
-                u16_to_utf8(item.hint.hint) + " is not one of " + u16_to_utf8(result.surname) + "'s (" + readings +
-                "); took " + u16_to_utf8(result.reading) + '\n';
+    messages += "zzh: " + u16_to_utf8(at.kind) + " " + std::to_string(at.number) + ": " +
+                u16_to_utf8(unmatched_reading_text(item.hint, result)) + '\n';
   }
 }
 

@@ -37,13 +37,6 @@
     });
   }
 
-  // What mle_1 shows before the first request.
-  const firstNotice =
-    '　　本页面是岚舟通用汉语著者号自动生成系统的网页版，与桌面程序使用同一个著者号引擎，离线运行，' +
-    '姓名和号码表都不会离开本机。输入著者姓名后按“获取著者号”或回车，这里会逐行说明著者号是怎样得出的。\r\n' +
-    '　　自带的著者号码表是依据公开数据生成、沿用《通用汉语著者号码表》结构的开放表，并不是印刷版的号码表，' +
-    '得出的号码与印刷版不同。';
-
   let compiled = null; // the compiled WebAssembly module
   let Z = null;        // the engine module
   let engine = null;   // the main thread's PageEngine
@@ -520,7 +513,7 @@
     toggle.setAttribute('aria-expanded', 'false');
     toggle.setAttribute('aria-label', `第 ${index + 1} 行的获取过程`);
     processCell.append(toggle);
-    tr.append(cell(String(index + 1)), cell(batch.names[index]), cell(r.overLimit ? '（过长，未获取）' : r.number, 'number'),
+    tr.append(cell(String(index + 1)), cell(batch.names[index]), cell(r.overLimit ? texts.overLimit : r.number, 'number'),
       readings, processCell);
     return tr;
   }
@@ -643,7 +636,6 @@
 
   async function start() {
     wire();
-    $('mle_1').defaultValue = firstNotice;
     const guide = new Blob([bytesOf('zzh-guide')], { type: 'text/html;charset=utf-8' });
     $('shl_1').href = URL.createObjectURL(guide);
 
@@ -651,6 +643,9 @@
     Z = await engineWith(compiled);
     engine = new Z.PageEngine();
     texts = Z.systemTexts();
+    // What mle_1 shows before the first request, and the name field's length, as the window has them.
+    $('mle_1').defaultValue = texts.firstNotice;
+    $('sle_1').maxLength = texts.nameEntryLimit;
     document.title = texts.windowTitle;
     $('title').textContent = texts.windowTitle;
     $('mle_2').textContent = texts.introduction;
