@@ -3,9 +3,11 @@
 
 #include "serve/pages.h"
 
+#include <string>
 #include <system_error>
 
 #include "data/file_io.h"
+#include "engine/session.h"
 
 namespace zzh::serve {
 
@@ -94,7 +96,8 @@ constexpr std::string_view openapi = R"json({
 }
 )json";
 
-constexpr std::string_view form_page = R"html(<!DOCTYPE html>
+// The form page in two parts around its name field's length, the window's entry limit.
+constexpr std::string_view form_page_start = R"html(<!DOCTYPE html>
 <html lang="zh-CN">
 <head>
 <meta charset="utf-8">
@@ -110,7 +113,8 @@ pre { white-space: pre-wrap; background: #f4f4f4; padding: .5em; }
 <body>
 <h1>著者号</h1>
 <form id="ask">
-<label>著者姓名 <input id="name" autofocus maxlength="100"></label>
+<label>著者姓名 <input id="name" autofocus maxlength=")html";
+constexpr std::string_view form_page_end = R"html("></label>
 <button type="submit">获取著者号</button>
 </form>
 <p id="choose" hidden>多音字，请选择读音： <span id="readings"></span></p>
@@ -150,7 +154,11 @@ $("ask").onsubmit = (event) => { event.preventDefault(); ask(""); };
 
 std::string_view openapi_json() { return openapi; }
 
-std::string_view form_page_html() { return form_page; }
+std::string_view form_page_html() {
+  static const std::string page =
+      std::string(form_page_start) + std::to_string(name_entry_limit) + std::string(form_page_end);
+  return page;
+}
 
 std::optional<std::string> load_page(const std::filesystem::path& file, std::size_t max_bytes) {
   std::error_code ec;
