@@ -41,7 +41,7 @@ struct tables {
 };
 
 tables& shipped() {
-  static tables tables = [] {
+  static tables loaded = [] {
     tables lo;
     if (lo.author_table.load_rows(zzh::path_from_utf8(ZZH_SHIPPED_PLAIN)) < 1 ||
         lo.dictionary.load_rows(zzh::path_from_utf8(ZZH_REFDATA "/chinaword.txt")) < 1) {
@@ -61,7 +61,7 @@ tables& shipped() {
     lo.alphabet.erase(std::unique(lo.alphabet.begin(), lo.alphabet.end()), lo.alphabet.end());
     return lo;
   }();
-  return tables;
+  return loaded;
 }
 
 bool is_digit(char16_t c) { return c >= u'0' && c <= u'9'; }

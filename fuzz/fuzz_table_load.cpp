@@ -93,12 +93,12 @@ void check_condition(zzh::reference_table& lds, zzh::reference_table& plain, con
               "visible rows in file order");
 
   // find over visible rows 2..row_count (and over all of them): the first row meeting probe, or 0.
-  std::vector<char> probe(model.size(), 0);
-  for (std::size_t r : model_filter(model, probe, def)) probe[r] = 1;
+  std::vector<char> meets_probe(model.size(), 0);
+  for (std::size_t r : model_filter(model, probe, def)) meets_probe[r] = 1;
   for (long start : {1L, 2L}) {
     long expected = 0;
     for (std::size_t v = static_cast<std::size_t>(start - 1); v < want.size() && expected == 0; ++v)
-      if (probe[want[v]]) expected = static_cast<long>(v + 1);
+      if (meets_probe[want[v]]) expected = static_cast<long>(v + 1);
     const long end = lds.row_count();
     check(lds.find_row(probe, start, end) == expected, "find gives the first visible row meeting it");
     check(plain.find_row(probe, start, end) == expected, "plain find agrees");
