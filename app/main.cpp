@@ -7,7 +7,7 @@
 #include <QApplication>
 
 #include "app/svg_icon.h"
-#include "app/w_authornumber_get.h"
+#include "app/main_window.h"
 #include "data/data_location.h"
 #include "engine/session.h"
 
@@ -16,7 +16,7 @@ int main(int argc, char* argv[]) {
   QApplication::setWindowIcon(svg_icon(app_icon_resource));
   const auto lfolders = zzh::data_folders(zzh::program_folder(), zzh::data_environment::current());
 
-  w_authornumber_get window;
+  main_window window;
   if (!window.start(zzh::data_files::found_in(lfolders))) return 1;
   return QApplication::exec();
 }

@@ -16,15 +16,15 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
 #include <map>
 #include <memory>
 
-#include "app/w_authornumber_get.h"
+#include "app/main_window.h"
 #include "data/decode_container.h"
 #include "tests/app/app_test_support.h"
 
@@ -36,7 +36,8 @@ using zzh::test::container;
 // Pronunciation dictionary: order, character, reading.
 constexpr char dictionary[] = "1\t三\tsan1\n2\t张\tzhang1\n";
 
-// Author number table: word, reading, segment, stored_number, subdivision_table. 张 zhang1 156 is stored as 156 + 0 + 6 + 122
+// Author number table: word, reading, segment, stored_number, subdivision_table. 张 zhang1 156 is stored as
+// 156 + 0 + 6 + 122
 // ('z') + 103 ('g') = 387, so 张三 is Z156.
 constexpr char16_t author_table[] = u"张\tzhang1\tA\t387\t0\n";
 // A decoded table left by an earlier run: 张 zhang1 169, so 张三 would be Z169.
@@ -45,8 +46,7 @@ constexpr char stale_table[] = "张\tzhang1\tA\t400\t0\n";
 constexpr char16_t marker[] = u"korvanedatastart\u001D\u001E\u001F";
 
 QByteArray utf16le(std::u16string_view text) {
-  return QByteArray(reinterpret_cast<const char*>(text.data()),
-                    static_cast<qsizetype>(2 * text.size()));
+  return QByteArray(reinterpret_cast<const char*>(text.data()), static_cast<qsizetype>(2 * text.size()));
 }
 
 // How a row lays out one data file: absent, a directory, or these bytes.
@@ -124,8 +124,10 @@ void startup_matrix_test::init() {
 }
 
 void startup_matrix_test::cleanup() {
-  if (m_previous_tmpdir.isNull()) qunsetenv("TMPDIR");
-  else qputenv("TMPDIR", m_previous_tmpdir);
+  if (m_previous_tmpdir.isNull())
+    qunsetenv("TMPDIR");
+  else
+    qputenv("TMPDIR", m_previous_tmpdir);
   m_tmp.reset();
   m_folder.reset();
 }
@@ -165,8 +167,8 @@ void startup_matrix_test::startup_data() {
   QTest::newRow("both missing") << none() << none() << none() << QStringList{missing} << false << "";
   QTest::newRow("wincon.dll missing, stale temprundata.dll kept")
       << none() << holding(dict) << holding(stale_table) << QStringList{missing} << false << "";
-  QTest::newRow("empty author table") << holding(container(u"")) << holding(dict) << none()
-                                      << QStringList{empty_table} << true << "Z000";
+  QTest::newRow("empty author table")
+      << holding(container(u"")) << holding(dict) << none() << QStringList{empty_table} << true << "Z000";
   // No reading for 张 either: the rare-surname rule's number without a letter.
   QTest::newRow("both tables empty: one box")
       << holding(container(u"")) << holding({}) << none() << QStringList{empty_table} << true << "000";
@@ -215,7 +217,7 @@ void startup_matrix_test::startup() {
   qputenv("TMPDIR", QByteArray::fromStdString(ltmpdir.string()));
 
   {
-    w_authornumber_get window;
+    main_window window;
     box_answerer answerer;
     QCOMPARE(window.start(zzh::test::current_data_files()), ready);
     QCOMPARE(answerer.seen, boxes);
@@ -224,15 +226,16 @@ void startup_matrix_test::startup() {
     if (ready) {
       // The introduction's four paragraphs, and before the first request the table in use, which
       // is not the shipped one here: its path and size.
-      QCOMPARE(window.findChild<QTextEdit*>("mle_2")->document()->blockCount(), 4);
-      const QString first_text = window.findChild<QPlainTextEdit*>("mle_1")->toPlainText();
+      QCOMPARE(window.findChild<QTextEdit*>("introduction")->document()->blockCount(), 4);
+      const QString first_text = window.findChild<QPlainTextEdit*>("process_text")->toPlainText();
       const QFileInfo container_file(QDir::current().absoluteFilePath("wincon.dll"));
       const qint64 size = container_file.isFile() ? container_file.size() : 0;
-      QVERIFY2(first_text.contains(container_file.filePath()) && first_text.contains(QString::number(size) + " 字节"),
+      QVERIFY2(first_text.contains(container_file.filePath()) &&
+                   first_text.contains(QString::number(size) + " 字节"),
                qPrintable(first_text));
-      window.findChild<QLineEdit*>("sle_1")->setText(QStringLiteral("张三"));
-      window.findChild<QPushButton*>("cb_1")->click();
-      QCOMPARE(window.findChild<QLineEdit*>("sle_2")->text(), number);
+      window.findChild<QLineEdit*>("name_field")->setText(QStringLiteral("张三"));
+      window.findChild<QPushButton*>("number_button")->click();
+      QCOMPARE(window.findChild<QLineEdit*>("number_field")->text(), number);
       QCOMPARE(answerer.seen, boxes);  // a request shows no box
       QVERIFY(window.close());
     }
@@ -240,12 +243,15 @@ void startup_matrix_test::startup() {
   // Neither start-up, a request nor closing writes a file, here or in the temporary folder.
   QVERIFY(folder_snapshot() == expected);
   const auto entries = [](const std::filesystem::path& dir) {
-    return QDir(QString::fromStdString(dir.string())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    return QDir(QString::fromStdString(dir.string()))
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
   };
   QCOMPARE(entries(*m_tmp / "tmp"), QStringList{});
-  const QStringList made = tmpdir == temporary_folder::a_file ? QStringList{"tmp", "tmp-file"} : QStringList{"tmp"};
+  const QStringList made =
+      tmpdir == temporary_folder::a_file ? QStringList{"tmp", "tmp-file"} : QStringList{"tmp"};
   QCOMPARE(entries(m_tmp->path()), made);
-  if (tmpdir == temporary_folder::a_file) QCOMPARE(m_tmp->read("tmp-file"), std::string("a file, not a folder"));
+  if (tmpdir == temporary_folder::a_file)
+    QCOMPARE(m_tmp->read("tmp-file"), std::string("a file, not a folder"));
 }
 
 QTEST_MAIN(startup_matrix_test)

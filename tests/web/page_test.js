@@ -93,7 +93,7 @@ const value = (page, id) => page.$eval('#' + id, (e) => e.value);
 
 // Types a name into the empty name field as a user does and presses Enter.
 async function requestByKeyboard(page, name) {
-  await page.focus('#sle_1');
+  await page.focus('#name_field');
   await page.keyboard.down('Control');
   await page.keyboard.press('KeyA');
   await page.keyboard.up('Control');
@@ -103,11 +103,11 @@ async function requestByKeyboard(page, name) {
 }
 
 async function waitForChooser(page) {
-  await page.waitForSelector('#w_authorpinyin_sele[open]');
+  await page.waitForSelector('#reading_chooser[open]');
 }
 
 async function waitForResult(page) {
-  await page.waitForFunction(() => !document.querySelector('dialog[open]') && document.activeElement.id === 'sle_1');
+  await page.waitForFunction(() => !document.querySelector('dialog[open]') && document.activeElement.id === 'name_field');
 }
 
 describe('one request', () => {
@@ -117,12 +117,12 @@ describe('one request', () => {
     for (const [i, name] of names.entries()) {
       await requestByKeyboard(page, name);
       await waitForResult(page);
-      assert.equal(await value(page, 'sle_2'), want[i].number, `number of "${name}"`);
-      assert.equal(await value(page, 'mle_1'), shown(want[i].process), `process of "${name}"`);
-      assert.equal(await page.$eval('#mle_1', (e) => e.textContent), display(want[i].process), `display of "${name}"`);
+      assert.equal(await value(page, 'number_field'), want[i].number, `number of "${name}"`);
+      assert.equal(await value(page, 'process_text'), shown(want[i].process), `process of "${name}"`);
+      assert.equal(await page.$eval('#process_text', (e) => e.textContent), display(want[i].process), `display of "${name}"`);
     }
     // After a request the name is selected, so typing replaces it.
-    assert.deepEqual(await page.$eval('#sle_1', (e) => [e.selectionStart, e.selectionEnd, e.value.length]),
+    assert.deepEqual(await page.$eval('#name_field', (e) => [e.selectionStart, e.selectionEnd, e.value.length]),
       [0, names[names.length - 1].length, names[names.length - 1].length]);
     await context.close();
   });
@@ -131,9 +131,9 @@ describe('one request', () => {
     const { context, page } = await freshPage();
     await requestByKeyboard(page, '张'.repeat(120));
     await waitForResult(page);
-    assert.equal((await value(page, 'sle_1')).length, 100);
-    assert.equal(await value(page, 'sle_2'), zzhJsonl(['张'.repeat(100)])[0].number);
-    const intro = await page.$eval('#mle_2', (e) => e.textContent);
+    assert.equal((await value(page, 'name_field')).length, 100);
+    assert.equal(await value(page, 'number_field'), zzhJsonl(['张'.repeat(100)])[0].number);
+    const intro = await page.$eval('#introduction', (e) => e.textContent);
     assert.match(intro, /^\u3000\u3000在图书编目工作中/);
     assert.equal(intro.split('\r\n').length, 4);
     await context.close();
@@ -147,31 +147,31 @@ describe('the pronunciation chooser', () => {
     await waitForResult(page);
     if (!zzhHasReading) return;
     const [want] = zzhJsonl([name], { extra: ['--reading', `${poly.surname}=${reading}`] });
-    assert.equal(await value(page, 'sle_2'), want.number, `number with ${reading}`);
-    assert.equal(await value(page, 'mle_1'), shown(want.process), `process with ${reading}`);
+    assert.equal(await value(page, 'number_field'), want.number, `number with ${reading}`);
+    assert.equal(await value(page, 'process_text'), shown(want.process), `process with ${reading}`);
   };
 
   test('lists the readings in order, the first selected, and answers Enter, Esc and arrow keys', async () => {
     const { context, page } = await freshPage();
     await requestByKeyboard(page, name);
     await waitForChooser(page);
-    assert.deepEqual(await page.$eval('#w_authorpinyin_sele', (d) => ({
-      title: d.querySelector('#sele_title').textContent,
-      readings: [...d.querySelectorAll('#lb_1 option')].map((o) => o.value),
-      selected: d.querySelector('#lb_1').selectedIndex,
+    assert.deepEqual(await page.$eval('#reading_chooser', (d) => ({
+      title: d.querySelector('#chooser_title').textContent,
+      readings: [...d.querySelectorAll('#reading_list option')].map((o) => o.value),
+      selected: d.querySelector('#reading_list').selectedIndex,
       focus: document.activeElement.id,
-    })), { title: `为多音字“${poly.surname}”选择读音`, readings: poly.readings, selected: 0, focus: 'lb_1' });
+    })), { title: `为多音字“${poly.surname}”选择读音`, readings: poly.readings, selected: 0, focus: 'reading_list' });
     await page.keyboard.press('ArrowDown');
     await page.keyboard.press('Enter');
     await expectChosen(page, poly.readings[1]);
-    assert.match(await value(page, 'mle_1'), new RegExp(`读音为“${poly.readings[1]}”`));
+    assert.match(await value(page, 'process_text'), new RegExp(`读音为“${poly.readings[1]}”`));
 
     // Esc is the button too: it hands back the selected (first) reading, not "no choice".
     await requestByKeyboard(page, name);
     await waitForChooser(page);
     await page.keyboard.press('Escape');
     await expectChosen(page, poly.readings[0]);
-    assert.match(await value(page, 'mle_1'), /并选择读音/);
+    assert.match(await value(page, 'process_text'), /并选择读音/);
     await context.close();
   });
 
@@ -179,11 +179,11 @@ describe('the pronunciation chooser', () => {
     const { context, page } = await freshPage();
     await requestByKeyboard(page, name);
     await waitForChooser(page);
-    const option = await page.$('#lb_1 option:nth-child(2)');
+    const option = await page.$('#reading_list option:nth-child(2)');
     const box = await option.boundingBox();
     await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2, { count: 2 });
     await expectChosen(page, poly.readings[1]);
-    assert.match(await value(page, 'mle_1'), new RegExp(`读音为“${poly.readings[1]}”`));
+    assert.match(await value(page, 'process_text'), new RegExp(`读音为“${poly.readings[1]}”`));
     await context.close();
   });
 });
@@ -201,10 +201,10 @@ describe('the copy button', () => {
     });
     await requestByKeyboard(page, '张三');
     await waitForResult(page);
-    await page.click('#pb_1');
+    await page.click('#copy_button');
     assert.equal(await clipboardText(page), zzhJsonl(['张三'])[0].number);
-    await page.$eval('#sle_2', (e) => { e.value = 'X123.91'; });
-    await page.click('#pb_1');
+    await page.$eval('#number_field', (e) => { e.value = 'X123.91'; });
+    await page.click('#copy_button');
     assert.equal(await clipboardText(page), 'X123.91');
     await context.close();
   });
@@ -225,7 +225,7 @@ describe('the copy button', () => {
     await page.waitForFunction(() => document.documentElement.dataset.state === 'ready');
     await requestByKeyboard(page, '欧阳修');
     await waitForResult(page);
-    await page.click('#pb_1');
+    await page.click('#copy_button');
     assert.equal(await page.evaluate(() => window.zzhClipboard.readText()), zzhJsonl(['欧阳修'])[0].number);
     await context.close();
   });
@@ -346,12 +346,12 @@ describe("a library's own table", () => {
       await requestByKeyboard(page, name);
       // 曾 has two readings in this table: the first is chosen with Enter.
       const asked = await Promise.race([
-        page.waitForSelector('#w_authorpinyin_sele[open]').then(() => true),
+        page.waitForSelector('#reading_chooser[open]').then(() => true),
         waitForResult(page).then(() => false),
       ]);
       if (asked) await page.keyboard.press('Enter');
       await waitForResult(page);
-      got.push(await value(page, 'sle_2'));
+      got.push(await value(page, 'number_field'));
     }
     return got;
   }
@@ -381,7 +381,7 @@ describe("a library's own table", () => {
     await page.waitForFunction(() => document.getElementById('table_in_use').textContent === '自带的开放号码表');
     await requestByKeyboard(page, '张三');
     await waitForResult(page);
-    assert.equal(await value(page, 'sle_2'), zzhJsonl(['张三'])[0].number);
+    assert.equal(await value(page, 'number_field'), zzhJsonl(['张三'])[0].number);
     await page.reload();
     await page.waitForFunction(() => document.documentElement.dataset.state === 'ready');
     assert.equal(await page.$eval('#table_in_use', (e) => e.textContent), '自带的开放号码表');
@@ -425,7 +425,7 @@ describe('the page', () => {
   test('opens the embedded user guide from its link', async () => {
     const { context, page } = await freshPage();
     const opened = context.waitForTarget((t) => t.type() === 'page' && t.url().startsWith('blob:'));
-    await page.click('#shl_1');
+    await page.click('#guide_link');
     const guide = await (await opened).page();
     await guide.waitForFunction(() => document.readyState === 'complete');
     assert.equal(await guide.title(), '岚舟通用汉语著者号自动生成系统 使用说明');
@@ -439,21 +439,21 @@ describe('the page', () => {
       await page.keyboard.press('Tab');
       order.push(await page.evaluate(() => document.activeElement.id));
     }
-    assert.deepEqual(order, ['cb_1', 'sle_2', 'pb_1', 'mle_1']);
+    assert.deepEqual(order, ['number_button', 'number_field', 'copy_button', 'process_text']);
     await page.keyboard.down('Alt');
     await page.keyboard.press('KeyN');
     await page.keyboard.up('Alt');
-    assert.equal(await page.evaluate(() => document.activeElement.id), 'sle_1');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'name_field');
     await page.keyboard.type('欧阳修');
     await page.keyboard.down('Alt');
     await page.keyboard.press('KeyS');
     await page.keyboard.up('Alt');
     await waitForResult(page);
-    assert.equal(await value(page, 'sle_2'), zzhJsonl(['欧阳修'])[0].number);
+    assert.equal(await value(page, 'number_field'), zzhJsonl(['欧阳修'])[0].number);
     await page.keyboard.down('Alt');
     await page.keyboard.press('KeyZ');
     await page.keyboard.up('Alt');
-    await page.waitForFunction(() => document.activeElement.id === 'sle_2' && document.activeElement.selectionEnd > 0);
+    await page.waitForFunction(() => document.activeElement.id === 'number_field' && document.activeElement.selectionEnd > 0);
     // Every control has a name a screen reader can say.
     const unnamed = await page.evaluate(() => [...document.querySelectorAll('input, button, textarea, select')]
       .filter((e) => !e.hidden && !(e.labels && e.labels.length) && !e.getAttribute('aria-label') &&
@@ -468,7 +468,7 @@ describe('the page', () => {
     for (const viewport of [{ width: 360, height: 740, deviceScaleFactor: 3 }, { width: 2560, height: 1440, deviceScaleFactor: 2 }]) {
       await page.setViewport(viewport);
       assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), JSON.stringify(viewport));
-      const box = await (await page.$('#cb_1')).boundingBox();
+      const box = await (await page.$('#number_button')).boundingBox();
       assert.ok(box.x >= 0 && box.x + box.width <= viewport.width, 'the button is on the screen');
     }
     await context.close();

@@ -72,10 +72,10 @@
   // double-click all hand back the selected reading; closing it any other way hands back ''.
   function choose(surname, readings) {
     return new Promise((resolve) => {
-      const dialog = $('w_authorpinyin_sele');
-      const list = $('lb_1');
-      const button = $('sele_cb_1');
-      $('sele_title').textContent = Z.chooserTitle(surname);
+      const dialog = $('reading_chooser');
+      const list = $('reading_list');
+      const button = $('choose_button');
+      $('chooser_title').textContent = Z.chooserTitle(surname);
       list.replaceChildren(...readings.map((r) => new Option(r, r)));
       list.size = Math.max(2, Math.min(readings.length, 8));
       if (readings.length > 0) list.selectedIndex = 0;
@@ -138,21 +138,21 @@
     if (busy || !engine) return;
     busy = true;
     try {
-      const result = await numberAsked($('sle_1').value);
-      $('sle_2').value = result.number;
+      const result = await numberAsked($('name_field').value);
+      $('number_field').value = result.number;
       // The default value, unlike the value, keeps the display form's CR LF as they are.
-      $('mle_1').defaultValue = Z.displayProcess(result.process);
-      $('mle_1').scrollTop = 0;
+      $('process_text').defaultValue = Z.displayProcess(result.process);
+      $('process_text').scrollTop = 0;
     } finally {
       busy = false;
       // Ready for the next name: typing replaces the previous one.
-      $('sle_1').focus();
-      $('sle_1').select();
+      $('name_field').focus();
+      $('name_field').select();
     }
   }
 
   async function copyNumber() {
-    const text = $('sle_2').value;
+    const text = $('number_field').value;
     try {
       if (navigator.clipboard && navigator.clipboard.writeText) {
         await navigator.clipboard.writeText(text);
@@ -585,17 +585,17 @@
       e.preventDefault();
       request();
     });
-    $('pb_1').addEventListener('click', copyNumber);
-    selectOnFocus($('sle_1'));
-    selectOnFocus($('sle_2'));
+    $('copy_button').addEventListener('click', copyNumber);
+    selectOnFocus($('name_field'));
+    selectOnFocus($('number_field'));
     document.addEventListener('keydown', (e) => {
       if (!e.altKey || e.ctrlKey || e.metaKey || document.querySelector('dialog[open]')) return;
       const key = e.code === 'KeyN' ? 'n' : e.code === 'KeyS' ? 's' : e.code === 'KeyZ' ? 'z' : '';
       if (!key) return;
       e.preventDefault();
-      if (key === 'n') $('sle_1').focus();
-      else if (key === 'z') $('sle_2').focus();
-      else $('cb_1').click();
+      if (key === 'n') $('name_field').focus();
+      else if (key === 'z') $('number_field').focus();
+      else $('number_button').click();
     });
 
     $('table_open').addEventListener('click', () => $('table_file').click());
@@ -637,18 +637,18 @@
   async function start() {
     wire();
     const guide = new Blob([bytesOf('zzh-guide')], { type: 'text/html;charset=utf-8' });
-    $('shl_1').href = URL.createObjectURL(guide);
+    $('guide_link').href = URL.createObjectURL(guide);
 
     compiled = await wasmModule;
     Z = await engineWith(compiled);
     engine = new Z.PageEngine();
     texts = Z.systemTexts();
-    // What mle_1 shows before the first request, and the name field's length, as the window has them.
-    $('mle_1').defaultValue = texts.firstNotice;
-    $('sle_1').maxLength = texts.nameEntryLimit;
+    // What process_text shows before the first request, and the name field's length, as the window has them.
+    $('process_text').defaultValue = texts.firstNotice;
+    $('name_field').maxLength = texts.nameEntryLimit;
     document.title = texts.windowTitle;
     $('title').textContent = texts.windowTitle;
-    $('mle_2').textContent = texts.introduction;
+    $('introduction').textContent = texts.introduction;
     const loaded = useShipped();
     await showStartupMessages(loaded.messages);
 
@@ -668,10 +668,10 @@
     showTableInUse();
     if (record && !table.own) $('table_remove').hidden = false;
 
-    $('sle_1').disabled = false;
-    $('cb_1').disabled = false;
+    $('name_field').disabled = false;
+    $('number_button').disabled = false;
     $('batch_run').disabled = false;
-    $('sle_1').focus();
+    $('name_field').focus();
     document.documentElement.dataset.state = 'ready';
     performance.mark('zzh-ready');
     document.dispatchEvent(new Event('zzh-ready'));

@@ -6,7 +6,7 @@
 // chooser, the outer size within a frame and the guide link when no browser opens it. Every case
 // runs in a fresh temp folder holding tiny tables written here.
 
-#include "app/w_authornumber_get.h"
+#include "app/main_window.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -31,7 +31,7 @@
 #include <memory>
 
 #include "app/qt_text.h"
-#include "app/w_authorpinyin_sele.h"
+#include "app/reading_chooser.h"
 #include "data/data_location.h"
 #include "data/decode_container.h"
 #include "tests/app/app_test_support.h"
@@ -46,9 +46,10 @@ using zzh::test::double_click;
 // Pronunciation dictionary: order, character, reading.
 constexpr char dictionary[] = "1\t三\tsan1\n2\t张\tzhang1\n3\t曾\tzeng1\n";
 
-// Author number table in ascending reading: word, reading, segment, stored_number, subdivision_table. stored_number stores the main number
-// plus subdivision_table, the reading's length and the codes of its first and second-to-last letters:
-// 曾 ceng2 80 -> 80+0+5+99+103 = 287; 曾 zeng1 170 -> 400; 张 zhang1 156 -> 156+0+6+122+103 = 387.
+// Author number table in ascending reading: word, reading, segment, stored_number, subdivision_table.
+// stored_number stores the main number plus subdivision_table, the reading's length and the codes of its
+// first and second-to-last letters: 曾 ceng2 80 -> 80+0+5+99+103 = 287; 曾 zeng1 170 -> 400; 张 zhang1 156 ->
+// 156+0+6+122+103 = 387.
 constexpr char16_t author_table[] = u"曾\tceng2\tA\t287\t0\n曾\tzeng1\tA\t400\t0\n张\tzhang1\tA\t387\t0\n";
 
 void write_file(const QString& name, const QByteArray& bytes) {
@@ -67,7 +68,7 @@ void commit_text(QWidget* widget, const QString& text) {
 const QString prep_line =
     QStringLiteral("将阿拉伯数字转换成中文汉字，按规则替换专号词,并去除里面的所有非汉字,结果为：“%1”！");
 
-// The process text as mle_1 holds it: each line indented by two ideographic spaces; the CR LF that
+// The process text as process_text holds it: each line indented by two ideographic spaces; the CR LF that
 // ends a line is one paragraph break in the text widget, so the text reads back with "\n".
 QString shown(const QStringList& lines) { return "\u3000\u3000" + lines.join("\n\u3000\u3000"); }
 
@@ -84,7 +85,7 @@ class url_recorder : public QObject {
 
 }  // namespace
 
-class w_authornumber_get_test : public QObject {
+class main_window_test : public QObject {
   Q_OBJECT
 
  private slots:
@@ -106,22 +107,22 @@ class w_authornumber_get_test : public QObject {
 
  private:
   // A ready window on the fixture tables, active, with no box expected.
-  std::unique_ptr<w_authornumber_get> ready_window();
+  std::unique_ptr<main_window> ready_window();
 
   std::unique_ptr<zzh::test::current_temp_folder> m_folder;
 };
 
-void w_authornumber_get_test::init() {
+void main_window_test::init() {
   m_folder = std::make_unique<zzh::test::current_temp_folder>();
   QVERIFY(m_folder->ok());
 }
 
-void w_authornumber_get_test::cleanup() { m_folder.reset(); }
+void main_window_test::cleanup() { m_folder.reset(); }
 
-std::unique_ptr<w_authornumber_get> w_authornumber_get_test::ready_window() {
+std::unique_ptr<main_window> main_window_test::ready_window() {
   write_file("wincon.dll", container(author_table));
   write_file("chinaword.txt", dictionary);
-  auto window = std::make_unique<w_authornumber_get>();
+  auto window = std::make_unique<main_window>();
   box_answerer boxes;
   if (!window->start(zzh::test::current_data_files()) || !boxes.seen.isEmpty()) return nullptr;
   window->activateWindow();
@@ -129,7 +130,7 @@ std::unique_ptr<w_authornumber_get> w_authornumber_get_test::ready_window() {
   return window;
 }
 
-void w_authornumber_get_test::request_data() {
+void main_window_test::request_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QString>("press");
   QTest::addColumn<QString>("number");
@@ -149,12 +150,12 @@ void w_authornumber_get_test::request_data() {
   QTest::newRow("click") << "张三"
                          << "click"
                          << "Z156" << zhang_san;
-  QTest::newRow("Enter in sle_1") << "张三"
-                                  << "enter"
-                                  << "Z156" << zhang_san;
-  QTest::newRow("keypad Enter in sle_1") << "张三"
-                                         << "keypad enter"
-                                         << "Z156" << zhang_san;
+  QTest::newRow("Enter in name_field") << "张三"
+                                       << "enter"
+                                       << "Z156" << zhang_san;
+  QTest::newRow("keypad Enter in name_field") << "张三"
+                                              << "keypad enter"
+                                              << "Z156" << zhang_san;
   QTest::newRow("Alt+S") << "张三"
                          << "alt+s"
                          << "Z156" << zhang_san;
@@ -166,7 +167,7 @@ void w_authornumber_get_test::request_data() {
                                                                << "Z156" << zhang_san;
 }
 
-void w_authornumber_get_test::request() {
+void main_window_test::request() {
   QFETCH(QString, name);
   QFETCH(QString, press);
   QFETCH(QString, number);
@@ -174,77 +175,77 @@ void w_authornumber_get_test::request() {
 
   const auto window = ready_window();
   QVERIFY(window);
-  auto* sle_1 = window->findChild<QLineEdit*>("sle_1");
-  auto* sle_2 = window->findChild<QLineEdit*>("sle_2");
-  auto* mle_1 = window->findChild<QPlainTextEdit*>("mle_1");
-  QTRY_VERIFY(sle_1->hasFocus());
-  commit_text(sle_1, name);
-  QCOMPARE(sle_1->text(), name);
+  auto* name_field = window->findChild<QLineEdit*>("name_field");
+  auto* number_field = window->findChild<QLineEdit*>("number_field");
+  auto* process_text = window->findChild<QPlainTextEdit*>("process_text");
+  QTRY_VERIFY(name_field->hasFocus());
+  commit_text(name_field, name);
+  QCOMPARE(name_field->text(), name);
 
   if (press == "click") {
-    QTest::mouseClick(window->findChild<QPushButton*>("cb_1"), Qt::LeftButton);
+    QTest::mouseClick(window->findChild<QPushButton*>("number_button"), Qt::LeftButton);
   } else if (press == "enter") {
-    QTest::keyClick(sle_1, Qt::Key_Return);
+    QTest::keyClick(name_field, Qt::Key_Return);
   } else if (press == "keypad enter") {
-    QTest::keyClick(sle_1, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(name_field, Qt::Key_Enter, Qt::KeypadModifier);
   } else if (press == "alt+s") {
-    QTest::keyClick(sle_1, Qt::Key_S, Qt::AltModifier);
+    QTest::keyClick(name_field, Qt::Key_S, Qt::AltModifier);
   }
   // The mnemonic presses the button the animated way, a moment later.
-  QTRY_COMPARE(mle_1->toPlainText(), process);
-  QCOMPARE(sle_2->text(), number);
-  // Ready for the next name: the focus is back in sle_1 with the whole name selected.
-  QTRY_VERIFY(sle_1->hasFocus());
-  QCOMPARE(sle_1->selectedText(), name);
+  QTRY_COMPARE(process_text->toPlainText(), process);
+  QCOMPARE(number_field->text(), number);
+  // Ready for the next name: the focus is back in name_field with the whole name selected.
+  QTRY_VERIFY(name_field->hasFocus());
+  QCOMPARE(name_field->selectedText(), name);
 }
 
-void w_authornumber_get_test::focus_selects_all_data() {
+void main_window_test::focus_selects_all_data() {
   QTest::addColumn<QString>("field");
   QTest::addColumn<QString>("how");
 
-  QTest::newRow("sle_2 by mouse") << "sle_2"
-                                  << "mouse";
-  QTest::newRow("sle_1 by mouse") << "sle_1"
-                                  << "mouse";
-  QTest::newRow("sle_2 by Tab from cb_1") << "sle_2"
-                                          << "tab";
-  QTest::newRow("sle_2 by Alt+Z") << "sle_2"
-                                  << "alt+z";
-  QTest::newRow("sle_1 by Alt+N") << "sle_1"
-                                  << "alt+n";
+  QTest::newRow("number_field by mouse") << "number_field"
+                                         << "mouse";
+  QTest::newRow("name_field by mouse") << "name_field"
+                                       << "mouse";
+  QTest::newRow("number_field by Tab from number_button") << "number_field"
+                                                          << "tab";
+  QTest::newRow("number_field by Alt+Z") << "number_field"
+                                         << "alt+z";
+  QTest::newRow("name_field by Alt+N") << "name_field"
+                                       << "alt+n";
 }
 
-void w_authornumber_get_test::focus_selects_all() {
+void main_window_test::focus_selects_all() {
   QFETCH(QString, field);
   QFETCH(QString, how);
 
   const auto window = ready_window();
   QVERIFY(window);
-  auto* sle_1 = window->findChild<QLineEdit*>("sle_1");
-  commit_text(sle_1, "张三");
-  QTest::keyClick(sle_1, Qt::Key_Return);
+  auto* name_field = window->findChild<QLineEdit*>("name_field");
+  commit_text(name_field, "张三");
+  QTest::keyClick(name_field, Qt::Key_Return);
   auto* target = window->findChild<QLineEdit*>(field);
   QVERIFY(!target->text().isEmpty());
   // Start from elsewhere, with no selection left in the target.
-  auto* cb_1 = window->findChild<QPushButton*>("cb_1");
-  cb_1->setFocus();
+  auto* number_button = window->findChild<QPushButton*>("number_button");
+  number_button->setFocus();
   target->deselect();
-  QTRY_VERIFY(cb_1->hasFocus());
+  QTRY_VERIFY(number_button->hasFocus());
 
   if (how == "mouse") {
     QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(4, target->height() / 2));
   } else if (how == "tab") {
-    QTest::keyClick(cb_1, Qt::Key_Tab);
+    QTest::keyClick(number_button, Qt::Key_Tab);
   } else if (how == "alt+z") {
-    QTest::keyClick(cb_1, Qt::Key_Z, Qt::AltModifier);
+    QTest::keyClick(number_button, Qt::Key_Z, Qt::AltModifier);
   } else if (how == "alt+n") {
-    QTest::keyClick(cb_1, Qt::Key_N, Qt::AltModifier);
+    QTest::keyClick(number_button, Qt::Key_N, Qt::AltModifier);
   }
   QTRY_VERIFY(target->hasFocus());
   QTRY_COMPARE(target->selectedText(), target->text());
 }
 
-void w_authornumber_get_test::name_limit_data() {
+void main_window_test::name_limit_data() {
   QTest::addColumn<QString>("input");
   QTest::addColumn<bool>("by_keys");
 
@@ -252,22 +253,22 @@ void w_authornumber_get_test::name_limit_data() {
   QTest::newRow("101 Chinese characters committed") << QString(101, QChar(0x5F20)) << false;
 }
 
-void w_authornumber_get_test::name_limit() {
+void main_window_test::name_limit() {
   QFETCH(QString, input);
   QFETCH(bool, by_keys);
 
   const auto window = ready_window();
   QVERIFY(window);
-  auto* sle_1 = window->findChild<QLineEdit*>("sle_1");
+  auto* name_field = window->findChild<QLineEdit*>("name_field");
   if (by_keys) {
-    QTest::keyClicks(sle_1, input);
+    QTest::keyClicks(name_field, input);
   } else {
-    commit_text(sle_1, input);
+    commit_text(name_field, input);
   }
-  QCOMPARE(sle_1->text(), input.left(100));
+  QCOMPARE(name_field->text(), input.left(100));
 }
 
-void w_authornumber_get_test::copy_button_data() {
+void main_window_test::copy_button_data() {
   QTest::addColumn<QString>("name");  // empty: no request before the copy
   QTest::addColumn<QString>("typed_into_number");
   QTest::addColumn<QString>("clipboard");
@@ -283,7 +284,7 @@ void w_authornumber_get_test::copy_button_data() {
                                                     << "Z156a";
 }
 
-void w_authornumber_get_test::copy_button() {
+void main_window_test::copy_button() {
   QFETCH(QString, name);
   QFETCH(QString, typed_into_number);
   QFETCH(QString, clipboard);
@@ -291,29 +292,29 @@ void w_authornumber_get_test::copy_button() {
   const auto window = ready_window();
   QVERIFY(window);
   QGuiApplication::clipboard()->setText("left from before");
-  auto* sle_1 = window->findChild<QLineEdit*>("sle_1");
-  auto* sle_2 = window->findChild<QLineEdit*>("sle_2");
-  auto* pb_1 = window->findChild<QToolButton*>("pb_1");
-  QCOMPARE(pb_1->toolTip(), "拷贝著者号");
+  auto* name_field = window->findChild<QLineEdit*>("name_field");
+  auto* number_field = window->findChild<QLineEdit*>("number_field");
+  auto* copy_button = window->findChild<QToolButton*>("copy_button");
+  QCOMPARE(copy_button->toolTip(), "拷贝著者号");
   if (!name.isEmpty()) {
-    commit_text(sle_1, name);
-    QTest::keyClick(sle_1, Qt::Key_Return);
+    commit_text(name_field, name);
+    QTest::keyClick(name_field, Qt::Key_Return);
   }
   if (!typed_into_number.isEmpty()) {
-    QTest::mouseClick(sle_2, Qt::LeftButton, {}, QPoint(4, sle_2->height() / 2));
-    QTRY_COMPARE(sle_2->selectedText(), sle_2->text());
-    QTest::keyClicks(sle_2, typed_into_number);
+    QTest::mouseClick(number_field, Qt::LeftButton, {}, QPoint(4, number_field->height() / 2));
+    QTRY_COMPARE(number_field->selectedText(), number_field->text());
+    QTest::keyClicks(number_field, typed_into_number);
   }
-  const QString before_number = sle_2->text();
-  const QString before_process = window->findChild<QPlainTextEdit*>("mle_1")->toPlainText();
+  const QString before_number = number_field->text();
+  const QString before_process = window->findChild<QPlainTextEdit*>("process_text")->toPlainText();
 
-  QTest::mouseClick(pb_1, Qt::LeftButton);
+  QTest::mouseClick(copy_button, Qt::LeftButton);
   QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
-  QCOMPARE(sle_2->text(), before_number);
-  QCOMPARE(window->findChild<QPlainTextEdit*>("mle_1")->toPlainText(), before_process);
+  QCOMPARE(number_field->text(), before_number);
+  QCOMPARE(window->findChild<QPlainTextEdit*>("process_text")->toPlainText(), before_process);
 }
 
-void w_authornumber_get_test::polyphonic_surname_data() {
+void main_window_test::polyphonic_surname_data() {
   QTest::addColumn<QString>("answer");
   QTest::addColumn<QString>("number");
   QTest::addColumn<QString>("choice_line");
@@ -337,25 +338,25 @@ void w_authornumber_get_test::polyphonic_surname_data() {
       << "判断指定的\"曾\"是否为多音字或词，结果发现是多音字或词,并选择读音！";
 }
 
-void w_authornumber_get_test::polyphonic_surname() {
+void main_window_test::polyphonic_surname() {
   QFETCH(QString, answer);
   QFETCH(QString, number);
   QFETCH(QString, choice_line);
 
   const auto window = ready_window();
   QVERIFY(window);
-  auto* sle_1 = window->findChild<QLineEdit*>("sle_1");
-  commit_text(sle_1, "曾三");
+  auto* name_field = window->findChild<QLineEdit*>("name_field");
+  commit_text(name_field, "曾三");
 
   QString title;
   QStringList items;
   bool restored = true;
   QTimer poll;
   connect(&poll, &QTimer::timeout, this, [&] {
-    auto* dialog = qobject_cast<w_authorpinyin_sele*>(QApplication::activeModalWidget());
+    auto* dialog = qobject_cast<reading_chooser*>(QApplication::activeModalWidget());
     if (!dialog || !dialog->isVisible() || !title.isEmpty()) return;
     title = dialog->windowTitle();
-    auto* list = dialog->findChild<QListWidget*>("lb_1");
+    auto* list = dialog->findChild<QListWidget*>("reading_list");
     for (int row = 0; row < list->count(); ++row) items << list->item(row)->text();
     if (answer == "enter") {
       QTest::keyClick(list, Qt::Key_Return);
@@ -377,18 +378,18 @@ void w_authornumber_get_test::polyphonic_surname() {
     }
   });
   poll.start(10);
-  QTest::keyClick(sle_1, Qt::Key_Return);
+  QTest::keyClick(name_field, Qt::Key_Return);
   poll.stop();
   QVERIFY2(restored, "the minimised chooser or main window stayed hidden");
 
   QCOMPARE(title, "为多音字“曾”选择读音");
   QCOMPARE(items, (QStringList{"ceng2", "zeng1"}));
-  QCOMPARE(window->findChild<QLineEdit*>("sle_2")->text(), number);
-  QVERIFY2(window->findChild<QPlainTextEdit*>("mle_1")->toPlainText().contains(choice_line),
-           qPrintable(window->findChild<QPlainTextEdit*>("mle_1")->toPlainText()));
+  QCOMPARE(window->findChild<QLineEdit*>("number_field")->text(), number);
+  QVERIFY2(window->findChild<QPlainTextEdit*>("process_text")->toPlainText().contains(choice_line),
+           qPrintable(window->findChild<QPlainTextEdit*>("process_text")->toPlainText()));
 }
 
-void w_authornumber_get_test::outer_size() {
+void main_window_test::outer_size() {
   const auto window = ready_window();
   QVERIFY(window);
   // The offscreen platform frames a window as a window manager does, a few pixels on each side.
@@ -399,7 +400,7 @@ void w_authornumber_get_test::outer_size() {
     QVERIFY2(window->rect().contains(control->geometry()), qPrintable(control->objectName()));
 }
 
-void w_authornumber_get_test::guide_link_data() {
+void main_window_test::guide_link_data() {
   QTest::addColumn<QString>("link");
   QTest::addColumn<bool>("browser");
   QTest::addColumn<QString>("box");  // empty: no box
@@ -407,7 +408,8 @@ void w_authornumber_get_test::guide_link_data() {
   const QString folder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + QDir::separator();
   QTest::newRow("opened in the browser") << "zzh-guide.html" << true << "";
   QTest::newRow("no browser") << "zzh-guide.html" << false
-                              << "exclamation|警告|无法打开使用说明，请用浏览器打开这个文件：\n" + folder + "zzh-guide.html";
+                              << "exclamation|警告|无法打开使用说明，请用浏览器打开这个文件：\n" + folder +
+                                     "zzh-guide.html";
   // A missing guide: the box names every folder where it was looked for, one a line.
   QString missing = "exclamation|警告|没有找到使用说明 missing-guide.html，它应在以下文件夹之一：";
   for (const auto& lfolder : zzh::data_folders(zzh::program_folder(), zzh::data_environment::current()))
@@ -415,7 +417,7 @@ void w_authornumber_get_test::guide_link_data() {
   QTest::newRow("guide missing") << "missing-guide.html" << true << missing;
 }
 
-void w_authornumber_get_test::guide_link() {
+void main_window_test::guide_link() {
   QFETCH(QString, link);
   QFETCH(bool, browser);
   QFETCH(QString, box);
@@ -428,11 +430,12 @@ void w_authornumber_get_test::guide_link() {
   const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler("file"); });
 
   box_answerer boxes;
-  emit window->findChild<QLabel*>("shl_1")->linkActivated(link);
+  emit window->findChild<QLabel*>("guide_link")->linkActivated(link);
   QCOMPARE(boxes.seen, box.isEmpty() ? QStringList{} : QStringList{box});
-  const QList<QUrl> opened{QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(link))};
+  const QList<QUrl> opened{
+      QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(link))};
   QCOMPARE(browser_stand_in.urls, box.isEmpty() ? opened : QList<QUrl>{});
 }
 
-QTEST_MAIN(w_authornumber_get_test)
-#include "w_authornumber_get_test.moc"
+QTEST_MAIN(main_window_test)
+#include "main_window_test.moc"

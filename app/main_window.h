@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-// w_authornumber_get, the program's main window. Its start-up loads the two reference tables through
+// main_window, the program's main window. Its start-up loads the two reference tables through
 // the core's zzh::load_tables (the scrambled author number table "wincon.dll" is decoded in memory,
 // no file written anywhere); each request numbers the typed name through a
 // zzh::session and shows the author number and the process text, indented line by line; the copy
@@ -19,15 +19,15 @@ class QMoveEvent;
 class QShowEvent;
 
 namespace Ui {
-class w_authornumber_get;
+class main_window;
 }
 
-class w_authornumber_get : public QWidget {
+class main_window : public QWidget {
   Q_OBJECT
 
  public:
-  explicit w_authornumber_get(QWidget* parent = nullptr);
-  ~w_authornumber_get() override;
+  explicit main_window(QWidget* parent = nullptr);
+  ~main_window() override;
 
   /// Runs the start-up sequence on files (the container and the dictionary), showing its modal
   /// message boxes one after the other, and then shows the window centred, with the focus in the
@@ -47,7 +47,7 @@ class w_authornumber_get : public QWidget {
   void open_guide(const QString& link);
   void fit_outer_size();
 
-  std::unique_ptr<Ui::w_authornumber_get> ui;
+  std::unique_ptr<Ui::main_window> ui;
   // The window's outer size, frame and title bar included, as the layout gives it.
   QSize m_outer_size;
   // The pronunciation dictionary and the author number table, loaded at start-up and held until

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-// w_authorpinyin_sele, the pronunciation chooser: a small modal dialog in which the cataloguer picks
+// reading_chooser, the pronunciation chooser: a small modal dialog in which the cataloguer picks
 // the reading of a polyphonic surname (多音字). The engine opens it through its chooser seam with the
 // question its reading list asks (the surname and its readings, parsed by the core) and goes on
 // with the reading handed back. Enter and Esc both press the one button, so the dialog always answers.
@@ -22,19 +22,18 @@ class QKeyEvent;
 class QPaintEvent;
 
 namespace Ui {
-class w_authorpinyin_sele;
+class reading_chooser;
 }
 
-class w_authorpinyin_sele : public QDialog {
+class reading_chooser : public QDialog {
   Q_OBJECT
 
  public:
   /// Lists the question's readings in the given order with the first one selected, and titles the
   /// dialog "为多音字“<surname>”选择读音" (an empty reading is an item too). Without a question
   /// (std::nullopt: the reading list was empty) the list is empty and the title "Untitled".
-  explicit w_authorpinyin_sele(const std::optional<zzh::reading_question>& question,
-                               QWidget* parent = nullptr);
-  ~w_authorpinyin_sele() override;
+  explicit reading_chooser(const std::optional<zzh::reading_question>& question, QWidget* parent = nullptr);
+  ~reading_chooser() override;
 
   /// The reading handed back, exactly as listed: the item selected when the button was pressed, the
   /// empty text when none was selected or when the window system closed the dialog.
@@ -55,6 +54,6 @@ class w_authorpinyin_sele : public QDialog {
  private:
   void select_reading();
 
-  std::unique_ptr<Ui::w_authorpinyin_sele> ui;
+  std::unique_ptr<Ui::reading_chooser> ui;
   std::u16string m_chosen;
 };

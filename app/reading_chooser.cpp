@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-#include "app/w_authorpinyin_sele.h"
+#include "app/reading_chooser.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -14,69 +14,69 @@
 #include "app/qt_text.h"
 #include "engine/pinyin_chooser.h"
 #include "engine/session.h"
-#include "ui_w_authorpinyin_sele.h"
+#include "ui_reading_chooser.h"
 #include "util/text_utils.h"
 
-w_authorpinyin_sele::w_authorpinyin_sele(const std::optional<zzh::reading_question>& question,
-                                         QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::w_authorpinyin_sele>()) {
+reading_chooser::reading_chooser(const std::optional<zzh::reading_question>& question, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::reading_chooser>()) {
   ui->setupUi(this);
   // No frame from the window manager: the dialog's own title bar shows the title and nothing else,
   // so the button is the only way out.
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setFixedSize(size());
-  QPalette title_palette = ui->st_title->palette();
+  QPalette title_palette = ui->title_label->palette();
   for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
     title_palette.setColor(group, QPalette::Window, palette().color(QPalette::Active, QPalette::Highlight));
-    title_palette.setColor(group, QPalette::WindowText, palette().color(QPalette::Active, QPalette::HighlightedText));
+    title_palette.setColor(group, QPalette::WindowText,
+                           palette().color(QPalette::Active, QPalette::HighlightedText));
   }
-  ui->st_title->setPalette(title_palette);
-  ui->st_title->setText(windowTitle());
-  connect(this, &QWidget::windowTitleChanged, ui->st_title, &QLabel::setText);
-  ui->st_title->installEventFilter(this);
-  connect(ui->cb_1, &QPushButton::clicked, this, &w_authorpinyin_sele::select_reading);
+  ui->title_label->setPalette(title_palette);
+  ui->title_label->setText(windowTitle());
+  connect(this, &QWidget::windowTitleChanged, ui->title_label, &QLabel::setText);
+  ui->title_label->installEventFilter(this);
+  connect(ui->choose_button, &QPushButton::clicked, this, &reading_chooser::select_reading);
   // The double-click has already made the item current; the press of the button is posted, so the
   // dialog closes from the event loop exactly as for a click.
-  connect(ui->lb_1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-    ui->lb_1->setCurrentItem(item);
-    QMetaObject::invokeMethod(ui->cb_1, &QPushButton::click, Qt::QueuedConnection);
+  connect(ui->reading_list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    ui->reading_list->setCurrentItem(item);
+    QMetaObject::invokeMethod(ui->choose_button, &QPushButton::click, Qt::QueuedConnection);
   });
 
   if (question) {
-    for (const auto& reading : question->readings) ui->lb_1->addItem(to_qstring(reading));
+    for (const auto& reading : question->readings) ui->reading_list->addItem(to_qstring(reading));
     setWindowTitle(to_qstring(zzh::texts::chooser_title(question->surname)));
   }
-  if (ui->lb_1->count() > 0) ui->lb_1->setCurrentRow(0);
+  if (ui->reading_list->count() > 0) ui->reading_list->setCurrentRow(0);
 
   if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
 }
 
-w_authorpinyin_sele::~w_authorpinyin_sele() = default;
+reading_chooser::~reading_chooser() = default;
 
-std::u16string w_authorpinyin_sele::choose(const std::optional<zzh::reading_question>& question,
-                                           QWidget* parent) {
-  w_authorpinyin_sele dialog(question, parent);
+std::u16string reading_chooser::choose(const std::optional<zzh::reading_question>& question,
+                                       QWidget* parent) {
+  reading_chooser dialog(question, parent);
   dialog.exec();
   return dialog.chosen();
 }
 
-void w_authorpinyin_sele::reject() {
+void reading_chooser::reject() {
   m_chosen.clear();
   QDialog::reject();
 }
 
-void w_authorpinyin_sele::keyPressEvent(QKeyEvent* event) {
+void reading_chooser::keyPressEvent(QKeyEvent* event) {
   // Esc is the cancel key of the one button, which is also the default: it hands back the selected
   // reading rather than dismissing the dialog without one.
   if (event->matches(QKeySequence::Cancel)) {
-    ui->cb_1->click();
+    ui->choose_button->click();
     return;
   }
   QDialog::keyPressEvent(event);
 }
 
-void w_authorpinyin_sele::changeEvent(QEvent* event) {
+void reading_chooser::changeEvent(QEvent* event) {
   // There is no minimise box, but a window manager may still minimise the dialog (openbox offers it
   // in its keyboard window menu) and would hide the main window with it, leaving a modal dialog
   // that cannot be seen: both come back at once.
@@ -94,9 +94,9 @@ void w_authorpinyin_sele::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
 }
 
-bool w_authorpinyin_sele::eventFilter(QObject* watched, QEvent* event) {
+bool reading_chooser::eventFilter(QObject* watched, QEvent* event) {
   // Dragging the title bar moves the dialog, as the window manager's own title bar would.
-  if (watched == ui->st_title && event->type() == QEvent::MouseButtonPress &&
+  if (watched == ui->title_label && event->type() == QEvent::MouseButtonPress &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && windowHandle()) {
     windowHandle()->startSystemMove();
     return true;
@@ -104,7 +104,7 @@ bool w_authorpinyin_sele::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-void w_authorpinyin_sele::paintEvent(QPaintEvent* event) {
+void reading_chooser::paintEvent(QPaintEvent* event) {
   // The border that the window manager's frame would have drawn.
   QDialog::paintEvent(event);
   QPainter painter(this);
@@ -112,8 +112,8 @@ void w_authorpinyin_sele::paintEvent(QPaintEvent* event) {
   painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
-void w_authorpinyin_sele::select_reading() {
-  const QList<QListWidgetItem*> selected = ui->lb_1->selectedItems();
+void reading_chooser::select_reading() {
+  const QList<QListWidgetItem*> selected = ui->reading_list->selectedItems();
   m_chosen = selected.isEmpty() ? std::u16string() : to_u16(selected.front()->text());
   accept();
 }

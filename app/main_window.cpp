@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-#include "app/w_authornumber_get.h"
+#include "app/main_window.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -22,10 +22,10 @@
 #include <QWindow>
 
 #include "app/qt_text.h"
+#include "app/reading_chooser.h"
 #include "app/svg_icon.h"
-#include "app/w_authorpinyin_sele.h"
 #include "data/data_location.h"
-#include "ui_w_authornumber_get.h"
+#include "ui_main_window.h"
 #include "util/text_utils.h"
 
 namespace {
@@ -77,8 +77,7 @@ void centre_on_screen(QWidget* window) {
 
 }  // namespace
 
-w_authornumber_get::w_authornumber_get(QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::w_authornumber_get>()) {
+main_window::main_window(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::main_window>()) {
   ui->setupUi(this);
   setWindowTitle(to_qstring(zzh::texts::window_title));
   // Title bar with system menu and minimise box, no maximise box; the size never changes. Until the
@@ -88,40 +87,41 @@ w_authornumber_get::w_authornumber_get(QWidget* parent)
   m_outer_size = size();
   setFixedSize(m_outer_size);
 
-  QPalette number_palette = ui->sle_2->palette();
+  QPalette number_palette = ui->number_field->palette();
   number_palette.setColor(QPalette::Base, QColor(192, 192, 192));
-  ui->sle_2->setPalette(number_palette);
+  ui->number_field->setPalette(number_palette);
   // The copy button lies over the right end of the number field; keep the text clear of it.
-  ui->sle_2->setTextMargins(0, 0, ui->pb_1->width(), 0);
-  ui->pb_1->raise();
-  ui->pb_1->setIcon(QIcon::fromTheme(QStringLiteral("edit-copy"), svg_icon(copy_icon_resource)));
+  ui->number_field->setTextMargins(0, 0, ui->copy_button->width(), 0);
+  ui->copy_button->raise();
+  ui->copy_button->setIcon(QIcon::fromTheme(QStringLiteral("edit-copy"), svg_icon(copy_icon_resource)));
 
-  // ln_1 over ln_2, grey over white: one etched separator.
-  for (const auto& [line, colour] : {std::pair{ui->ln_1, QColor(128, 128, 128)}, std::pair{ui->ln_2, QColor(Qt::white)}}) {
+  // shadow_line over light_line, grey over white: one etched separator.
+  for (const auto& [line, colour] :
+       {std::pair{ui->shadow_line, QColor(128, 128, 128)}, std::pair{ui->light_line, QColor(Qt::white)}}) {
     QPalette line_palette = line->palette();
     line_palette.setColor(QPalette::Window, colour);
     line->setPalette(line_palette);
   }
 
-  for (QLabel* label : {ui->st_1, ui->st_2, ui->shl_1}) fit_line_height(label);
-  ui->cb_1->setDefault(true);
-  ui->mle_1->setPlainText(to_qstring(zzh::texts::first_notice));
-  ui->sle_1->setMaxLength(static_cast<int>(zzh::name_entry_limit));
-  ui->sle_1->installEventFilter(this);
-  ui->sle_2->installEventFilter(this);
+  for (QLabel* label : {ui->name_label, ui->number_label, ui->guide_link}) fit_line_height(label);
+  ui->number_button->setDefault(true);
+  ui->process_text->setPlainText(to_qstring(zzh::texts::first_notice));
+  ui->name_field->setMaxLength(static_cast<int>(zzh::name_entry_limit));
+  ui->name_field->installEventFilter(this);
+  ui->number_field->installEventFilter(this);
 
-  connect(ui->cb_1, &QPushButton::clicked, this, &w_authornumber_get::compute);
-  connect(ui->pb_1, &QToolButton::clicked, this, &w_authornumber_get::copy_number);
-  connect(ui->shl_1, &QLabel::linkActivated, this, &w_authornumber_get::open_guide);
-  // A QWidget window has no default button of its own: Enter anywhere in it presses cb_1.
+  connect(ui->number_button, &QPushButton::clicked, this, &main_window::compute);
+  connect(ui->copy_button, &QToolButton::clicked, this, &main_window::copy_number);
+  connect(ui->guide_link, &QLabel::linkActivated, this, &main_window::open_guide);
+  // A QWidget window has no default button of its own: Enter anywhere in it presses number_button.
   auto* enter = new QShortcut(this);
   enter->setKeys({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-  connect(enter, &QShortcut::activated, ui->cb_1, &QPushButton::click);
+  connect(enter, &QShortcut::activated, ui->number_button, &QPushButton::click);
 }
 
-w_authornumber_get::~w_authornumber_get() = default;
+main_window::~main_window() = default;
 
-bool w_authornumber_get::start(const zzh::data_files& files) {
+bool main_window::start(const zzh::data_files& files) {
   // The start-up's boxes, modal, in the order the loading reports them.
   const zzh::startup_sink show_message = [](const zzh::startup_message& message) {
     switch (message.what) {
@@ -148,44 +148,45 @@ bool w_authornumber_get::start(const zzh::data_files& files) {
   // A library's own table (or a damaged one) is named before the first request, so that no one
   // takes its numbers for those of the shipped table.
   const std::u16string table = zzh::table_in_use_text(m_session->tables().source());
-  if (!table.empty()) ui->mle_1->setPlainText(to_qstring(table) + "\r\n" + ui->mle_1->toPlainText());
+  if (!table.empty())
+    ui->process_text->setPlainText(to_qstring(table) + "\r\n" + ui->process_text->toPlainText());
 
-  ui->mle_2->setPlainText(to_qstring(zzh::texts::introduction));
-  fit_without_scrolling(ui->mle_2);
+  ui->introduction->setPlainText(to_qstring(zzh::texts::introduction));
+  fit_without_scrolling(ui->introduction);
 
   centre_on_screen(this);
   show();
-  ui->sle_1->setFocus(Qt::OtherFocusReason);
+  ui->name_field->setFocus(Qt::OtherFocusReason);
   return true;
 }
 
-void w_authornumber_get::closeEvent(QCloseEvent* event) {
+void main_window::closeEvent(QCloseEvent* event) {
   m_session.reset();
   event->accept();
 }
 
-bool w_authornumber_get::eventFilter(QObject* watched, QEvent* event) {
+bool main_window::eventFilter(QObject* watched, QEvent* event) {
   // Whichever way the name or number field gets the focus (Tab, mouse, mnemonic, after a request),
   // its whole text is selected. Deferred, because a mouse press places the cursor after FocusIn.
-  if (event->type() == QEvent::FocusIn && (watched == ui->sle_1 || watched == ui->sle_2)) {
+  if (event->type() == QEvent::FocusIn && (watched == ui->name_field || watched == ui->number_field)) {
     QTimer::singleShot(0, static_cast<QLineEdit*>(watched), &QLineEdit::selectAll);
   }
   return QWidget::eventFilter(watched, event);
 }
 
-void w_authornumber_get::showEvent(QShowEvent* event) {
+void main_window::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   fit_outer_size();
 }
 
-void w_authornumber_get::moveEvent(QMoveEvent* event) {
+void main_window::moveEvent(QMoveEvent* event) {
   // A window manager that frames the window after it has been shown moves the client area into the
   // frame: only then is the frame's size known.
   QWidget::moveEvent(event);
   fit_outer_size();
 }
 
-void w_authornumber_get::fit_outer_size() {
+void main_window::fit_outer_size() {
   // The layout's size is the outer one, so the client area is what the frame leaves inside it.
   const QSize frame = frameGeometry().size() - geometry().size();
   const QSize client = m_outer_size - frame;
@@ -196,30 +197,31 @@ void w_authornumber_get::fit_outer_size() {
     move(screen->availableGeometry().center() - QPoint(m_outer_size.width() / 2, m_outer_size.height() / 2));
 }
 
-void w_authornumber_get::compute() {
+void main_window::compute() {
   if (!m_session) return;
   const zzh::question_chooser chooser = [this](const zzh::reading_question& question) {
-    return w_authorpinyin_sele::choose(question, this);
+    return reading_chooser::choose(question, this);
   };
   // The name goes to the engine exactly as typed: trimming and the empty name are its business.
-  const zzh::number_result result = m_session->number(to_u16(ui->sle_1->text()), chooser);
-  ui->sle_2->setText(to_qstring(result.number));
-  ui->mle_1->setPlainText(to_qstring(zzh::display_process_text(result.process)));
+  const zzh::number_result result = m_session->number(to_u16(ui->name_field->text()), chooser);
+  ui->number_field->setText(to_qstring(result.number));
+  ui->process_text->setPlainText(to_qstring(zzh::display_process_text(result.process)));
   // Ready for the next name: typing replaces the previous one.
-  ui->sle_1->setFocus(Qt::OtherFocusReason);
-  ui->sle_1->selectAll();
+  ui->name_field->setFocus(Qt::OtherFocusReason);
+  ui->name_field->selectAll();
 }
 
-void w_authornumber_get::copy_number() { QGuiApplication::clipboard()->setText(ui->sle_2->text()); }
+void main_window::copy_number() { QGuiApplication::clipboard()->setText(ui->number_field->text()); }
 
-void w_authornumber_get::open_guide(const QString& link) {
+void main_window::open_guide(const QString& link) {
   // The guide ships with the data files and is found the same way; the program has no web site.
   const auto lfolders = zzh::data_folders(zzh::program_folder(), zzh::data_environment::current());
   const auto lguide = zzh::find_data_file(lfolders, zzh::path_from_u16(to_u16(link)));
   const auto native = [](const std::filesystem::path& path) {
     return QDir::toNativeSeparators(to_qstring(zzh::u16_of_path(path)));
   };
-  if (!lguide.empty() && QDesktopServices::openUrl(QUrl::fromLocalFile(to_qstring(zzh::u16_of_path(lguide))))) return;
+  if (!lguide.empty() && QDesktopServices::openUrl(QUrl::fromLocalFile(to_qstring(zzh::u16_of_path(lguide)))))
+    return;
   // Without a browser (or without the file) the user still learns where the guide is, in a text
   // that can be selected and copied.
   QString text;

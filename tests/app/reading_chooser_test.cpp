@@ -4,7 +4,7 @@
 // The pronunciation chooser, opened modally as the engine opens it and answered through its real
 // widgets: keys, mouse and a close by the window system; its own title bar shows the whole title.
 
-#include "app/w_authorpinyin_sele.h"
+#include "app/reading_chooser.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -31,7 +31,7 @@ QStringList items_of(const QListWidget* list) {
 
 }  // namespace
 
-class w_authorpinyin_sele_test : public QObject {
+class reading_chooser_test : public QObject {
   Q_OBJECT
 
  private slots:
@@ -41,7 +41,7 @@ class w_authorpinyin_sele_test : public QObject {
   void answer();
 };
 
-void w_authorpinyin_sele_test::listing_data() {
+void reading_chooser_test::listing_data() {
   QTest::addColumn<QString>("readings");
   QTest::addColumn<QString>("title");
   QTest::addColumn<QStringList>("items");
@@ -61,21 +61,22 @@ void w_authorpinyin_sele_test::listing_data() {
   QTest::newRow("RS alone names an empty surname")
       << QStringLiteral("\u001E") << QStringLiteral("为多音字“”选择读音") << QStringList{} << -1;
   QTest::newRow("compound surname") << QStringLiteral("mo4qi2\u001Ewan4si4\u001E万俟\u001E")
-                                    << QStringLiteral("为多音字“万俟”选择读音") << QStringList{"mo4qi2", "wan4si4"} << 0;
+                                    << QStringLiteral("为多音字“万俟”选择读音")
+                                    << QStringList{"mo4qi2", "wan4si4"} << 0;
 }
 
-void w_authorpinyin_sele_test::listing() {
+void reading_chooser_test::listing() {
   QFETCH(QString, readings);
   QFETCH(QString, title);
   QFETCH(QStringList, items);
   QFETCH(int, selected_row);
 
-  const w_authorpinyin_sele dialog(zzh::parse_reading_list(to_u16(readings)));
-  const auto* list = dialog.findChild<QListWidget*>("lb_1");
+  const reading_chooser dialog(zzh::parse_reading_list(to_u16(readings)));
+  const auto* list = dialog.findChild<QListWidget*>("reading_list");
   QVERIFY(list);
   QCOMPARE(dialog.windowTitle(), title);
   // The title bar is the dialog's own and must show the whole title, surname included.
-  const auto* title_bar = dialog.findChild<QLabel*>("st_title");
+  const auto* title_bar = dialog.findChild<QLabel*>("title_label");
   QVERIFY(title_bar);
   QCOMPARE(title_bar->text(), title);
   QVERIFY(title_bar->fontMetrics().horizontalAdvance(title) <= title_bar->contentsRect().width());
@@ -84,7 +85,7 @@ void w_authorpinyin_sele_test::listing() {
   QCOMPARE(selected.isEmpty() ? -1 : list->row(selected.front()), selected_row);
 }
 
-void w_authorpinyin_sele_test::answer_data() {
+void reading_chooser_test::answer_data() {
   QTest::addColumn<QString>("readings");
   QTest::addColumn<int>("select_row");  // -1: leave the first item selected
   QTest::addColumn<QString>("action");
@@ -108,7 +109,7 @@ void w_authorpinyin_sele_test::answer_data() {
                                               << "";
 }
 
-void w_authorpinyin_sele_test::answer() {
+void reading_chooser_test::answer() {
   QFETCH(QString, readings);
   QFETCH(int, select_row);
   QFETCH(QString, action);
@@ -119,12 +120,12 @@ void w_authorpinyin_sele_test::answer() {
   // Acts on the dialog once choose() has opened it modally; should the action not close it, the
   // watchdog does, so that a fault fails the row instead of hanging the run.
   QTimer::singleShot(0, this, [&] {
-    auto* dialog = qobject_cast<w_authorpinyin_sele*>(QApplication::activeModalWidget());
+    auto* dialog = qobject_cast<reading_chooser*>(QApplication::activeModalWidget());
     if (!dialog) return;
     acted = true;
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
-    auto* list = dialog->findChild<QListWidget*>("lb_1");
-    auto* button = dialog->findChild<QPushButton*>("cb_1");
+    auto* list = dialog->findChild<QListWidget*>("reading_list");
+    auto* button = dialog->findChild<QPushButton*>("choose_button");
     if (select_row >= 0) list->setCurrentRow(select_row);
     if (action == "enter") {
       QTest::keyClick(list, Qt::Key_Return);
@@ -146,11 +147,11 @@ void w_authorpinyin_sele_test::answer() {
     });
   });
 
-  const std::u16string got = w_authorpinyin_sele::choose(zzh::parse_reading_list(to_u16(readings)), nullptr);
+  const std::u16string got = reading_chooser::choose(zzh::parse_reading_list(to_u16(readings)), nullptr);
   QVERIFY(acted);
   QVERIFY2(!stuck, "the dialog stayed open");
   QCOMPARE(to_qstring(got), chosen);
 }
 
-QTEST_MAIN(w_authorpinyin_sele_test)
-#include "w_authorpinyin_sele_test.moc"
+QTEST_MAIN(reading_chooser_test)
+#include "reading_chooser_test.moc"
