@@ -24,7 +24,7 @@ packages=(
   fonts-noto-cjk unicode-data iso-codes opencc libopencc-data
   clang-14 libclang-rt-14-dev
   xvfb xauth x11-utils imagemagick xdotool openbox time util-linux
-  dpkg-dev file lintian desktop-file-utils appstream xclip
+  dpkg-dev file lintian desktop-file-utils appstream xclip curl
 )
 # Only the browser page needs these; `web` and `web-test` install them (npm only when no npm is on
 # the PATH: a Node.js from elsewhere brings its own).
