@@ -9,8 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -28,7 +28,8 @@ bool same_fields(const zzh::marc_record& a, const zzh::marc_record& b) {
         x.subfields.size() != y.subfields.size())
       return false;
     for (std::size_t k = 0; k < x.subfields.size(); ++k)
-      if (x.subfields[k].code != y.subfields[k].code || x.subfields[k].data != y.subfields[k].data) return false;
+      if (x.subfields[k].code != y.subfields[k].code || x.subfields[k].data != y.subfields[k].data)
+        return false;
   }
   return true;
 }
@@ -51,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zzh::marc_record ours;
     zzh::marc_record theirs;
     ours.raw = theirs.raw = std::string(file);
-    if (!parser.parse(ours) || !parser.parse_with_yaz(theirs) || theirs.damaged || !same_fields(ours, theirs)) {
+    if (!parser.parse(ours) || !parser.parse_with_yaz(theirs) || theirs.damaged ||
+        !same_fields(ours, theirs)) {
       std::fprintf(stderr, "regular record read otherwise by YAZ (%s)\n", theirs.damage.c_str());
       std::abort();
     }

@@ -62,13 +62,12 @@ void subfield_starts(std::string_view field, std::vector<std::size_t>& starts) {
 
 }  // namespace
 
-std::string edit_iso2709(const marc_record& record, const std::vector<marc_edit>& edits,
-                         std::string& error) {
+std::string edit_iso2709(const marc_record& record, const std::vector<marc_edit>& edits, std::string& error) {
   const std::string_view raw = record.raw;
   std::size_t base_address = 0;
-  if (raw.size() < leader_size || !read_number(raw.substr(12, 5), base_address) || base_address > raw.size() ||
-      base_address < leader_size + 1 || raw[20] < '0' || raw[20] > '9' || raw[21] < '0' ||
-      raw[21] > '9' || raw[22] < '0' || raw[22] > '9') {
+  if (raw.size() < leader_size || !read_number(raw.substr(12, 5), base_address) ||
+      base_address > raw.size() || base_address < leader_size + 1 || raw[20] < '0' || raw[20] > '9' ||
+      raw[21] < '0' || raw[21] > '9' || raw[22] < '0' || raw[22] > '9') {
     error = "the leader cannot be edited";
     return {};
   }
@@ -77,7 +76,8 @@ std::string edit_iso2709(const marc_record& record, const std::vector<marc_edit>
   const std::size_t impl_width = static_cast<std::size_t>(raw[22] - '0');
   const std::size_t entry_size = 3 + len_width + start_width + impl_width;
   const bool terminated = raw.back() == record_terminator;
-  const std::string_view record_data = raw.substr(base_address, raw.size() - base_address - (terminated ? 1 : 0));
+  const std::string_view record_data =
+      raw.substr(base_address, raw.size() - base_address - (terminated ? 1 : 0));
   // Kept from record to record on each thread, so that a run does not allocate them per record.
   thread_local std::vector<directory_entry> entries;
   thread_local std::vector<std::size_t> starts;
@@ -136,10 +136,9 @@ std::string edit_iso2709(const marc_record& record, const std::vector<marc_edit>
     }
     const std::size_t end = field.back() == field_terminator ? field.size() - 1 : field.size();
     if (edit.what == marc_edit::kind::replace) {
-      const std::size_t data_start = starts[edit.subfield] + 1 +
-                                  record.fields[edit.field].subfields[edit.subfield].code.size();
-      const std::size_t next =
-          edit.subfield + 1 < starts.size() ? starts[edit.subfield + 1] : end;
+      const std::size_t data_start =
+          starts[edit.subfield] + 1 + record.fields[edit.field].subfields[edit.subfield].code.size();
+      const std::size_t next = edit.subfield + 1 < starts.size() ? starts[edit.subfield + 1] : end;
       field.replace(data_start, next - data_start, edit.value);
     } else {
       const std::size_t at = edit.subfield < starts.size() ? starts[edit.subfield] : end;
@@ -150,7 +149,7 @@ std::string edit_iso2709(const marc_record& record, const std::vector<marc_edit>
   for (const auto& entry : entries)
     if (entry.edited)
       moves.emplace_back(entry.start, static_cast<std::ptrdiff_t>(entry.bytes.size()) -
-                                                static_cast<std::ptrdiff_t>(entry.length));
+                                          static_cast<std::ptrdiff_t>(entry.length));
   std::sort(moves.begin(), moves.end());
   std::ptrdiff_t moved = 0;
   for (const auto& move : moves) moved += move.second;

@@ -30,10 +30,10 @@ struct iso2709_subfield {
 
 struct iso2709_field {
   byte_range tag;
-  bool control = false;    // 00X: data only
-  byte_range indicators;   // data fields
-  byte_range data;         // control fields
-  std::size_t first = 0;   // data fields: their subfields in iso2709_structure::subfields
+  bool control = false;   // 00X: data only
+  byte_range indicators;  // data fields
+  byte_range data;        // control fields
+  std::size_t first = 0;  // data fields: their subfields in iso2709_structure::subfields
   std::size_t count = 0;
 };
 

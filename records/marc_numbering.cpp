@@ -214,12 +214,11 @@ struct marc_output {
   }
 };
 
-// The format of the input: detected from its first bytes that are not white space (a stream is
-// read that far and wound back).
-marc_format detect_input_format(const marc_input& input) {
+// The format of the input: detected from its first bytes that are not white space. A stream is
+// read that far, into head, for the reader to start from (a pipe cannot be wound back).
+marc_format detect_input_format(const marc_input& input, std::string& head) {
   if (!input.stream) return detect_marc_format(input.memory);
   constexpr std::string_view mark = "\xEF\xBB\xBF";
-  std::string head;
   char block[4096];
   while (*input.stream) {
     input.stream->read(block, sizeof block);
@@ -231,8 +230,6 @@ marc_format detect_input_format(const marc_input& input) {
       continue;
     if (rest.find_first_not_of(" \t\r\n\v\f") != std::string_view::npos) break;
   }
-  input.stream->clear();
-  input.stream->seekg(0);
   return detect_marc_format(head);
 }
 
@@ -248,14 +245,15 @@ marc_run run(const marc_input& input, const marc_options& options, session& numb
     run.error = "unknown character set (utf-8, gbk or gb18030)";
     return run;
   }
-  const marc_format in = options.from ? *options.from : detect_input_format(input);
+  std::string head;
+  const marc_format in = options.from ? *options.from : detect_input_format(input, head);
   const marc_format to = options.to.value_or(in);
   const bool iso = in == marc_format::iso2709;
   const bool same = in == to && in_enc == out_enc;
   const bool check = output == nullptr;
   std::optional<marc_reader> opened;
   if (input.stream)
-    opened.emplace(*input.stream, in, in_enc);
+    opened.emplace(*input.stream, in, in_enc, std::move(head));
   else
     opened.emplace(input.memory, in, in_enc);
   marc_reader& reader = *opened;

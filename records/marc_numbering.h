@@ -89,16 +89,16 @@ using marc_progress = std::function<void(std::size_t, std::size_t)>;
 /// byte 512 (001 X): ..."); names go through names, which says why one has no number and which
 /// polyphonic surnames took their first reading.
 marc_run number_marc(std::string_view input, const marc_options& options, session& numbering,
-                     const reading_hints* hints, std::string& out, std::ostream& report,
-                     batch_report& names, const marc_progress& progress = {});
+                     const reading_hints* hints, std::string& out, std::ostream& report, batch_report& names,
+                     const marc_progress& progress = {});
 
-/// The same, reading the records from `input` as a stream (`input_size` bytes, for the progress;
-/// the stream is wound back once its format is detected) and writing the output file's bytes to
-/// `output` as the run goes on: the run holds a window of records at a time, not the file (MARCXML is read
-/// whole). When the run fails, what was written is to be thrown away.
+/// The same, reading the records from `input` as a stream (`input_size` bytes, for the progress; a
+/// pipe will do) and writing the output file's bytes to `output` as the run goes on: the run holds
+/// a window of records at a time, not the file (MARCXML is read whole). When the run fails, what
+/// was written is to be thrown away.
 marc_run number_marc(std::istream& input, std::size_t input_size, const marc_options& options,
-                     session& numbering, const reading_hints* hints, std::ostream& output, std::ostream& report,
-                     batch_report& names, const marc_progress& progress = {});
+                     session& numbering, const reading_hints* hints, std::ostream& output,
+                     std::ostream& report, batch_report& names, const marc_progress& progress = {});
 
 /// Checks the records of `input`: every record with a name whose target subfield holds a number
 /// different from the computed one is listed in differences; nothing is written.

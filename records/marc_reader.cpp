@@ -43,8 +43,7 @@ void parse_line_form(std::string_view text, marc_record& record) {
       const auto end = text.find('\n');
       if (!record.damaged) {
         record.damaged = true;
-        const auto remark =
-            text.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1);
+        const auto remark = text.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1);
         record.damage = std::string(remark.substr(0, remark.rfind(')')));
       }
       text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
@@ -225,7 +224,7 @@ struct marc_reader::impl {
   std::string_view memory;  // the input when it is in memory
   std::string buffer;       // read from the stream: bytes [begin, end) not yet taken
   std::size_t begin = 0;
-  std::size_t taken = 0;    // bytes of the input before begin
+  std::size_t taken = 0;  // bytes of the input before begin
   bool unreadable_input = false;
   marc_format format = marc_format::iso2709;
   std::size_t position = 0;
@@ -269,11 +268,15 @@ struct marc_reader::impl {
   }
 };
 
-marc_reader::marc_reader(std::istream& input, marc_format format, const std::string& encoding)
+marc_reader::marc_reader(std::istream& input, marc_format format, const std::string& encoding,
+                         std::string read_ahead)
     : m_impl(std::make_unique<impl>()) {
   m_impl->stream = &input;
+  m_impl->buffer = std::move(read_ahead);
   if (format == marc_format::marcxml) {
-    m_impl->document.assign(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
+    m_impl->document = std::move(m_impl->buffer);
+    m_impl->buffer.clear();
+    m_impl->document.append(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
     m_impl->memory = m_impl->document;
     m_impl->stream = nullptr;
     if (input.bad()) m_error = "the input cannot be read";

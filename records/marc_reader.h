@@ -52,7 +52,9 @@ class marc_reader {
   /// Reads the records from `input`, which must outlive the reader: ISO 2709 a window at a time,
   /// MARCXML whole. `encoding` is the records' character set ("utf-8", "gbk", "gb18030"); for
   /// MARCXML it is used only when the document does not declare its own.
-  marc_reader(std::istream& input, marc_format format, const std::string& encoding);
+  /// `read_ahead`: the bytes already taken from `input` (to detect its format), read first.
+  marc_reader(std::istream& input, marc_format format, const std::string& encoding,
+              std::string read_ahead = {});
   /// The same over bytes in memory, which must outlive the reader.
   marc_reader(std::string_view input, marc_format format, const std::string& encoding);
   ~marc_reader();

@@ -34,8 +34,7 @@ std::vector<fixture_record> cnmarc_records() {
   };
 }
 
-std::vector<marc_record> read_all(const std::string& bytes, marc_format format,
-                                  const std::string& encoding) {
+std::vector<marc_record> read_all(const std::string& bytes, marc_format format, const std::string& encoding) {
   marc_reader reader(bytes, format, encoding);
   std::vector<marc_record> records;
   marc_record record;
@@ -70,7 +69,8 @@ void expect_record(const marc_record& in, const marc_record& out,
     EXPECT_EQ(in_fields[i]->tag, out_fields[i]->tag) << case_name;
     EXPECT_EQ(in_fields[i]->data, out_fields[i]->data) << case_name;
     EXPECT_EQ(in_fields[i]->indicators, out_fields[i]->indicators) << case_name;
-    EXPECT_EQ(subfields_of(*in_fields[i]), subfields_of(*out_fields[i])) << case_name << " record " << in.position;
+    EXPECT_EQ(subfields_of(*in_fields[i]), subfields_of(*out_fields[i]))
+        << case_name << " record " << in.position;
   }
   EXPECT_EQ(field_905, want_905) << case_name << " record " << in.position;
 }
@@ -108,8 +108,7 @@ TEST(marc_numbering, every_format_and_character_set_numbers_the_same_and_keeps_t
   };
   for (const auto& c : cases) {
     const std::string in = yaz_records(cnmarc_records(), c.in_mode, c.in_enc);
-    const marc_format in_format =
-        c.in_mode == YAZ_MARC_MARCXML ? marc_format::marcxml : marc_format::iso2709;
+    const marc_format in_format = c.in_mode == YAZ_MARC_MARCXML ? marc_format::marcxml : marc_format::iso2709;
     marc_options options;
     options.encoding = c.in_enc;
     options.to = c.to;
@@ -162,8 +161,7 @@ TEST(marc_numbering, same_format_output_changes_only_the_number_bytes) {
   const auto at = in.rfind("I247") + 4;
   EXPECT_EQ(out.substr(at, added.size()), added);
   const std::size_t directory_end = in.find('\x1E');
-  EXPECT_EQ(out.substr(directory_end, at - directory_end),
-            in.substr(directory_end, at - directory_end));
+  EXPECT_EQ(out.substr(directory_end, at - directory_end), in.substr(directory_end, at - directory_end));
   EXPECT_EQ(out.substr(at + added.size()), in.substr(at));
   EXPECT_EQ(out.substr(5, 7), in.substr(5, 7));
 }
@@ -177,8 +175,7 @@ TEST(marc_numbering, damaged_records_are_copied_and_unreadable_ones_stop_the_run
   std::string out;
   std::ostringstream report;
   batch_report names{nullptr};
-  marc_run run =
-      number_marc(good + damaged + good, {}, session, nullptr, out, report, names);
+  marc_run run = number_marc(good + damaged + good, {}, session, nullptr, out, report, names);
   ASSERT_FALSE(run.failed) << run.error;
   EXPECT_EQ(run.counts.damaged, 1);
   EXPECT_EQ(run.counts.numbered, 2);
@@ -247,8 +244,7 @@ TEST(marc_numbering, overwrite_replaces_and_check_lists_only_wrong_numbers) {
   session session(hint_tables());
   const std::string zeng = window_number(session, "曾国", "");
   std::vector<fixture_record> records = cnmarc_records();
-  records.push_back(
-      {{"001", "", {}, "r7"}, {"701", " 0", {{"a", "曾国"}}}, {"905", "  ", {{"e", zeng}}}});
+  records.push_back({{"001", "", {}, "r7"}, {"701", " 0", {{"a", "曾国"}}}, {"905", "  ", {{"e", zeng}}}});
   const std::string in = yaz_records(records, YAZ_MARC_ISO2709);
   std::ostringstream report;
   batch_report names{nullptr};
@@ -284,8 +280,7 @@ TEST(marc_numbering, marc21_defaults_and_batch_readings) {
   std::string out;
   std::ostringstream report;
   batch_report names{nullptr};
-  const marc_run run =
-      number_marc(in, marc_options::marc21(), session, &hints, out, report, names);
+  const marc_run run = number_marc(in, marc_options::marc21(), session, &hints, out, report, names);
   EXPECT_EQ(run.counts.numbered, 2);
   EXPECT_EQ(run.counts.defaulted, 0);
   const auto after = read_all(out, marc_format::iso2709, "utf-8");
@@ -300,17 +295,16 @@ TEST(marc_numbering, marc21_defaults_and_batch_readings) {
   EXPECT_EQ(after[0].fields[1].tag, "090");  // in tag order, after 001
 }
 
-
 // Every holdings field gets the number (one lacks $e, one has it empty); the fields after them in
 // the data area move and stay readable.
 TEST(marc_numbering, every_holdings_field_gets_the_number) {
   session session(hint_tables());
   const std::string in = yaz_records({{{"001", "", {}, "h"},
-                                          {"701", " 0", {{"a", "张三"}}},
-                                          {"905", "  ", {{"a", "A"}, {"f", "1"}}},
-                                          {"905", "  ", {{"a", "B"}, {"e", ""}}},
-                                          {"999", "  ", {{"a", "tail"}}}}},
-                                        YAZ_MARC_ISO2709);
+                                       {"701", " 0", {{"a", "张三"}}},
+                                       {"905", "  ", {{"a", "A"}, {"f", "1"}}},
+                                       {"905", "  ", {{"a", "B"}, {"e", ""}}},
+                                       {"999", "  ", {{"a", "tail"}}}}},
+                                     YAZ_MARC_ISO2709);
   std::string out;
   std::ostringstream report;
   batch_report names{nullptr};
@@ -337,8 +331,7 @@ TEST(marc_numbering, threads_change_nothing_in_the_output) {
     options.jobs = jobs[k];
     std::ostringstream report;
     batch_report names([&report](const std::u16string& m) { report << u16_to_utf8(m) << '\n'; });
-    const marc_run run =
-        number_marc(in, options, session, nullptr, outs[k], report, names);
+    const marc_run run = number_marc(in, options, session, nullptr, outs[k], report, names);
     EXPECT_EQ(run.counts.read, 500);
     reports[k] = report.str() + marc_summary(run.counts);
   }
@@ -346,9 +339,23 @@ TEST(marc_numbering, threads_change_nothing_in_the_output) {
   EXPECT_EQ(reports[0], reports[1]);
 }
 
+// A stream that cannot be wound back, as a pipe.
+class one_way_stream : public std::istream {
+ public:
+  explicit one_way_stream(std::string bytes) : std::istream(&m_buffer), m_buffer(std::move(bytes)) {}
 
-// Read from a stream, a window at a time (records across the reader's blocks, gaps between them, a
-// damaged one), the run writes what it writes from the file in memory, on one thread or several.
+ private:
+  struct buffer : std::streambuf {
+    explicit buffer(std::string bytes) : data(std::move(bytes)) {
+      setg(data.data(), data.data(), data.data() + data.size());
+    }
+    std::string data;
+  } m_buffer;
+};
+
+// Read from a stream that cannot be wound back, a window at a time (records across the reader's
+// blocks, gaps between them, a damaged one), the run writes what it writes from the file in memory,
+// on one thread or several; MARCXML too.
 TEST(marc_numbering, a_stream_gives_the_bytes_of_the_file_in_memory) {
   session numbering(hint_tables());
   std::string damaged = yaz_records({cnmarc_records()[0]}, YAZ_MARC_ISO2709);
@@ -372,15 +379,26 @@ TEST(marc_numbering, a_stream_gives_the_bytes_of_the_file_in_memory) {
   for (const std::size_t jobs : {1, 4}) {
     marc_options options;
     options.jobs = jobs;
-    std::istringstream input(in);
+    one_way_stream input(in);
     std::ostringstream output, report;
     batch_report names{nullptr};
-    const marc_run run =
-        number_marc(input, in.size(), options, numbering, nullptr, output, report, names);
+    const marc_run run = number_marc(input, in.size(), options, numbering, nullptr, output, report, names);
     ASSERT_FALSE(run.failed) << run.error;
     EXPECT_EQ(output.str(), memory) << jobs;
     EXPECT_EQ(report.str() + marc_summary(run.counts), memory_report) << jobs;
   }
+  // MARCXML, read whole from the stream, edited in place as in memory.
+  const std::string xml = "\n  " + yaz_records(cnmarc_records(), YAZ_MARC_MARCXML);
+  std::string xml_memory;
+  std::ostringstream report;
+  batch_report names{nullptr};
+  number_marc(xml, {}, numbering, nullptr, xml_memory, report, names);
+  one_way_stream xml_input(xml);
+  std::ostringstream xml_output;
+  const marc_run run = number_marc(xml_input, xml.size(), {}, numbering, nullptr, xml_output, report, names);
+  ASSERT_FALSE(run.failed) << run.error;
+  EXPECT_EQ(run.counts.numbered, 4);
+  EXPECT_EQ(xml_output.str(), xml_memory);
 }
 
 // CNMARC's 200$9 is the title's pinyin: a name taken from 200$f gets no hint from it, unless
@@ -407,7 +425,6 @@ TEST(marc_numbering, the_title_pinyin_is_no_reading_hint) {
         << c.pinyin;
   }
 }
-
 
 TEST(marc_numbering, gbk_records_read_as_utf8_get_a_hint) {
   session session(hint_tables());
