@@ -100,7 +100,7 @@ case "${1:-}" in
     install_missing
     configure_and_build
     (cd "$build" && cpack)
-    ls "$build"/zzh_*.deb "$build"/zzh-*.tar.gz
+    ls "$build"/zzh*_*.deb "$build"/zzh-*.tar.gz
     ;;
   web)
     build_web
