@@ -24,6 +24,17 @@ const number_result& batch_worker::number(const std::u16string& name, const ques
   return m_result;
 }
 
+void copy_without_process(const number_result& answer, number_result& into) {
+  into.number = answer.number;
+  into.process.clear();
+  into.prepared = answer.prepared;
+  into.surname = answer.surname;
+  into.readings = answer.readings;
+  into.reading_choice = answer.reading_choice;
+  into.reading = answer.reading;
+  into.over_limit = answer.over_limit;
+}
+
 namespace detail {
 
 void run_in_order(std::size_t workers, std::size_t slots, const std::function<bool(std::size_t)>& read,

@@ -57,6 +57,10 @@ class batch_worker {
   std::size_t m_index;
 };
 
+/// Every part of answer but its process text into `into`, whose texts keep their buffers: what a
+/// batch item keeps of its answer once the worker has made what needs the process text.
+void copy_without_process(const number_result& answer, number_result& into);
+
 namespace detail {
 
 /// The threads of a batch over chunk slots 0 to slots - 1: read(slot) fills a free slot on the

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "data/file_io.h"
+#include "engine/batch_runner.h"
 #include "records/marc_numbering.h"
 #include "records/marc_reader.h"
 #include "records/output_file.h"
@@ -181,7 +182,7 @@ command add_marc_command(CLI::App& root, const context& ctx) {
   add_format_option(*app, lo->format);
   add_reading_options(*app, lo->readings);
   app->add_option("--jobs", lo->jobs, "threads that number names (default: one per processor)")
-      ->check(CLI::Range(1, 64));
+      ->check(CLI::Range(std::size_t{1}, max_batch_jobs));
   return {app, [lo, &ctx] { return run_marc(*lo, ctx); }, marc_usage};
 }
 

@@ -3,10 +3,9 @@
 
 #include "records/marc_numbering.h"
 
-#include <algorithm>
 #include <memory>
-#include <thread>
 
+#include "engine/batch_runner.h"
 #include "engine/number_author_name.h"
 #include "records/marc_reader.h"
 #include "records/iso2709_editor.h"
@@ -135,15 +134,11 @@ struct record_work {
   bool bad_utf8 = false;  // a name subfield is not valid UTF-8
 };
 
-struct worker {
-  session numbering;
-  std::unique_ptr<marc_iso2709_parser> parser;  // ISO 2709: reads the fields of its records
-};
-
-// Everything about one record that needs no order: its fields, its name, the number, the edits.
-void work_on(record_work& work, worker& worker, const marc_options& options, const reading_hints* hints,
-             bool check, bool edit_bytes) {
-  if (worker.parser && !worker.parser->parse(work.record)) {
+// Everything about one record that needs no order: its fields (read by the worker's own parser for
+// ISO 2709, nullptr otherwise), its name, the number, the edits.
+void work_on(record_work& work, batch_worker& worker, marc_iso2709_parser* parser, const marc_options& options,
+             const reading_hints* hints, bool check, bool edit_bytes) {
+  if (parser && !parser->parse(work.record)) {
     work.what = record_work::outcome::unreadable;
     return;
   }
@@ -179,8 +174,10 @@ void work_on(record_work& work, worker& worker, const marc_options& options, con
       return;
     }
   }
-  work.result = worker.numbering.number_in_batch(
-      utf8_to_u16(work.name->text), hint_chooser(utf8_to_u16(work.name->pinyin), hints, work.hint));
+  // No record shows the process text: the worker's own result keeps it for its next name.
+  copy_without_process(
+      worker.number(utf8_to_u16(work.name->text), hint_chooser(utf8_to_u16(work.name->pinyin), hints, work.hint)),
+      work.result);
   if (check) {
     work.what = record_work::outcome::checked;
     return;
@@ -271,24 +268,36 @@ marc_run run(const marc_input& input, const marc_options& options, session& numb
     }
   }
 
-  // The names are numbered on as many threads as jobs says, each with its own session over the
-  // shared tables; reading, reporting and writing stay in record order on this thread.
-  std::size_t jobs = options.jobs > 0 ? options.jobs : std::thread::hardware_concurrency();
-  jobs = std::clamp<std::size_t>(jobs, 1, 16);
-  std::vector<worker> workers;
-  for (std::size_t i = 0; i < jobs; ++i) {
-    workers.push_back({session(numbering.shared_tables()), nullptr});
-    if (iso) workers.back().parser = std::make_unique<marc_iso2709_parser>(in_enc);
-  }
-  // The window of records read ahead: what the run holds at a time, whatever the file's size. On
-  // one thread a small one, whose records stay in the processor's cache from reading to writing;
-  // on several, enough for the workers' start to pay off.
-  const std::size_t chunk = jobs == 1 ? 64 : 4096;
-  std::vector<record_work> works(chunk);
+  // The records are read, reported and written in record order on this thread, and their fields
+  // read and their names numbered on the runner's workers, each with its own session over the
+  // shared tables and, for ISO 2709, its own parser. On one worker each record is written as soon
+  // as it is read, while it is still in the processor's cache.
+  batch_runner<record_work> runner(numbering.shared_tables(), batch_jobs(options.jobs));
+  std::vector<std::unique_ptr<marc_iso2709_parser>> parsers(runner.workers());
+  // An unreadable record ends the run: nothing after it is read, and nothing more is taken.
+  const auto read = [&](record_work& work) {
+    if (run.failed || !reader.next(work.record, !iso)) return false;
+    work.name.reset();
+    work.existing.clear();
+    work.edits.clear();
+    work.hint = {};
+    work.edited.clear();
+    work.edit_error.clear();
+    work.bad_utf8 = false;
+    return true;
+  };
+  const auto number_record = [&](batch_worker& worker, record_work& item) {
+    auto& parser = parsers[worker.index()];
+    if (iso && !parser) parser = std::make_unique<marc_iso2709_parser>(in_enc);
+    work_on(item, worker, parser.get(), options, hints, check, same && iso);
+  };
+  // A record's weight is its bytes, so that a window of records holds a bounded part of the input.
+  const auto weigh = [](const record_work& work) { return work.record.raw.size() + 1; };
 
   bool hinted = false;
   std::string rewritten;  // a record written anew by YAZ
   const auto emit = [&](record_work& work) {
+    if (run.failed) return;
     marc_record& record = work.record;
     if (work.what == record_work::outcome::unreadable) {
       run.failed = true;
@@ -383,33 +392,7 @@ marc_run run(const marc_input& input, const marc_options& options, session& numb
     if (work.result.reading_choice == number_result::choice::defaulted) ++run.counts.defaulted;
   };
 
-  bool more = true;
-  while (more) {
-    std::size_t filled = 0;
-    while (filled < chunk && (more = reader.next(works[filled].record, !iso))) ++filled;
-    const auto work_slice = [&](std::size_t worker) {
-      for (std::size_t i = worker; i < filled; i += jobs)
-        work_on(works[i], workers[worker], options, hints, check, same && iso);
-    };
-    if (jobs == 1 || filled < 64) {
-      for (std::size_t i = 0; i < filled; ++i)
-        work_on(works[i], workers[0], options, hints, check, same && iso);
-    } else {
-      std::vector<std::jthread> threads;
-      for (std::size_t t = 1; t < jobs; ++t) threads.emplace_back(work_slice, t);
-      work_slice(0);
-    }
-    for (std::size_t i = 0; i < filled && !run.failed; ++i) {
-      emit(works[i]);
-      works[i].edited.clear();
-      works[i].edits.clear();
-      works[i].hint = {};
-      works[i].result = {};
-      works[i].name.reset();
-      works[i].edit_error.clear();
-      works[i].bad_utf8 = false;
-    }
-  }
+  runner.run(read, number_record, emit, {}, weigh);
   if (run.failed) return run;
   if (reader.failed()) {
     run.failed = true;

@@ -5,21 +5,19 @@
 
 #include <CLI/CLI.hpp>
 #include <memory>
-#include <optional>
 #include <string>
 #include <system_error>
 
 #include "data/file_io.h"
+#include "engine/batch_runner.h"
 #include "records/marc_reader.h"
 #include "records/output_file.h"
 #include "records/progress_bar.h"
-#include "records/record_answers.h"
 #include "records/record_commands.h"
 #include "records/records_help.h"
 #include "records/sheet.h"
 #include "records/sheet_numbering.h"
 #include "tools/cli/commands.h"
-#include "tools/cli/parallel_batch.h"
 #include "tools/cli/reading_options.h"
 #include "tools/cli/tables.h"
 #include "util/text_utils.h"
@@ -35,7 +33,6 @@ struct sheet_command_options {
   sheet_options numbering;
   std::string encoding;
   reading_options readings;
-  std::size_t jobs = 0;  // 0: one per core
 };
 
 bool is_xlsx(std::string_view bytes) { return bytes.starts_with("PK\x03\x04"); }
@@ -90,13 +87,6 @@ int run_sheet(const sheet_command_options& ao, const context& ctx) {
   auto tables = open_tables(ao.data_dir, ctx);
   if (!tables) return 1;
   const reading_hints* hints_in_use = hints.empty() ? nullptr : &hints;
-  // --jobs N: the rows' names numbered ahead on N threads; the run itself (every cell and message,
-  // in row order) only takes their answers.
-  std::optional<name_answers> answers;
-  const std::size_t jobs = jobs_or_cores(ao.jobs);
-  if (jobs > 1)
-    answers = number_names_in_parallel(sheet_names(sheets[chosen], ao.numbering), tables,
-                                          hints_in_use, jobs);
   session session(std::move(tables));
   batch_report names([&err = ctx.err](const std::u16string& message) {
     err << "zzh: " << u16_to_utf8(message) << '\n';
@@ -104,8 +94,7 @@ int run_sheet(const sheet_command_options& ao, const context& ctx) {
   progress_bar bar(ctx.err, ctx.err_is_terminal);
   const sheet_run run = number_sheet(
       sheets[chosen], ao.numbering, session, hints_in_use, ctx.err, names,
-      [&bar](std::size_t done, std::size_t total) { bar.update(done, total); },
-      answers ? &*answers : nullptr);
+      [&bar](std::size_t done, std::size_t total) { bar.update(done, total); });
   bar.finish();
   if (run.failed) {
     ctx.err << "zzh: sheet: " << ao.in << ": " << run.error << "; " << ao.out << " was not written\n";
@@ -158,8 +147,8 @@ command add_sheet_command(CLI::App& root, const context& ctx) {
   app->add_flag("--overwrite", lo->numbering.overwrite, "replace a number already in the number column");
   app->add_option("--encoding", lo->encoding, "CSV: utf-8 (default) or gb18030");
   add_reading_options(*app, lo->readings);
-  app->add_option("--jobs", lo->jobs, "threads that number the names (default: one per core)")
-      ->check(CLI::Range(std::size_t{1}, std::size_t{1024}));
+  app->add_option("--jobs", lo->numbering.jobs, "threads that number the names (default: one per core)")
+      ->check(CLI::Range(std::size_t{1}, max_batch_jobs));
   return {app, [lo, &ctx] { return run_sheet(*lo, ctx); }, sheet_usage};
 }
 

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "engine/batch_runner.h"
 #include "engine/number_author_name.h"
 #include "records/summary_text.h"
 #include "util/text_utils.h"
@@ -56,22 +57,9 @@ bool find_name_columns(const std::vector<sheet_cell>& header, const sheet_option
 
 }  // namespace
 
-std::vector<run_name> sheet_names(const sheet& table, const sheet_options& options) {
-  std::vector<run_name> names;
-  std::optional<std::size_t> name, pinyin;
-  std::string error;
-  if (table.rows.empty() || !find_name_columns(table.rows.front(), options, name, pinyin, error))
-    return names;
-  for (std::size_t r = 1; r < table.rows.size(); ++r)
-    names.push_back(
-        {r, cell_text(table.rows[r], *name), pinyin ? cell_text(table.rows[r], *pinyin) : ""});
-  return names;
-}
-
 sheet_run number_sheet(sheet& table, const sheet_options& options, session& numbering,
                        const reading_hints* hints, std::ostream& report, batch_report& names,
-                       const std::function<void(std::size_t, std::size_t)>& progress,
-                       const name_answers* answers) {
+                       const std::function<void(std::size_t, std::size_t)>& progress) {
   sheet_run run;
   if (table.rows.empty()) {
     run.failed = true;
@@ -94,54 +82,74 @@ sheet_run number_sheet(sheet& table, const sheet_options& options, session& numb
     header.push_back(title);
   }
   const std::size_t into_column = *into;
-  for (std::size_t r = 1; r < table.rows.size(); ++r) {
-    auto& row = table.rows[r];
+
+  // Each row's cells are read here, its name numbered on a worker, and the row counted, reported
+  // and written here again, in row order; the workers never touch the sheet.
+  struct row_item {
+    std::size_t row = 0;
+    std::string name, pinyin, existing;
+    enum class outcome { without_name, kept, numbered } what = outcome::numbered;
+    number_result result;  // without its process text, which no row shows
+    hint_outcome hint;
+  };
+  std::size_t next = 1;
+  const auto read = [&](row_item& item) {
+    if (next >= table.rows.size()) return false;
+    const auto& row = table.rows[next];
+    item.row = next++;
+    item.name = cell_text(row, *name);
+    item.pinyin = pinyin ? cell_text(row, *pinyin) : std::string();
+    item.existing = cell_text(row, into_column);
+    return true;
+  };
+  const auto work = [&](batch_worker& worker, row_item& item) {
+    const std::u16string name_text = utf8_to_u16(item.name);
+    if (prepare_author_name(name_text).empty()) {
+      item.what = row_item::outcome::without_name;
+    } else if (!options.overwrite && !trimmed(item.existing).empty()) {
+      item.what = row_item::outcome::kept;
+    } else {
+      item.what = row_item::outcome::numbered;
+      item.hint = {};
+      copy_without_process(worker.number(name_text, hint_chooser(utf8_to_u16(item.pinyin), hints, item.hint)),
+                           item.result);
+    }
+  };
+  const auto emit = [&](row_item& item) {
+    const std::size_t r = item.row;
     ++run.counts.rows;
     if (progress) progress(r, table.rows.size() - 1);
-    const batch_item item{u"row", static_cast<long>(r + 1)};
-    const std::string name_text = cell_text(row, *name);
-    if (prepare_author_name(utf8_to_u16(name_text)).empty()) {
+    if (item.what == row_item::outcome::without_name) {
       ++run.counts.without_name;
       report << "zzh: row " << r + 1 << ": no name with a Chinese character; left unchanged\n";
-      continue;
+      return;
     }
-    if (!options.overwrite && !trimmed(cell_text(row, into_column)).empty()) {
+    if (item.what == row_item::outcome::kept) {
       ++run.counts.kept;
-      continue;
+      return;
     }
-    hint_outcome hint;
-    number_result result;
-    const name_answer* answer = nullptr;
-    if (answers) {
-      const auto found = answers->find(r);
-      if (found != answers->end()) answer = &found->second;
-    }
-    if (answer) {
-      result = answer->result;
-      hint = answer->hint;
-    } else {
-      result = numbering.number_in_batch(
-          utf8_to_u16(name_text),
-          hint_chooser(utf8_to_u16(pinyin ? cell_text(row, *pinyin) : ""), hints, hint));
-    }
-    names.add(item, utf8_to_u16(name_text), result);
-    if (hint.unmatched) {
+    const number_result& result = item.result;
+    names.add(batch_item{u"row", static_cast<long>(r + 1)}, utf8_to_u16(item.name), result);
+    if (item.hint.unmatched) {
       ++run.counts.hint_unmatched;
-      report << "zzh: row " << r + 1 << ": " << u16_to_utf8(unmatched_hint_text(hint, result)) << "\n";
+      report << "zzh: row " << r + 1 << ": " << u16_to_utf8(unmatched_hint_text(item.hint, result)) << "\n";
     }
     if (result.number.empty()) {
       ++run.counts.without_number;
       report << "zzh: row " << r + 1 << ": left unchanged\n";
-      continue;
+      return;
     }
     if (result.reading_choice == number_result::choice::defaulted) ++run.counts.defaulted;
+    auto& row = table.rows[r];
     if (row.size() <= into_column) row.resize(into_column + 1);
     sheet_cell& cell = row[into_column];
     cell.what = sheet_cell::kind::text;
     cell.text = u16_to_utf8(result.number);
     cell.formula.clear();
     ++run.counts.numbered;
-  }
+  };
+  batch_runner<row_item> runner(numbering.shared_tables(), batch_jobs(options.jobs));
+  runner.run(read, work, emit);
   return run;
 }
 

@@ -15,7 +15,6 @@
 #include "engine/batch_report.h"
 #include "engine/reading_hints.h"
 #include "engine/session.h"
-#include "records/name_answers.h"
 #include "records/sheet.h"
 
 namespace zzh {
@@ -27,6 +26,8 @@ struct sheet_options {
   std::string pinyin_column;  // empty: no pinyin
   std::string into = "著者号";
   bool overwrite = false;
+  /// Threads that number names (0: one per core). The sheet is the same for every count.
+  std::size_t jobs = 0;
 };
 
 /// Every row after the header is in exactly one of the last four.
@@ -48,17 +49,12 @@ struct sheet_run {
   std::string error;
 };
 
-/// Numbers the rows of table in place. Each row copied unchanged (no name, no number) or with a
-/// hint naming no reading gets a line on report ("zzh: row 3: ..."); names go through names.
+/// Numbers the rows of table in place, on options.jobs workers over numbering's tables. Each row
+/// copied unchanged (no name, no number) or with a hint naming no reading gets a line on report
+/// ("zzh: row 3: ..."); names go through names; both in row order, whatever the count of workers.
 sheet_run number_sheet(sheet& table, const sheet_options& options, session& numbering,
                        const reading_hints* hints, std::ostream& report, batch_report& names,
-                       const std::function<void(std::size_t, std::size_t)>& progress = {},
-                       const name_answers* answers = nullptr);
-
-/// The name and pinyin of every row after the header, keyed by row index (0 is the header), for the
-/// columns that number_sheet takes; empty when it would find no name column. answers (above), when
-/// given, hold their answers.
-std::vector<run_name> sheet_names(const sheet& table, const sheet_options& options);
+                       const std::function<void(std::size_t, std::size_t)>& progress = {});
 
 /// "5 rows read, 3 numbered, 1 kept, 1 without name, 0 without number", then the defaulted readings
 /// and hints naming no reading when there were such.

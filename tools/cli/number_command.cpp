@@ -82,13 +82,7 @@ void number_name(batch_worker& worker, name_item& item, const reading_hints* hin
   item.row.clear();
   append_row(item.row, format, {{"name", shown}, {"number", number}, {"process", process, false}});
   // The worker's result keeps the process text's buffer for its next name; the item takes the rest.
-  item.answer.number = result.number;
-  item.answer.prepared = result.prepared;
-  item.answer.surname = result.surname;
-  item.answer.readings = result.readings;
-  item.answer.reading_choice = result.reading_choice;
-  item.answer.reading = result.reading;
-  item.answer.over_limit = result.over_limit;
+  copy_without_process(result, item.answer);
 }
 
 // What the user learns about one numbered name, in input order: invalid bytes, the report's
