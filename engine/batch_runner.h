@@ -92,15 +92,17 @@ class batch_runner {
 
   std::size_t workers() const { return m_workers.size(); }
   /// The most chunks under way at once on that many workers: read and not yet emitted.
-  static constexpr std::size_t chunks_under_way(std::size_t workers) { return window_per_worker * workers + 1; }
+  static constexpr std::size_t chunks_under_way(std::size_t workers) {
+    return window_per_worker * workers + 1;
+  }
 
   /// read(item) fills the next item on this thread, false at the end of the input; work(worker, item)
   /// numbers it on a worker (possibly this thread); emit(item) takes it on this thread, in input
   /// order; flush (may be empty) runs on this thread after each run of items emitted together (a
   /// chunk; each item on one worker), so that the batch can write what it gathered at once. weigh
   /// (empty: every item weighs 1) gives an item's weight for batch_chunking::weight, e.g. its bytes.
-  void run(const reader& read, const worker_task& work, const emitter& emit, const std::function<void()>& flush = {},
-           const weigher& weigh = {}) {
+  void run(const reader& read, const worker_task& work, const emitter& emit,
+           const std::function<void()>& flush = {}, const weigher& weigh = {}) {
     if (m_workers.size() == 1) {
       // One worker: each item is numbered and taken as soon as it is read.
       Item item;

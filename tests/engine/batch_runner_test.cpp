@@ -70,8 +70,7 @@ outcome run(std::size_t jobs, std::size_t count, zzh::batch_chunking chunking = 
         result.threads.insert(it.worked_on);
         if (worker.index() >= runner.workers()) result.worker_indexes_in_range = false;
       },
-      [&](item& it) { result.emitted.push_back(it); }, {},
-      [](const item& it) { return it.name.size() + 1; });
+      [&](item& it) { result.emitted.push_back(it); }, {}, [](const item& it) { return it.name.size() + 1; });
   return result;
 }
 
@@ -101,9 +100,12 @@ TEST(batch_runner, one_worker_or_a_handful_of_items_starts_no_thread) {
     std::size_t jobs, count;
     bool threads;
   } cases[] = {
-      {1, 1000, false}, {8, 1, false}, {8, 15, false},
+      {1, 1000, false},
+      {8, 1, false},
+      {8, 15, false},
       // From a full chunk on, the workers number and this thread only reads and takes.
-      {8, 16, true},    {2, 1000, true},
+      {8, 16, true},
+      {2, 1000, true},
   };
   for (const auto& c : cases) {
     const outcome got = run(c.jobs, c.count, small);

@@ -87,8 +87,8 @@ void number_name(batch_worker& worker, name_item& item, const reading_hints* hin
 
 // What the user learns about one numbered name, in input order: invalid bytes, the report's
 // messages, and a hint that named none of the surname's readings.
-void report_name(batch_report& report, std::string& messages, const batch_item& at, std::u16string_view encoding,
-                 bool hint_gb18030, const name_item& item) {
+void report_name(batch_report& report, std::string& messages, const batch_item& at,
+                 std::u16string_view encoding, bool hint_gb18030, const name_item& item) {
   if (!item.valid) report.bad_encoding(at, encoding, hint_gb18030);
   const number_result& result = item.answer;
   report.add(at, item.name, result);
@@ -112,9 +112,8 @@ int run_numbering(const number_options& options, const context& ctx) {
   // Messages are gathered and written at once after each run of names: standard error writes every
   // piece as it comes, and this thread must keep up with all the workers.
   std::string messages;
-  batch_report report([&messages](const std::u16string& message) {
-    messages += "zzh: " + u16_to_utf8(message) + '\n';
-  });
+  batch_report report(
+      [&messages](const std::u16string& message) { messages += "zzh: " + u16_to_utf8(message) + '\n'; });
   const bool from_arguments = !options.names.empty();
   // Arguments come from the shell in its own (UTF-8) encoding; --encoding is for files.
   const bool utf8_input = from_arguments || options.encoding == input_encoding::utf8;
@@ -133,7 +132,9 @@ int run_numbering(const number_options& options, const context& ctx) {
     }
     return utf8_input ? lines.next_bytes(item.bytes) : lines.next(item.name, item.valid);
   };
-  const auto work = [&](batch_worker& worker, name_item& item) { number_name(worker, item, hints, options.format); };
+  const auto work = [&](batch_worker& worker, name_item& item) {
+    number_name(worker, item, hints, options.format);
+  };
   long count = 0;
   const auto emit = [&](name_item& item) {
     report_name(report, messages, batch_item{kind, ++count}, encoding, hint_gb18030, item);
