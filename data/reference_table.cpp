@@ -13,12 +13,12 @@
 
 namespace zzh {
 
-condition equals(std::string column, std::u16string value) {
-  return condition{{comparison{std::move(column), comparison::kind::equals, std::move(value)}}};
+condition equals(int column, std::u16string value) {
+  return condition{{comparison{column, comparison::kind::equals, std::move(value)}}};
 }
 
-condition at_most(std::string column, std::u16string value) {
-  return condition{{comparison{std::move(column), comparison::kind::at_most, std::move(value)}}};
+condition at_most(int column, std::u16string value) {
+  return condition{{comparison{column, comparison::kind::at_most, std::move(value)}}};
 }
 
 condition both(condition a, condition b) {
@@ -71,7 +71,7 @@ long reference_table::load_text(std::u16string_view text) {
   return loaded(std::move(rows));
 }
 
-bool reference_table::key_range_of(const compiled_comparison& part, key_range& range) const {
+bool reference_table::key_range_of(const comparison& part, key_range& range) const {
   if (!m_use_indexes || !m_rows->is_key_column(part.column)) return false;
   const key_index& index = m_rows->index(part.column);
   range = part.op == comparison::kind::equals ? index.equal_range(*m_rows, part.column, part.value)
@@ -84,19 +84,13 @@ bool reference_table::in_file_order(const key_range& range) const {
   return range.m_equal || m_rows->index(range.m_column).sorted();
 }
 
-std::vector<reference_table::compiled_comparison> reference_table::compile(const condition& cond,
-                                                                           bool& ok) const {
-  std::vector<compiled_comparison> out;
-  ok = true;
-  for (const auto& part : cond.parts) {
-    const int column = column_index(part.column);
-    if (column < 0) ok = false;
-    out.push_back({column, part.op, part.value});
-  }
-  return out;
+bool reference_table::valid(const condition& cond) const {
+  for (const auto& part : cond.parts)
+    if (part.column < 0 || static_cast<std::size_t>(part.column) >= m_rows->column_count()) return false;
+  return true;
 }
 
-bool reference_table::meets(std::size_t full_row, const std::vector<compiled_comparison>& cond) const {
+bool reference_table::meets(std::size_t full_row, const std::vector<comparison>& cond) const {
   const table_rows& rows = *m_rows;
   for (const auto& part : cond) {
     const std::u16string_view cell = rows.text_cell(full_row, part.column);
@@ -109,14 +103,12 @@ bool reference_table::meets(std::size_t full_row, const std::vector<compiled_com
 }
 
 bool reference_table::set_condition(condition cond) {
-  bool ok = false;
-  auto compiled = compile(cond, ok);
-  if (!ok) return false;
-  m_condition = std::move(compiled);
+  if (!valid(cond)) return false;
+  m_condition = std::move(cond.parts);
   return true;
 }
 
-void reference_table::select_by_scan(const std::vector<compiled_comparison>& cond) {
+void reference_table::select_by_scan(const std::vector<comparison>& cond) {
   const std::size_t rows = m_rows->row_count();
   for (std::size_t r = 0; r < rows; ++r)
     if (meets(r, cond)) m_visible.push_back(static_cast<std::uint32_t>(r));
@@ -184,14 +176,14 @@ std::size_t reference_table::full_row_of(long visible_row) const {
   return m_visible[pos];
 }
 
-long reference_table::find_by_scan(const std::vector<compiled_comparison>& cond, long start, long end) const {
+long reference_table::find_by_scan(const std::vector<comparison>& cond, long start, long end) const {
   for (long r = start; r <= end; ++r)
     if (meets(full_row_of(r), cond)) return r;
   return 0;
 }
 
-long reference_table::find_by_key(const std::vector<compiled_comparison>& cond, const key_range& range,
-                                  long start, long end) const {
+long reference_table::find_by_key(const std::vector<comparison>& cond, const key_range& range, long start,
+                                  long end) const {
   // The range's rows ascend in file order, as the visible rows do: walk those between the first and
   // the last visible row of the window, and take the first that is visible and meets every part.
   const key_index& index = m_rows->index(range.m_column);
@@ -217,9 +209,8 @@ long reference_table::find_by_key(const std::vector<compiled_comparison>& cond, 
 }
 
 long reference_table::find_row(const condition& cond, long start, long end) const {
-  bool ok = false;
-  const auto compiled = compile(cond, ok);
-  if (!ok) return 0;
+  if (!valid(cond)) return 0;
+  const std::vector<comparison>& parts = cond.parts;
   const long count = row_count();
   if (start < 1) start = 1;
   if (end > count) end = count;
@@ -227,11 +218,11 @@ long reference_table::find_row(const condition& cond, long start, long end) cons
   // A key range pays off when it holds fewer rows of the window than the window has rows; a window
   // of a few rows (one surname's segments) is simply read.
   const auto window = static_cast<std::size_t>(end - start + 1);
-  if (window <= 8) return find_by_scan(compiled, start, end);
+  if (window <= 8) return find_by_scan(parts, start, end);
   const std::size_t low = full_row_of(start), high = full_row_of(end);
   key_range best;
   std::size_t best_cost = window;
-  for (const auto& part : compiled) {
+  for (const auto& part : parts) {
     key_range range;
     if (!key_range_of(part, range) || !in_file_order(range)) continue;
     const key_index& index = m_rows->index(part.column);
@@ -247,8 +238,8 @@ long reference_table::find_row(const condition& cond, long start, long end) cons
       best.m_end = range_end;
     }
   }
-  if (best.m_column < 0) return find_by_scan(compiled, start, end);
-  return find_by_key(compiled, best, start, end);
+  if (best.m_column < 0) return find_by_scan(parts, start, end);
+  return find_by_key(parts, best, start, end);
 }
 
 std::optional<std::u16string_view> reference_table::text_at(int column, long row) const {

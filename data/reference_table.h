@@ -26,9 +26,11 @@
 namespace zzh {
 
 /// One comparison of a column with a literal value. Nothing in the value has a meaning of its own.
+/// The column is its place in the table's definition (see the column places in
+/// data/table_definition.h), so that no query looks a column up by its name.
 struct comparison {
   enum class kind { equals, at_most };
-  std::string column;
+  int column = -1;
   kind op = kind::equals;
   std::u16string value;
 };
@@ -39,8 +41,8 @@ struct condition {
 };
 
 /// Shorthand for the conditions the engine uses.
-condition equals(std::string column, std::u16string value);
-condition at_most(std::string column, std::u16string value);
+condition equals(int column, std::u16string value);
+condition at_most(int column, std::u16string value);
 condition both(condition a, condition b);
 
 class reference_table {
@@ -69,20 +71,21 @@ class reference_table {
   long load_text(std::u16string_view text);
 
   /// Records the condition; the visible rows do not change until select(). Returns false (and records
-  /// nothing) when the condition names a column the definition does not have.
+  /// nothing) when the condition names a column place the definition does not have.
   bool set_condition(condition cond);
   /// Applies the recorded condition to all rows (never to the rows visible before).
   bool select();
   /// Records cond and applies it (set_condition, then select). Returns false, and leaves the view as it
-  /// was, when cond names a column the definition does not have.
+  /// was, when cond names a column place the definition does not have.
   bool select(condition cond);
   /// Number of visible rows.
   long row_count() const { return static_cast<long>(m_count); }
   /// Number of all rows, visible or not.
   long total_rows() const { return static_cast<long>(m_rows->row_count()); }
 
-  /// The first visible row from start to end (1-based, both included) that meets cond, or 0.
-  /// The current condition and the visible rows are unchanged.
+  /// The first visible row from start to end (1-based, both included) that meets cond, or 0 (also
+  /// when cond names a column place the definition does not have). The current condition and the
+  /// visible rows are unchanged.
   long find_row(const condition& cond, long start, long end) const;
 
   /// Cell read of a text column (a number column reads as its decimal text) in visible row `row`.
@@ -107,27 +110,21 @@ class reference_table {
   void use_indexes(bool use) { m_use_indexes = use; }
 
  private:
-  struct compiled_comparison {
-    int column;
-    comparison::kind op;
-    std::u16string value;
-  };
   enum class view_kind { rows, key, list };
 
-  std::vector<compiled_comparison> compile(const condition& cond, bool& ok) const;
-  bool meets(std::size_t full_row, const std::vector<compiled_comparison>& cond) const;
+  bool valid(const condition& cond) const;
+  bool meets(std::size_t full_row, const std::vector<comparison>& cond) const;
   long loaded(std::shared_ptr<table_rows> rows);
   std::size_t full_row_of(long visible_row) const;
-  bool key_range_of(const compiled_comparison& part, key_range& range) const;
+  bool key_range_of(const comparison& part, key_range& range) const;
   bool in_file_order(const key_range& range) const;
-  void select_by_scan(const std::vector<compiled_comparison>& cond);
-  long find_by_scan(const std::vector<compiled_comparison>& cond, long start, long end) const;
-  long find_by_key(const std::vector<compiled_comparison>& cond, const key_range& range, long start,
-                   long end) const;
+  void select_by_scan(const std::vector<comparison>& cond);
+  long find_by_scan(const std::vector<comparison>& cond, long start, long end) const;
+  long find_by_key(const std::vector<comparison>& cond, const key_range& range, long start, long end) const;
 
   std::shared_ptr<const table_rows> m_rows;
   bool m_use_indexes = true;
-  std::vector<compiled_comparison> m_condition;
+  std::vector<comparison> m_condition;
   // The visible rows, in file order. rows: full rows m_first .. m_first + m_count - 1; key: positions
   // m_first .. m_first + m_count - 1 of the order of column m_view_column; list: m_visible.
   view_kind m_view = view_kind::rows;

@@ -33,4 +33,14 @@ const table_definition& pronunciation_dictionary_definition();
 /// subdivision_table (sub-division table).
 const table_definition& author_table_definition();
 
+/// The places of the columns in their definitions (the order of the fields in a line), by which the
+/// engine's conditions and cell reads name them: each column is looked up once, here, and never by
+/// its name at a query.
+namespace dictionary_column {
+inline constexpr int order = 0, character = 1, reading = 2;
+}
+namespace author_column {
+inline constexpr int word = 0, reading = 1, segment = 2, stored_number = 3, subdivision_table = 4;
+}
+
 }  // namespace zzh

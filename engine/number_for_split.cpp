@@ -16,17 +16,6 @@ namespace zzh {
 
 namespace {
 
-// The author number table's columns, looked up once per call rather than by name at every cell.
-struct author_columns {
-  int word, reading, segment, stored_number, subdivision_table;
-  explicit author_columns(const reference_table& table)
-      : word(table.column_index("word")),
-        reading(table.column_index("reading")),
-        segment(table.column_index("segment")),
-        stored_number(table.column_index("stored_number")),
-        subdivision_table(table.column_index("subdivision_table")) {}
-};
-
 // Rows read here are always within 1..row_count; an out-of-range read yields the empty text.
 std::u16string_view cell_view(const reference_table& table, int column, std::int32_t row) {
   return table.text_at(column, row).value_or(std::u16string_view());
@@ -60,7 +49,6 @@ std::u16string decimal(std::int32_t value) { return utf8_to_u16(std::to_string(v
 // before its own lends its number with ".91"; without one of the same initial it is the letter + "000".
 std::u16string rare_surname_number(const std::u16string& surname, std::u16string& process,
                                    reference_table& author_table, const reference_table& dictionary) {
-  const author_columns col(author_table);
   const std::u16string rare_reading = reading_of(surname, dictionary);
   const std::u16string letter = first_upper(rare_reading);
   const auto no_close = [&] {
@@ -74,7 +62,7 @@ std::u16string rare_surname_number(const std::u16string& surname, std::u16string
   // 16-bit count would wrap negative and lose the nearest reading.
   std::int32_t probe_count = 0;
   while (!probe.empty() && probe_count < 1) {
-    author_table.select(at_most("reading", probe));
+    author_table.select(at_most(author_column::reading, probe));
     probe_count = static_cast<std::int32_t>(author_table.row_count());
     probe.pop_back();
   }
@@ -83,14 +71,14 @@ std::u16string rare_surname_number(const std::u16string& surname, std::u16string
     return letter + u"000";
   }
   const std::int32_t row = probe_count;
-  if (letter != first_upper(cell_view(author_table, col.reading, row))) {
+  if (letter != first_upper(cell_view(author_table, author_column::reading, row))) {
     no_close();
     return letter + u"000";
   }
   const std::int16_t main_number = decode_main_number(author_table, row);
   const std::u16string result = letter + number_text(main_number) + u".91";
   append_line(process, {u"指定的\"", surname, u"\"为姓氏冷撇字，读“", rare_reading, u"”，用汉字“",
-                        cell_view(author_table, col.word, row),
+                        cell_view(author_table, author_column::word, row),
                         u"”进行替代，并取号，末尾加.91,.92等(为了简化程序，生僻字仅取.91)，最终著者号为“",
                         result, u"”！"});
   return result;
@@ -115,13 +103,13 @@ std::int32_t encode_main_number(std::int32_t main_number, std::int32_t subdivisi
 
 std::int16_t decode_main_number(const reference_table& author_table, std::int32_t row) {
   if (row < 1 || row > author_table.row_count()) return 0;
-  const author_columns col(author_table);
-  const std::u16string_view reading = cell_view(author_table, col.reading, row);
+  const std::u16string_view reading = cell_view(author_table, author_column::reading, row);
   // The stored number adds the table value, the reading's length and the codes of its first and
   // second-to-last letters to the main number; a one-letter reading has no second-to-last letter.
-  std::int64_t value = static_cast<std::int64_t>(cell_number(author_table, col.stored_number, row)) -
-                       cell_number(author_table, col.subdivision_table, row) -
-                       static_cast<std::int64_t>(reading.size());
+  std::int64_t value =
+      static_cast<std::int64_t>(cell_number(author_table, author_column::stored_number, row)) -
+      cell_number(author_table, author_column::subdivision_table, row) -
+      static_cast<std::int64_t>(reading.size());
   if (!reading.empty()) value -= reading.front();
   if (reading.size() >= 2) value -= reading[reading.size() - 2];
   return static_cast<std::int16_t>(value);
@@ -131,16 +119,15 @@ std::u16string compose_number(const std::u16string& surname, const std::u16strin
                               std::u16string& process, reference_table& author_table,
                               const reference_table& dictionary, const std::u16string& surname_reading,
                               std::int32_t rows) {
-  const author_columns col(author_table);
   append_line(process, {u"指定的第一部分\"", surname, u"\"首汉字读音为“", surname_reading, u"”！"});
 
   std::u16string_view segment;
   std::u16string given_reading;
   if (given_name.empty()) {
     // No given name: the surname's smallest segment.
-    segment = cell_view(author_table, col.segment, 1);
+    segment = cell_view(author_table, author_column::segment, 1);
     for (std::int32_t r = 2; r <= rows; ++r) {
-      const std::u16string_view row_segment = cell_view(author_table, col.segment, r);
+      const std::u16string_view row_segment = cell_view(author_table, author_column::segment, r);
       if (text_less(row_segment, segment)) segment = row_segment;
     }
     append_line(process,
@@ -150,7 +137,7 @@ std::u16string compose_number(const std::u16string& surname, const std::u16strin
     append_line(process, {u"指定的第二部分\"", given_name, u"\"首汉字拼音为“", given_reading, u"”！"});
     // The segment is the greatest row segment that the given name's pinyin does not sort before.
     for (std::int32_t r = rows; r >= 1; --r) {
-      const std::u16string_view row_segment = cell_view(author_table, col.segment, r);
+      const std::u16string_view row_segment = cell_view(author_table, author_column::segment, r);
       if (!text_less(given_reading, row_segment)) {
         if (text_less(segment, row_segment)) {
           segment = row_segment;
@@ -167,15 +154,16 @@ std::u16string compose_number(const std::u16string& surname, const std::u16strin
     }
   }
 
-  const long found = author_table.find_row(equals("segment", std::u16string(segment)), 1, rows);
+  const long found = author_table.find_row(equals(author_column::segment, std::u16string(segment)), 1, rows);
   if (found <= 0) {
     append_line(process, {u"根据指定的段“", segment, u"”进行检索，未发现对应的姓氏著者号主号码！"});
     return {};
   }
   const std::int32_t row = static_cast<std::int32_t>(found);
-  const auto table_value = static_cast<std::int16_t>(cell_number(author_table, col.subdivision_table, row));
+  const auto table_value =
+      static_cast<std::int16_t>(cell_number(author_table, author_column::subdivision_table, row));
   const std::int16_t main_number = decode_main_number(author_table, row);
-  const std::u16string letter = first_upper(cell_view(author_table, col.reading, row));
+  const std::u16string letter = first_upper(cell_view(author_table, author_column::reading, row));
   const std::u16string base = letter + number_text(main_number);
   append_line(process, {u"根据指定的段“", segment, u"”和第一部分汉字进行检索，发现对应的姓氏著者号主号码为“",
                         base, u"”！"});
@@ -222,8 +210,7 @@ std::u16string compose_number(const std::u16string& surname, const std::u16strin
 std::u16string number_for_split(const std::u16string& surname, const std::u16string& given_name,
                                 std::u16string& process, reference_table& author_table,
                                 const reference_table& dictionary, const pinyin_chooser& chooser) {
-  const author_columns col(author_table);
-  author_table.select(equals("word", surname));
+  author_table.select(equals(author_column::word, surname));
   std::int32_t rows = static_cast<std::int32_t>(author_table.row_count());
   std::u16string surname_reading;
 
@@ -233,7 +220,7 @@ std::u16string number_for_split(const std::u16string& surname, const std::u16str
     const auto each_listed_reading = [&](const auto& take) {
       std::u16string_view previous;
       for (std::int32_t r = 1; r <= rows; ++r) {
-        const std::u16string_view reading = cell_view(author_table, col.reading, r);
+        const std::u16string_view reading = cell_view(author_table, author_column::reading, r);
         if (previous.empty()) {
           previous = reading;
           take(reading, false);
@@ -253,7 +240,7 @@ std::u16string number_for_split(const std::u16string& surname, const std::u16str
           [&](std::u16string_view reading, bool) { question.readings.emplace_back(reading); });
       const std::u16string answer = chooser ? chooser(reading_list(question)) : std::u16string();
       if (answer.empty()) {
-        surname_reading = cell_view(author_table, col.reading, 1);
+        surname_reading = cell_view(author_table, author_column::reading, 1);
         append_line(process,
                     {u"判断指定的\"", surname, u"\"是否为多音字或词，结果发现是多音字或词,并选择默认读音！"});
       } else {
@@ -261,14 +248,15 @@ std::u16string number_for_split(const std::u16string& surname, const std::u16str
         append_line(process,
                     {u"判断指定的\"", surname, u"\"是否为多音字或词，结果发现是多音字或词,并选择读音！"});
       }
-      author_table.select(both(equals("word", surname), equals("reading", surname_reading)));
+      author_table.select(
+          both(equals(author_column::word, surname), equals(author_column::reading, surname_reading)));
       rows = static_cast<std::int32_t>(author_table.row_count());
     } else {
       append_line(process, {u"判断指定的\"", surname, u"\"是否为多音字或词，结果发现不是多音字或词！"});
-      surname_reading = cell_view(author_table, col.reading, rows);
+      surname_reading = cell_view(author_table, author_column::reading, rows);
     }
   } else if (rows == 1) {
-    surname_reading = cell_view(author_table, col.reading, 1);
+    surname_reading = cell_view(author_table, author_column::reading, 1);
   } else if (surname.size() == 1) {
     return rare_surname_number(surname, process, author_table, dictionary);
   }

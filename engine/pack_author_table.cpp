@@ -31,13 +31,14 @@ std::u16string human_form_of(std::u16string_view plain) {
   std::u16string out(author_table_header);
   out += u'\n';
   for (long row = 1; row <= table.row_count(); ++row) {
-    for (const char* column : {"word", "reading", "segment"}) {
-      out += table.get_text(column, row).value_or(u"");
+    for (const int column : {author_column::word, author_column::reading, author_column::segment}) {
+      out += table.text_at(column, row).value_or(u"");
       out += u'\t';
     }
     out += utf8_to_u16(std::to_string(decode_main_number(table, static_cast<std::int32_t>(row))));
-    out +=
-        u'\t' + utf8_to_u16(std::to_string(table.get_number("subdivision_table", row).value_or(0))) + u'\n';
+    out += u'\t' +
+           utf8_to_u16(std::to_string(table.number_at(author_column::subdivision_table, row).value_or(0))) +
+           u'\n';
   }
   return out;
 }

@@ -40,10 +40,9 @@ std::u16string reading_of(const std::u16string& word, const reference_table& dic
   if (rows < 1) return {};
   const std::u16string fixed = fixed_reading(trimmed);
   if (!fixed.empty()) return to_lower(fixed);
-  const long found = dictionary.find_row(equals("character", trimmed.substr(0, 1)), 1, rows);
+  const long found = dictionary.find_row(equals(dictionary_column::character, trimmed.substr(0, 1)), 1, rows);
   if (found <= 0) return {};
-  return to_lower(
-      dictionary.text_at(dictionary.column_index("reading"), found).value_or(std::u16string_view()));
+  return to_lower(dictionary.text_at(dictionary_column::reading, found).value_or(std::u16string_view()));
 }
 
 }  // namespace zzh

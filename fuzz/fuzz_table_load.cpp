@@ -59,15 +59,12 @@ std::vector<std::vector<std::u16string>> model_rows(std::u16string_view text, st
 using model = std::vector<std::vector<std::u16string>>;
 
 // The rows of the model that meet every (column, kind, value) part, in file order.
-std::vector<std::size_t> model_filter(const model& model, const zzh::condition& cond,
-                                      const zzh::table_definition& def) {
+std::vector<std::size_t> model_filter(const model& model, const zzh::condition& cond) {
   std::vector<std::size_t> rows;
   for (std::size_t r = 0; r < model.size(); ++r) {
     bool meets = true;
     for (const auto& part : cond.parts) {
-      std::size_t c = 0;
-      while (def.columns[c].name != part.column) ++c;
-      const std::u16string& cell = model[r][c];
+      const std::u16string& cell = model[r][static_cast<std::size_t>(part.column)];
       meets = meets && (part.op == zzh::comparison::kind::equals ? cell == part.value
                                                                  : !zzh::text_less(part.value, cell));
     }
@@ -83,7 +80,7 @@ void check_condition(zzh::reference_table& lds, zzh::reference_table& plain, con
   const auto& def = lds.definition();
   check(lds.set_condition(cond) && lds.select() && plain.set_condition(cond) && plain.select(),
         "filter accepted");
-  const auto want = model_filter(model, cond, def);
+  const auto want = model_filter(model, cond);
   check(lds.row_count() == static_cast<long>(want.size()), "filter shows every row meeting it");
   check(plain.row_count() == lds.row_count(), "indexed and plain filters agree");
   for (std::size_t v = 0; v < want.size(); ++v)
@@ -94,7 +91,7 @@ void check_condition(zzh::reference_table& lds, zzh::reference_table& plain, con
 
   // find over visible rows 2..row_count (and over all of them): the first row meeting probe, or 0.
   std::vector<char> meets_probe(model.size(), 0);
-  for (std::size_t r : model_filter(model, probe, def)) meets_probe[r] = 1;
+  for (std::size_t r : model_filter(model, probe)) meets_probe[r] = 1;
   for (long start : {1L, 2L}) {
     long expected = 0;
     for (std::size_t v = static_cast<std::size_t>(start - 1); v < want.size() && expected == 0; ++v)
@@ -154,8 +151,8 @@ void load(const zzh::table_definition& def, std::string_view bytes, bool pieces)
     for (std::size_t t = 0; t < text_columns.size(); ++t) {
       const std::size_t c = text_columns[t];
       const std::size_t n = text_columns[(t + 1) % text_columns.size()];
-      const std::string& column = def.columns[c].name;
-      const std::string& next = def.columns[n].name;
+      const int column = static_cast<int>(c);
+      const int next = static_cast<int>(n);
       const zzh::condition probe = zzh::equals(next, lother[n]);
       check_condition(lds, plain, model, zzh::equals(column, lrow[c]), probe);
       check_condition(lds, plain, model, zzh::at_most(column, lrow[c]), probe);

@@ -106,8 +106,8 @@ zzh::condition random_comparison(std::mt19937& rng, const random_table& t) {
   const bool absent = std::uniform_int_distribution<int>(0, 5)(rng) == 0;
   const std::string value = absent ? pick(rng, absent_values) : pick(rng, (*t.values)[column]);
   const bool at_most = std::uniform_int_distribution<int>(0, 2)(rng) == 0;
-  return at_most ? zzh::at_most(def.columns[column].name, zzh::u16(value))
-                 : zzh::equals(def.columns[column].name, zzh::u16(value));
+  return at_most ? zzh::at_most(static_cast<int>(column), zzh::u16(value))
+                 : zzh::equals(static_cast<int>(column), zzh::u16(value));
 }
 
 zzh::condition random_condition(std::mt19937& rng, const random_table& t) {
@@ -125,7 +125,7 @@ zzh::condition random_condition(std::mt19937& rng, const random_table& t) {
 std::string describe(const zzh::condition& cond) {
   std::string out;
   for (const auto& part : cond.parts)
-    out += part.column + (part.op == zzh::comparison::kind::equals ? " = '" : " <= '") +
+    out += "column " + std::to_string(part.column) + (part.op == zzh::comparison::kind::equals ? " = '" : " <= '") +
            zzh::u16_to_utf8(part.value) + "' ";
   return out;
 }
@@ -182,10 +182,10 @@ TEST(reference_table_index, dictionaries_answer_as_a_pass_over_the_rows) {
 TEST(reference_table_index, a_load_after_filtering_applies_the_condition_to_all_rows) {
   zzh::reference_table t(zzh::author_table_definition());
   t.load_text(u"张\tzhang1\tA\t1\t0\n王\twang2\tA\t2\t0\n");
-  t.set_condition(zzh::equals("word", u"张"));
+  t.set_condition(zzh::equals(zzh::author_column::word, u"张"));
   t.select();
   t.load_text(u"张\tzhang1\tH\t3\t0\n");
   ASSERT_EQ(t.row_count(), 2);
   EXPECT_EQ(t.get_number("stored_number", 2), 3);
-  EXPECT_EQ(t.find_row(zzh::equals("segment", u"H"), 1, t.row_count()), 2);
+  EXPECT_EQ(t.find_row(zzh::equals(zzh::author_column::segment, u"H"), 1, t.row_count()), 2);
 }

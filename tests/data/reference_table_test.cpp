@@ -33,6 +33,22 @@ constexpr const char* three_surnames =
 
 }  // namespace
 
+// The engine names columns by their places; these are the definitions' columns of those names.
+TEST(reference_table, column_places_are_the_definitions_columns) {
+  const auto& author = zzh::author_table_definition().columns;
+  const auto& dictionary = zzh::pronunciation_dictionary_definition().columns;
+  ASSERT_EQ(author.size(), 5u);
+  ASSERT_EQ(dictionary.size(), 3u);
+  EXPECT_EQ(author[zzh::author_column::word].name, "word");
+  EXPECT_EQ(author[zzh::author_column::reading].name, "reading");
+  EXPECT_EQ(author[zzh::author_column::segment].name, "segment");
+  EXPECT_EQ(author[zzh::author_column::stored_number].name, "stored_number");
+  EXPECT_EQ(author[zzh::author_column::subdivision_table].name, "subdivision_table");
+  EXPECT_EQ(dictionary[zzh::dictionary_column::order].name, "order");
+  EXPECT_EQ(dictionary[zzh::dictionary_column::character].name, "character");
+  EXPECT_EQ(dictionary[zzh::dictionary_column::reading].name, "reading");
+}
+
 TEST(reference_table, loads_rows_in_file_order) {
   auto t = author_table(three_surnames);
   EXPECT_EQ(t.row_count(), 5);
@@ -43,12 +59,12 @@ TEST(reference_table, loads_rows_in_file_order) {
 
 TEST(reference_table, each_filter_starts_from_all_rows) {
   auto t = author_table(three_surnames);
-  t.set_condition(zzh::equals("word", u"王"));
+  t.set_condition(zzh::equals(zzh::author_column::word, u"王"));
   EXPECT_EQ(t.row_count(), 5);  // recorded, not applied yet
   t.select();
   ASSERT_EQ(t.row_count(), 2);
   EXPECT_EQ(text(t, "segment", 2), u"H");
-  t.set_condition(zzh::equals("word", u"张"));
+  t.set_condition(zzh::equals(zzh::author_column::word, u"张"));
   t.select();
   ASSERT_EQ(t.row_count(), 2);  // not narrowed by the 王 filter before it
   EXPECT_EQ(t.get_number("stored_number", 1), 2);
@@ -63,16 +79,16 @@ TEST(reference_table, conditions_are_literal_and_exact) {
     zzh::condition cond;
     long want;
   } cases[] = {
-      {zzh::equals("word", u"它's"), 1},
-      {zzh::equals("word", u"它'"), 0},
-      {zzh::equals("word", u"' or '1'='1"), 0},
-      {zzh::equals("word", u""), 0},
-      {zzh::both(zzh::equals("word", u"张"), zzh::equals("reading", u"zhang1")), 2},
-      {zzh::both(zzh::equals("word", u"张"), zzh::equals("reading", u"zhang")), 0},
-      {zzh::at_most("reading", u"wang2"), 3},  // ta1 sorts before wang2
-      {zzh::at_most("reading", u"zh"), 3},     // zhang1 is longer than its prefix zh, so greater
-      {zzh::at_most("reading", u"zhang1"), 5},
-      {zzh::at_most("reading", u""), 0},
+      {zzh::equals(zzh::author_column::word, u"它's"), 1},
+      {zzh::equals(zzh::author_column::word, u"它'"), 0},
+      {zzh::equals(zzh::author_column::word, u"' or '1'='1"), 0},
+      {zzh::equals(zzh::author_column::word, u""), 0},
+      {zzh::both(zzh::equals(zzh::author_column::word, u"张"), zzh::equals(zzh::author_column::reading, u"zhang1")), 2},
+      {zzh::both(zzh::equals(zzh::author_column::word, u"张"), zzh::equals(zzh::author_column::reading, u"zhang")), 0},
+      {zzh::at_most(zzh::author_column::reading, u"wang2"), 3},  // ta1 sorts before wang2
+      {zzh::at_most(zzh::author_column::reading, u"zh"), 3},     // zhang1 is longer than its prefix zh, so greater
+      {zzh::at_most(zzh::author_column::reading, u"zhang1"), 5},
+      {zzh::at_most(zzh::author_column::reading, u""), 0},
   };
   for (const auto& c : cases) {
     t.set_condition(c.cond);
@@ -84,30 +100,32 @@ TEST(reference_table, conditions_are_literal_and_exact) {
 TEST(reference_table, find_returns_first_visible_match) {
   zzh::reference_table d(zzh::pronunciation_dictionary_definition());
   d.load_text(u"U+4E50\t乐\tle4\nU+5F20\t张\tzhang1\nU+4E50\t乐\tyue4\n");
-  EXPECT_EQ(d.find_row(zzh::equals("character", u"乐"), 1, d.row_count()), 1);
-  EXPECT_EQ(d.find_row(zzh::equals("character", u"乐"), 2, 3), 3);
-  EXPECT_EQ(d.find_row(zzh::equals("character", u"王"), 1, 3), 0);
+  EXPECT_EQ(d.find_row(zzh::equals(zzh::dictionary_column::character, u"乐"), 1, d.row_count()), 1);
+  EXPECT_EQ(d.find_row(zzh::equals(zzh::dictionary_column::character, u"乐"), 2, 3), 3);
+  EXPECT_EQ(d.find_row(zzh::equals(zzh::dictionary_column::character, u"王"), 1, 3), 0);
 
   auto t = author_table(three_surnames);
-  t.set_condition(zzh::equals("word", u"张"));
+  t.set_condition(zzh::equals(zzh::author_column::word, u"张"));
   t.select();
-  EXPECT_EQ(t.find_row(zzh::equals("segment", u"M"), 1, t.row_count()), 2);  // counts visible rows
+  EXPECT_EQ(t.find_row(zzh::equals(zzh::author_column::segment, u"M"), 1, t.row_count()), 2);  // counts visible rows
   EXPECT_EQ(t.row_count(), 2);                                               // find changes no filter
-  t.set_condition(zzh::equals("word", u"无"));
+  t.set_condition(zzh::equals(zzh::author_column::word, u"无"));
   t.select();
   EXPECT_EQ(t.row_count(), 0);
-  EXPECT_EQ(t.find_row(zzh::equals("segment", u"A"), 1, t.row_count()), 0);
+  EXPECT_EQ(t.find_row(zzh::equals(zzh::author_column::segment, u"A"), 1, t.row_count()), 0);
 }
 
 TEST(reference_table, cell_read_outside_the_view_is_reported) {
   auto t = author_table(three_surnames);
-  t.set_condition(zzh::equals("word", u"王"));
+  t.set_condition(zzh::equals(zzh::author_column::word, u"王"));
   t.select();
   EXPECT_FALSE(t.get_text("word", 0));
   EXPECT_FALSE(t.get_text("word", 3));  // a row exists there in the full list, but not in the view
   EXPECT_FALSE(t.get_number("stored_number", -1));
   EXPECT_FALSE(t.get_text("no_such_column", 1));
-  EXPECT_FALSE(t.set_condition(zzh::equals("no_such_column", u"x")));
+  EXPECT_FALSE(t.set_condition(zzh::equals(5, u"x")));  // past the last column
+  EXPECT_FALSE(t.set_condition(zzh::equals(-1, u"x")));
+  EXPECT_EQ(t.find_row(zzh::equals(5, u"王"), 1, t.row_count()), 0);
 }
 
 TEST(reference_table, malformed_lines_keep_their_columns) {
@@ -159,9 +177,9 @@ TEST(reference_table, copies_share_rows_but_not_conditions) {
   auto t = author_table(three_surnames);
   zzh::reference_table view = t;
   EXPECT_EQ(view.rows(), t.rows());
-  t.set_condition(zzh::equals("word", u"王"));
+  t.set_condition(zzh::equals(zzh::author_column::word, u"王"));
   t.select();
-  view.set_condition(zzh::equals("word", u"张"));
+  view.set_condition(zzh::equals(zzh::author_column::word, u"张"));
   view.select();
   ASSERT_EQ(t.row_count(), 2);
   ASSERT_EQ(view.row_count(), 2);
