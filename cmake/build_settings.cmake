@@ -22,11 +22,13 @@ if(zzh_sanitize_flags)
   target_link_options(zzh_sanitizers INTERFACE ${zzh_sanitize_flags})
 endif()
 
+# -Wshadow: a local that hides a parameter, another local or a member reads as the wrong thing once
+# names carry no scope prefix (MSVC's /W4 warns of the same, C4456-C4459).
 add_library(zzh_warnings INTERFACE)
 if(MSVC)
   target_compile_options(zzh_warnings INTERFACE /W4 /utf-8)
 else()
-  target_compile_options(zzh_warnings INTERFACE -Wall -Wextra -Wpedantic)
+  target_compile_options(zzh_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow)
 endif()
 # Every target links zzh_warnings, so the sanitizers reach every library and executable with it.
 target_link_libraries(zzh_warnings INTERFACE zzh_sanitizers)
