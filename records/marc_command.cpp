@@ -109,6 +109,9 @@ int run_marc(const marc_command_options& ao, const context& ctx) {
   batch_report names([&err = ctx.err](const std::u16string& message) {
     err << "zzh: " << u16_to_utf8(message) << '\n';
   });
+  const report_sink items = [&err = ctx.err](const report_item& item) {
+    err << "zzh: " << item.where << ": " << item.what << '\n';
+  };
   progress_bar bar(ctx.err, ctx.err_is_terminal);
   const marc_progress progress = [&bar](std::size_t done, std::size_t total) {
     bar.update(done, total);
@@ -116,7 +119,7 @@ int run_marc(const marc_command_options& ao, const context& ctx) {
   const reading_hints* hints_in_use = hints.empty() ? nullptr : &hints;
   if (ao.check) {
     const marc_run run =
-        check_marc(input, input_size, options, session, hints_in_use, ctx.err, names, progress);
+        check_marc(input, input_size, options, session, hints_in_use, items, names, progress);
     bar.finish();
     if (run.failed) {
       ctx.err << "zzh: marc: " << ao.in << ": " << run.error << '\n';
@@ -143,7 +146,7 @@ int run_marc(const marc_command_options& ao, const context& ctx) {
   const bool written = write_output_stream(
       path_from_utf8(ao.out),
       [&](std::ostream& out) {
-        run = number_marc(input, input_size, options, session, hints_in_use, out, ctx.err, names, progress);
+        run = number_marc(input, input_size, options, session, hints_in_use, out, items, names, progress);
         bar.finish();
         return !run.failed;
       },

@@ -231,9 +231,12 @@ marc_format detect_input_format(const marc_input& input, std::string& head) {
 }
 
 marc_run run(const marc_input& input, const marc_options& options, session& numbering,
-             const reading_hints* hints, const marc_output* output, std::ostream& report,
+             const reading_hints* hints, const marc_output* output, const report_sink& report,
              batch_report& names, const marc_progress& progress) {
   marc_run run;
+  const auto say = [&report](report_item item) {
+    if (report) report(item);
+  };
   const std::string in_enc = marc_encoding_name(options.encoding.empty() ? "utf-8" : options.encoding);
   const std::string out_enc =
       options.to_encoding.empty() ? in_enc : marc_encoding_name(options.to_encoding);
@@ -314,8 +317,7 @@ marc_run run(const marc_input& input, const marc_options& options, session& numb
                 work.result);
       if (work.hint.unmatched) {
         ++run.counts.hint_unmatched;
-        report << "zzh: " << where(record) << ": " << u16_to_utf8(unmatched_hint_text(work.hint, work.result))
-               << "\n";
+        say({where(record), u16_to_utf8(unmatched_hint_text(work.hint, work.result))});
       }
     }
     std::vector<marc_edit> no_edits;
@@ -325,18 +327,16 @@ marc_run run(const marc_input& input, const marc_options& options, session& numb
         break;
       case record_work::outcome::damaged:
         ++run.counts.damaged;
-        report << "zzh: " << where(record) << ": damaged (" << record.damage
-               << "); written unchanged\n";
+        say({where(record), "damaged (" + record.damage + "); written unchanged"});
         break;
       case record_work::outcome::without_name:
         ++run.counts.without_name;
-        report << "zzh: " << where(record) << ": no name in " << subfield_ref_list(options.names)
-               << "; written unchanged\n";
+        say({where(record), "no name in " + subfield_ref_list(options.names) + "; written unchanged"});
         if (work.bad_utf8 && !hinted && in_enc == "utf-8") {
           hinted = true;
-          report << "zzh: " << where(record)
-                 << ": its name is not valid UTF-8 (records from Chinese library systems are often GBK "
-                    "or GB18030: --encoding gbk)\n";
+          say({where(record),
+               "its name is not valid UTF-8 (records from Chinese library systems are often GBK or GB18030: "
+               "--encoding gbk)"});
         }
         break;
       case record_work::outcome::kept:
@@ -344,7 +344,7 @@ marc_run run(const marc_input& input, const marc_options& options, session& numb
         break;
       case record_work::outcome::without_number:
         ++run.counts.without_number;
-        report << "zzh: " << where(record) << ": written unchanged\n";
+        say({where(record), "written unchanged"});
         break;
       case record_work::outcome::unchecked:
         break;
@@ -382,7 +382,7 @@ marc_run run(const marc_input& input, const marc_options& options, session& numb
       }
       output->write(rewritten);
     }
-    if (!written) report << "zzh: " << where(record) << ": " << error << "; written unchanged\n";
+    if (!written) say({where(record), error + "; written unchanged"});
     if (work.what != record_work::outcome::numbered) return;
     if (!written) {
       ++run.counts.without_number;
@@ -422,27 +422,27 @@ marc_options marc_options::marc21() {
 }
 
 marc_run number_marc(std::string_view input, const marc_options& options, session& numbering,
-                     const reading_hints* hints, std::string& out, std::ostream& report,
+                     const reading_hints* hints, std::string& out, const report_sink& report,
                      batch_report& names, const marc_progress& progress) {
   const marc_output sink{nullptr, &out};
   return run({nullptr, input, input.size()}, options, numbering, hints, &sink, report, names, progress);
 }
 
 marc_run number_marc(std::istream& input, std::size_t input_size, const marc_options& options,
-                     session& numbering, const reading_hints* hints, std::ostream& output, std::ostream& report,
+                     session& numbering, const reading_hints* hints, std::ostream& output, const report_sink& report,
                      batch_report& names, const marc_progress& progress) {
   const marc_output sink{&output, nullptr};
   return run({&input, {}, input_size}, options, numbering, hints, &sink, report, names, progress);
 }
 
 marc_run check_marc(std::string_view input, const marc_options& options, session& numbering,
-                    const reading_hints* hints, std::ostream& report, batch_report& names,
+                    const reading_hints* hints, const report_sink& report, batch_report& names,
                     const marc_progress& progress) {
   return run({nullptr, input, input.size()}, options, numbering, hints, nullptr, report, names, progress);
 }
 
 marc_run check_marc(std::istream& input, std::size_t input_size, const marc_options& options,
-                    session& numbering, const reading_hints* hints, std::ostream& report, batch_report& names,
+                    session& numbering, const reading_hints* hints, const report_sink& report, batch_report& names,
                     const marc_progress& progress) {
   return run({&input, {}, input_size}, options, numbering, hints, nullptr, report, names, progress);
 }

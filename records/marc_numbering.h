@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/batch_report.h"
+#include "records/report_item.h"
 #include "engine/reading_hints.h"
 #include "engine/session.h"
 #include "records/marc_record.h"
@@ -85,11 +86,11 @@ struct marc_run {
 using marc_progress = std::function<void(std::size_t, std::size_t)>;
 
 /// Numbers the records of `input` and appends the output file's bytes to `out`. Each record that
-/// is copied unchanged, or whose hint named no reading, gets one line on report ("zzh: record 3 at
-/// byte 512 (001 X): ..."); names go through names, which says why one has no number and which
+/// is copied unchanged, or whose hint named no reading, is an item on `report` ("record 3 at byte
+/// 512 (001 X)", what became of it); names go through names, which says why one has no number and which
 /// polyphonic surnames took their first reading.
 marc_run number_marc(std::string_view input, const marc_options& options, session& numbering,
-                     const reading_hints* hints, std::string& out, std::ostream& report, batch_report& names,
+                     const reading_hints* hints, std::string& out, const report_sink& report, batch_report& names,
                      const marc_progress& progress = {});
 
 /// The same, reading the records from `input` as a stream (`input_size` bytes, for the progress; a
@@ -98,16 +99,16 @@ marc_run number_marc(std::string_view input, const marc_options& options, sessio
 /// was written is to be thrown away.
 marc_run number_marc(std::istream& input, std::size_t input_size, const marc_options& options,
                      session& numbering, const reading_hints* hints, std::ostream& output,
-                     std::ostream& report, batch_report& names, const marc_progress& progress = {});
+                     const report_sink& report, batch_report& names, const marc_progress& progress = {});
 
 /// Checks the records of `input`: every record with a name whose target subfield holds a number
 /// different from the computed one is listed in differences; nothing is written.
 marc_run check_marc(std::string_view input, const marc_options& options, session& numbering,
-                    const reading_hints* hints, std::ostream& report, batch_report& names,
+                    const reading_hints* hints, const report_sink& report, batch_report& names,
                     const marc_progress& progress = {});
 
 marc_run check_marc(std::istream& input, std::size_t input_size, const marc_options& options,
-                    session& numbering, const reading_hints* hints, std::ostream& report, batch_report& names,
+                    session& numbering, const reading_hints* hints, const report_sink& report, batch_report& names,
                     const marc_progress& progress = {});
 
 /// "6 records read, 4 numbered, 1 kept, 1 without name, 0 without number, 0 damaged", then

@@ -91,9 +91,12 @@ int run_sheet(const sheet_command_options& ao, const context& ctx) {
   batch_report names([&err = ctx.err](const std::u16string& message) {
     err << "zzh: " << u16_to_utf8(message) << '\n';
   });
+  const report_sink items = [&err = ctx.err](const report_item& item) {
+    err << "zzh: " << item.where << ": " << item.what << '\n';
+  };
   progress_bar bar(ctx.err, ctx.err_is_terminal);
   const sheet_run run = number_sheet(
-      sheets[chosen], ao.numbering, session, hints_in_use, ctx.err, names,
+      sheets[chosen], ao.numbering, session, hints_in_use, items, names,
       [&bar](std::size_t done, std::size_t total) { bar.update(done, total); });
   bar.finish();
   if (run.failed) {

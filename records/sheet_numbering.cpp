@@ -58,9 +58,13 @@ bool find_name_columns(const std::vector<sheet_cell>& header, const sheet_option
 }  // namespace
 
 sheet_run number_sheet(sheet& table, const sheet_options& options, session& numbering,
-                       const reading_hints* hints, std::ostream& report, batch_report& names,
+                       const reading_hints* hints, const report_sink& report, batch_report& names,
                        const std::function<void(std::size_t, std::size_t)>& progress) {
   sheet_run run;
+  // Rows are counted from 1, the header being row 1, as a spreadsheet numbers them.
+  const auto say = [&report](std::size_t row, std::string what) {
+    if (report) report({"row " + std::to_string(row + 1), std::move(what)});
+  };
   if (table.rows.empty()) {
     run.failed = true;
     run.error = "the sheet has no header row";
@@ -121,7 +125,7 @@ sheet_run number_sheet(sheet& table, const sheet_options& options, session& numb
     if (progress) progress(r, table.rows.size() - 1);
     if (item.what == row_item::outcome::without_name) {
       ++run.counts.without_name;
-      report << "zzh: row " << r + 1 << ": no name with a Chinese character; left unchanged\n";
+      say(r, "no name with a Chinese character; left unchanged");
       return;
     }
     if (item.what == row_item::outcome::kept) {
@@ -132,11 +136,11 @@ sheet_run number_sheet(sheet& table, const sheet_options& options, session& numb
     names.add(batch_item{u"row", static_cast<long>(r + 1)}, utf8_to_u16(item.name), result);
     if (item.hint.unmatched) {
       ++run.counts.hint_unmatched;
-      report << "zzh: row " << r + 1 << ": " << u16_to_utf8(unmatched_hint_text(item.hint, result)) << "\n";
+      say(r, u16_to_utf8(unmatched_hint_text(item.hint, result)));
     }
     if (result.number.empty()) {
       ++run.counts.without_number;
-      report << "zzh: row " << r + 1 << ": left unchanged\n";
+      say(r, "left unchanged");
       return;
     }
     if (result.reading_choice == number_result::choice::defaulted) ++run.counts.defaulted;

@@ -8,13 +8,13 @@
 
 #include <cstddef>
 #include <functional>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/batch_report.h"
 #include "engine/reading_hints.h"
 #include "engine/session.h"
+#include "records/report_item.h"
 #include "records/sheet.h"
 
 namespace zzh {
@@ -50,10 +50,10 @@ struct sheet_run {
 };
 
 /// Numbers the rows of table in place, on options.jobs workers over numbering's tables. Each row
-/// copied unchanged (no name, no number) or with a hint naming no reading gets a line on report
-/// ("zzh: row 3: ..."); names go through names; both in row order, whatever the count of workers.
+/// copied unchanged (no name, no number) or with a hint naming no reading is an item on
+/// `report` ("row 3", what became of it); names go through names; both in row order, whatever the count of workers.
 sheet_run number_sheet(sheet& table, const sheet_options& options, session& numbering,
-                       const reading_hints* hints, std::ostream& report, batch_report& names,
+                       const reading_hints* hints, const report_sink& report, batch_report& names,
                        const std::function<void(std::size_t, std::size_t)>& progress = {});
 
 /// "5 rows read, 3 numbered, 1 kept, 1 without name, 0 without number", then the defaulted readings

@@ -116,7 +116,7 @@ TEST(marc_numbering, every_format_and_character_set_numbers_the_same_and_keeps_t
     std::string out;
     std::ostringstream report;
     batch_report names{nullptr};
-    const marc_run run = number_marc(in, options, session, nullptr, out, report, names);
+    const marc_run run = number_marc(in, options, session, nullptr, out, lines_into(report), names);
     ASSERT_FALSE(run.failed) << c.name << ": " << run.error;
     EXPECT_EQ(run.counts.read, 6) << c.name;
     EXPECT_EQ(run.counts.numbered, 4) << c.name;
@@ -126,6 +126,11 @@ TEST(marc_numbering, every_format_and_character_set_numbers_the_same_and_keeps_t
     EXPECT_EQ(run.counts.defaulted, 1) << c.name;
     EXPECT_NE(report.str().find("record 6"), std::string::npos) << c.name << report.str();
     EXPECT_NE(report.str().find("record 3"), std::string::npos) << c.name << report.str();
+    EXPECT_NE(report.str().find(": the reading hint \"zhao ming\" names none of the readings of 翟 ("),
+              std::string::npos)
+        << c.name << report.str();
+    // The run reports items; the program's prefix is the front end's.
+    EXPECT_EQ(report.str().find("zzh:"), std::string::npos) << c.name << report.str();
     const auto before = read_all(in, in_format, c.in_enc);
     const auto after = read_all(out, c.to, c.to_enc);
     ASSERT_EQ(after.size(), 6u) << c.name;
@@ -142,7 +147,7 @@ TEST(marc_numbering, same_format_output_changes_only_the_number_bytes) {
     std::string out;
     std::ostringstream report;
     batch_report names{nullptr};
-    number_marc(plain, {}, session, nullptr, out, report, names);
+    number_marc(plain, {}, session, nullptr, out, lines_into(report), names);
     EXPECT_EQ(out, plain) << mode;
   }
   // Record 2 gains "\x1F" "e" + number in its 905: the bytes around are the input's, and only the
@@ -151,7 +156,7 @@ TEST(marc_numbering, same_format_output_changes_only_the_number_bytes) {
   std::string out;
   std::ostringstream report;
   batch_report names{nullptr};
-  number_marc(in, {}, session, nullptr, out, report, names);
+  number_marc(in, {}, session, nullptr, out, lines_into(report), names);
   const std::string number = window_number(session, "翟三", "zhai2");
   const std::string added =
       "\x1F"
@@ -175,7 +180,7 @@ TEST(marc_numbering, damaged_records_are_copied_and_unreadable_ones_stop_the_run
   std::string out;
   std::ostringstream report;
   batch_report names{nullptr};
-  marc_run run = number_marc(good + damaged + good, {}, session, nullptr, out, report, names);
+  marc_run run = number_marc(good + damaged + good, {}, session, nullptr, out, lines_into(report), names);
   ASSERT_FALSE(run.failed) << run.error;
   EXPECT_EQ(run.counts.damaged, 1);
   EXPECT_EQ(run.counts.numbered, 2);
@@ -183,10 +188,10 @@ TEST(marc_numbering, damaged_records_are_copied_and_unreadable_ones_stop_the_run
   EXPECT_NE(report.str().find("record 2 at byte " + std::to_string(good.size())), std::string::npos)
       << report.str();
   // A record cut short cannot be read, and nothing after it can be found.
-  run = number_marc(good + good.substr(0, 40), {}, session, nullptr, out, report, names);
+  run = number_marc(good + good.substr(0, 40), {}, session, nullptr, out, lines_into(report), names);
   EXPECT_TRUE(run.failed);
   EXPECT_NE(run.error.find("record 2"), std::string::npos) << run.error;
-  run = number_marc("<collection><record>", {}, session, nullptr, out, report, names);
+  run = number_marc("<collection><record>", {}, session, nullptr, out, lines_into(report), names);
   EXPECT_TRUE(run.failed);
 }
 
@@ -248,7 +253,7 @@ TEST(marc_numbering, overwrite_replaces_and_check_lists_only_wrong_numbers) {
   const std::string in = yaz_records(records, YAZ_MARC_ISO2709);
   std::ostringstream report;
   batch_report names{nullptr};
-  const marc_run check = check_marc(in, {}, session, nullptr, report, names);
+  const marc_run check = check_marc(in, {}, session, nullptr, lines_into(report), names);
   EXPECT_EQ(check.checked, 2);
   ASSERT_EQ(check.differences.size(), 1u);
   EXPECT_EQ(check.differences[0].position, 4u);
@@ -260,7 +265,7 @@ TEST(marc_numbering, overwrite_replaces_and_check_lists_only_wrong_numbers) {
   marc_options options;
   options.overwrite = true;
   std::string out;
-  const marc_run run = number_marc(in, options, session, nullptr, out, report, names);
+  const marc_run run = number_marc(in, options, session, nullptr, out, lines_into(report), names);
   EXPECT_EQ(run.counts.kept, 0);
   EXPECT_EQ(run.counts.numbered, 6);
   const auto after = read_all(out, marc_format::iso2709, "utf-8");
@@ -280,7 +285,7 @@ TEST(marc_numbering, marc21_defaults_and_batch_readings) {
   std::string out;
   std::ostringstream report;
   batch_report names{nullptr};
-  const marc_run run = number_marc(in, marc_options::marc21(), session, &hints, out, report, names);
+  const marc_run run = number_marc(in, marc_options::marc21(), session, &hints, out, lines_into(report), names);
   EXPECT_EQ(run.counts.numbered, 2);
   EXPECT_EQ(run.counts.defaulted, 0);
   const auto after = read_all(out, marc_format::iso2709, "utf-8");
@@ -308,7 +313,7 @@ TEST(marc_numbering, every_holdings_field_gets_the_number) {
   std::string out;
   std::ostringstream report;
   batch_report names{nullptr};
-  number_marc(in, {}, session, nullptr, out, report, names);
+  number_marc(in, {}, session, nullptr, out, lines_into(report), names);
   const std::string number = window_number(session, "张三", "");
   const auto after = read_all(out, marc_format::iso2709, "utf-8");
   ASSERT_EQ(after.size(), 1u);
@@ -331,7 +336,7 @@ TEST(marc_numbering, threads_change_nothing_in_the_output) {
     options.jobs = jobs[k];
     std::ostringstream report;
     batch_report names([&report](const std::u16string& m) { report << u16_to_utf8(m) << '\n'; });
-    const marc_run run = number_marc(in, options, session, nullptr, outs[k], report, names);
+    const marc_run run = number_marc(in, options, session, nullptr, outs[k], lines_into(report), names);
     EXPECT_EQ(run.counts.read, 500);
     reports[k] = report.str() + marc_summary(run.counts);
   }
@@ -371,7 +376,7 @@ TEST(marc_numbering, a_stream_gives_the_bytes_of_the_file_in_memory) {
   {
     std::ostringstream report;
     batch_report names{nullptr};
-    const marc_run run = number_marc(in, {}, numbering, nullptr, memory, report, names);
+    const marc_run run = number_marc(in, {}, numbering, nullptr, memory, lines_into(report), names);
     ASSERT_FALSE(run.failed) << run.error;
     ASSERT_EQ(run.counts.damaged, 1);
     memory_report = report.str() + marc_summary(run.counts);
@@ -382,7 +387,7 @@ TEST(marc_numbering, a_stream_gives_the_bytes_of_the_file_in_memory) {
     one_way_stream input(in);
     std::ostringstream output, report;
     batch_report names{nullptr};
-    const marc_run run = number_marc(input, in.size(), options, numbering, nullptr, output, report, names);
+    const marc_run run = number_marc(input, in.size(), options, numbering, nullptr, output, lines_into(report), names);
     ASSERT_FALSE(run.failed) << run.error;
     EXPECT_EQ(output.str(), memory) << jobs;
     EXPECT_EQ(report.str() + marc_summary(run.counts), memory_report) << jobs;
@@ -392,10 +397,10 @@ TEST(marc_numbering, a_stream_gives_the_bytes_of_the_file_in_memory) {
   std::string xml_memory;
   std::ostringstream report;
   batch_report names{nullptr};
-  number_marc(xml, {}, numbering, nullptr, xml_memory, report, names);
+  number_marc(xml, {}, numbering, nullptr, xml_memory, lines_into(report), names);
   one_way_stream xml_input(xml);
   std::ostringstream xml_output;
-  const marc_run run = number_marc(xml_input, xml.size(), {}, numbering, nullptr, xml_output, report, names);
+  const marc_run run = number_marc(xml_input, xml.size(), {}, numbering, nullptr, xml_output, lines_into(report), names);
   ASSERT_FALSE(run.failed) << run.error;
   EXPECT_EQ(run.counts.numbered, 4);
   EXPECT_EQ(xml_output.str(), xml_memory);
@@ -417,7 +422,7 @@ TEST(marc_numbering, the_title_pinyin_is_no_reading_hint) {
     std::string out;
     std::ostringstream report;
     batch_report names{nullptr};
-    const marc_run run = number_marc(in, options, session, nullptr, out, report, names);
+    const marc_run run = number_marc(in, options, session, nullptr, out, lines_into(report), names);
     EXPECT_EQ(run.counts.hint_unmatched, 0) << c.pinyin;
     const auto after = read_all(out, marc_format::iso2709, "utf-8");
     ASSERT_EQ(after.size(), 1u);
@@ -432,7 +437,7 @@ TEST(marc_numbering, gbk_records_read_as_utf8_get_a_hint) {
   std::string out;
   std::ostringstream report;
   batch_report names{nullptr};
-  const marc_run run = number_marc(in, {}, session, nullptr, out, report, names);
+  const marc_run run = number_marc(in, {}, session, nullptr, out, lines_into(report), names);
   EXPECT_EQ(run.counts.without_name, 2);
   EXPECT_EQ(out, in);
   const std::string report_text = report.str();

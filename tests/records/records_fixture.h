@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/records/report_lines.h"
 #include "tests/support/session_fixture.h"
 #include "util/text_utils.h"
 

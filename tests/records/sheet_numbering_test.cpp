@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "data/file_io.h"
+#include "tests/records/report_lines.h"
 #include "tests/support/session_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -115,7 +116,7 @@ TEST(sheet_numbering, fills_or_adds_the_number_column_and_keeps_every_other_cell
     sheet table = csv_table(c.csv);
     std::ostringstream report;
     batch_report names{nullptr};
-    const sheet_run run = number_sheet(table, c.options, session, nullptr, report, names);
+    const sheet_run run = number_sheet(table, c.options, session, nullptr, lines_into(report), names);
     ASSERT_FALSE(run.failed) << c.name << run.error;
     EXPECT_EQ(texts_of(table), c.want) << c.name;
     EXPECT_EQ(run.counts.numbered, c.numbered) << c.name;
@@ -125,10 +126,10 @@ TEST(sheet_numbering, fills_or_adds_the_number_column_and_keeps_every_other_cell
   sheet table = csv_table("题名,备注\n书,x\n");
   std::ostringstream report;
   batch_report names{nullptr};
-  EXPECT_TRUE(number_sheet(table, {}, session, nullptr, report, names).failed);
+  EXPECT_TRUE(number_sheet(table, {}, session, nullptr, lines_into(report), names).failed);
   sheet_options missing;
   missing.column = "著者名";
-  EXPECT_TRUE(number_sheet(table, missing, session, nullptr, report, names).failed);
+  EXPECT_TRUE(number_sheet(table, missing, session, nullptr, lines_into(report), names).failed);
 }
 
 // A workbook written with libxlsxwriter itself: text, a date-formatted number, a formula with its
@@ -173,7 +174,7 @@ TEST(xlsx_sheet, numbering_a_workbook_changes_only_the_number_column) {
   options.pinyin_column = "拼音";
   std::ostringstream report;
   batch_report names{nullptr};
-  const sheet_run run = number_sheet(numbered[0], options, session, nullptr, report, names);
+  const sheet_run run = number_sheet(numbered[0], options, session, nullptr, lines_into(report), names);
   EXPECT_EQ(run.counts.numbered, 1);
   EXPECT_EQ(run.counts.without_name, 2);
   ASSERT_TRUE(write_xlsx(dir / "out.xlsx", numbered, error)) << error;
