@@ -50,8 +50,9 @@ struct sheet_run {
 };
 
 /// Numbers the rows of table in place, on options.jobs workers over numbering's tables. Each row
-/// copied unchanged (no name, no number) or with a hint naming no reading is an item on
-/// `report` ("row 3", what became of it); names go through names; both in row order, whatever the count of workers.
+/// copied unchanged (no name, no number) or with a hint naming no reading is an item on `report`
+/// ("row 3", what became of it); names go through names; both in row order, whatever the count of
+/// workers.
 sheet_run number_sheet(sheet& table, const sheet_options& options, session& numbering,
                        const reading_hints* hints, const report_sink& report, batch_report& names,
                        const std::function<void(std::size_t, std::size_t)>& progress = {});
