@@ -16,7 +16,7 @@ build=${1:-$top/build-bench}
 
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZZH_BUILD_BENCHMARKS=ON -DZZH_BUILD_GUI=OFF \
   -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target zzh_cli zzh_refdata >/dev/null
+cmake --build "$build" -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))" --target zzh_cli zzh_refdata >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
