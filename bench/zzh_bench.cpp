@@ -113,10 +113,10 @@ const plain_data& shipped_plain() {
 }
 
 std::unique_ptr<tables> load(const std::u16string& author_text, const std::u16string& dictionary_text) {
-  auto lo = std::make_unique<tables>();
-  lo->author_table.load_text(author_text);
-  lo->dictionary.load_text(dictionary_text);
-  return lo;
+  auto loaded = std::make_unique<tables>();
+  loaded->author_table.load_text(author_text);
+  loaded->dictionary.load_text(dictionary_text);
+  return loaded;
 }
 
 // Characters that no prepared name can hold (CJK Extension A lies outside U+4E00..U+9FA5): rows under

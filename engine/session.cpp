@@ -31,16 +31,16 @@ std::optional<std::string_view> view_of(const std::optional<std::string>& bytes)
 }
 
 table_origin origin_of(const std::filesystem::path& file) {
-  table_origin lo;
-  lo.path = file;
-  lo.label = u16_of_path(file.filename());
+  table_origin origin;
+  origin.path = file;
+  origin.label = u16_of_path(file.filename());
   std::error_code ec;
-  lo.present = std::filesystem::exists(file, ec);
-  if (lo.present) {
+  origin.present = std::filesystem::exists(file, ec);
+  if (origin.present) {
     const auto size = std::filesystem::file_size(file, ec);
-    if (!ec) lo.size = size;
+    if (!ec) origin.size = size;
   }
-  return lo;
+  return origin;
 }
 
 }  // namespace

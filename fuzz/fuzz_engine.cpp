@@ -42,24 +42,24 @@ struct tables {
 
 tables& shipped() {
   static tables loaded = [] {
-    tables lo;
-    if (lo.author_table.load_rows(zzh::path_from_utf8(ZZH_SHIPPED_PLAIN)) < 1 ||
-        lo.dictionary.load_rows(zzh::path_from_utf8(ZZH_REFDATA "/chinaword.txt")) < 1) {
+    tables loaded;
+    if (loaded.author_table.load_rows(zzh::path_from_utf8(ZZH_SHIPPED_PLAIN)) < 1 ||
+        loaded.dictionary.load_rows(zzh::path_from_utf8(ZZH_REFDATA "/chinaword.txt")) < 1) {
       std::fprintf(stderr, "cannot load the shipped tables %s and %s\n", ZZH_SHIPPED_PLAIN,
                    ZZH_REFDATA "/chinaword.txt");
       std::abort();
     }
     // Digits, spaces, role words, organisation names, the edges of the Chinese range, separators
     // and surrogates, then every character of the surnames.
-    lo.alphabet =
+    loaded.alphabet =
         u"0123456789０１２９ ·〇\t\r\n\u001D\u001E\uFFFD\u4DFF\u4E00\u9FA5\u9FA6"
         u"编写著辑选主原合译中国共产党人民解放军华和三明修国";
-    for (char16_t c : {0xD800, 0xDBFF, 0xDC00, 0xDFFF}) lo.alphabet.push_back(c);  // lone surrogates
-    for (long r = 1; r <= lo.author_table.row_count(); ++r)
-      lo.alphabet += lo.author_table.get_text("word", r).value();
-    std::sort(lo.alphabet.begin(), lo.alphabet.end());
-    lo.alphabet.erase(std::unique(lo.alphabet.begin(), lo.alphabet.end()), lo.alphabet.end());
-    return lo;
+    for (char16_t c : {0xD800, 0xDBFF, 0xDC00, 0xDFFF}) loaded.alphabet.push_back(c);  // lone surrogates
+    for (long r = 1; r <= loaded.author_table.row_count(); ++r)
+      loaded.alphabet += loaded.author_table.get_text("word", r).value();
+    std::sort(loaded.alphabet.begin(), loaded.alphabet.end());
+    loaded.alphabet.erase(std::unique(loaded.alphabet.begin(), loaded.alphabet.end()), loaded.alphabet.end());
+    return loaded;
   }();
   return loaded;
 }
@@ -90,14 +90,14 @@ std::u16string choose(const std::u16string& readings, std::uint8_t answer) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  tables& lo = shipped();
+  tables& loaded = shipped();
   const bool alphabet = (data[0] & 1) != 0;
   const bool twice = (data[0] & 4) != 0;
   const std::uint8_t answer = data[size - 1];
   std::u16string name;
   for (std::size_t i = 1; i + 2 < size; i += 2) {
     const auto unit = static_cast<std::uint16_t>(data[i] | (data[i + 1] << 8));
-    name.push_back(alphabet ? lo.alphabet[unit % lo.alphabet.size()] : static_cast<char16_t>(unit));
+    name.push_back(alphabet ? loaded.alphabet[unit % loaded.alphabet.size()] : static_cast<char16_t>(unit));
   }
 
   const zzh::pinyin_chooser chooser = [answer](const std::u16string& readings) {
@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   std::u16string process = u"left from before";
   const std::u16string number =
-      zzh::number_author_name(name, process, lo.author_table, lo.dictionary, chooser);
+      zzh::number_author_name(name, process, loaded.author_table, loaded.dictionary, chooser);
 
   check(number.empty() || is_author_number(number), "result is empty or an author number");
   const std::u16string first_line =
@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (!twice) return 0;
   std::u16string again;
-  check(zzh::number_author_name(name, again, lo.author_table, lo.dictionary, chooser) == number,
+  check(zzh::number_author_name(name, again, loaded.author_table, loaded.dictionary, chooser) == number,
         "the same name gives the same number");
   check(again == process, "the same name gives the same process");
   return 0;

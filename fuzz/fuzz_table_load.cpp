@@ -75,18 +75,18 @@ std::vector<std::size_t> model_filter(const model& model, const zzh::condition& 
 
 // Filters both tables (through the indexes and by a plain pass) with cond and compares what they
 // show with the model: the same rows in file order, and the same answer from find over a part of them.
-void check_condition(zzh::reference_table& lds, zzh::reference_table& plain, const model& model,
+void check_condition(zzh::reference_table& table, zzh::reference_table& plain, const model& model,
                      const zzh::condition& cond, const zzh::condition& probe) {
-  const auto& def = lds.definition();
-  check(lds.set_condition(cond) && lds.select() && plain.set_condition(cond) && plain.select(),
+  const auto& def = table.definition();
+  check(table.set_condition(cond) && table.select() && plain.set_condition(cond) && plain.select(),
         "filter accepted");
   const auto want = model_filter(model, cond);
-  check(lds.row_count() == static_cast<long>(want.size()), "filter shows every row meeting it");
-  check(plain.row_count() == lds.row_count(), "indexed and plain filters agree");
+  check(table.row_count() == static_cast<long>(want.size()), "filter shows every row meeting it");
+  check(plain.row_count() == table.row_count(), "indexed and plain filters agree");
   for (std::size_t v = 0; v < want.size(); ++v)
     for (std::size_t c = 0; c < def.columns.size(); ++c)
       if (def.columns[c].kind == zzh::column_kind::text)
-        check(lds.get_text(def.columns[c].name, static_cast<long>(v + 1)) == model[want[v]][c],
+        check(table.get_text(def.columns[c].name, static_cast<long>(v + 1)) == model[want[v]][c],
               "visible rows in file order");
 
   // find over visible rows 2..row_count (and over all of them): the first row meeting probe, or 0.
@@ -96,14 +96,14 @@ void check_condition(zzh::reference_table& lds, zzh::reference_table& plain, con
     long expected = 0;
     for (std::size_t v = static_cast<std::size_t>(start - 1); v < want.size() && expected == 0; ++v)
       if (meets_probe[want[v]]) expected = static_cast<long>(v + 1);
-    const long end = lds.row_count();
-    check(lds.find_row(probe, start, end) == expected, "find gives the first visible row meeting it");
+    const long end = table.row_count();
+    check(table.find_row(probe, start, end) == expected, "find gives the first visible row meeting it");
     check(plain.find_row(probe, start, end) == expected, "plain find agrees");
   }
 }
 
 void load(const zzh::table_definition& def, std::string_view bytes, bool pieces) {
-  zzh::reference_table lds(def);
+  zzh::reference_table table(def);
   long loaded = 0;
   if (pieces) {
     const std::size_t cut = bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]) % (bytes.size() + 1);
@@ -113,19 +113,19 @@ void load(const zzh::table_definition& def, std::string_view bytes, bool pieces)
     reader.read_utf8(bytes.substr(cut));
     reader.finish();
     rows->build_indexes();
-    lds = zzh::reference_table(std::shared_ptr<const zzh::table_rows>(std::move(rows)));
-    loaded = lds.total_rows();
+    table = zzh::reference_table(std::shared_ptr<const zzh::table_rows>(std::move(rows)));
+    loaded = table.total_rows();
   } else {
-    loaded = lds.load_text(zzh::utf8_to_u16(bytes));
+    loaded = table.load_text(zzh::utf8_to_u16(bytes));
   }
   const model model = model_rows(zzh::utf8_to_u16(bytes), def.columns.size());
   check(loaded == static_cast<long>(model.size()), "one row per non-blank line");
-  check(lds.row_count() == loaded, "all rows visible after loading");
+  check(table.row_count() == loaded, "all rows visible after loading");
   for (long r = 1; r <= loaded; ++r) {
     for (std::size_t c = 0; c < def.columns.size(); ++c) {
       const auto& lcol = def.columns[c];
-      const auto text = lds.get_text(lcol.name, r);
-      const auto number = lds.get_number(lcol.name, r);
+      const auto text = table.get_text(lcol.name, r);
+      const auto number = table.get_number(lcol.name, r);
       check(text.has_value() && number.has_value(), "every row has every column");
       if (lcol.kind == zzh::column_kind::text)
         check(*text == model[static_cast<std::size_t>(r - 1)][c], "text field as it stands");
@@ -133,7 +133,7 @@ void load(const zzh::table_definition& def, std::string_view bytes, bool pieces)
         check(*text == zzh::utf8_to_u16(std::to_string(*number)), "number reads back as its text");
     }
   }
-  check(!lds.get_text(def.columns[0].name, loaded + 1).has_value(), "no row past the end");
+  check(!table.get_text(def.columns[0].name, loaded + 1).has_value(), "no row past the end");
   if (loaded == 0) return;
 
   zzh::reference_table plain(def);
@@ -154,12 +154,12 @@ void load(const zzh::table_definition& def, std::string_view bytes, bool pieces)
       const int column = static_cast<int>(c);
       const int next = static_cast<int>(n);
       const zzh::condition probe = zzh::equals(next, lother[n]);
-      check_condition(lds, plain, model, zzh::equals(column, lrow[c]), probe);
-      check_condition(lds, plain, model, zzh::at_most(column, lrow[c]), probe);
+      check_condition(table, plain, model, zzh::equals(column, lrow[c]), probe);
+      check_condition(table, plain, model, zzh::at_most(column, lrow[c]), probe);
       if (!lrow[c].empty())
-        check_condition(lds, plain, model, zzh::at_most(column, lrow[c].substr(0, lrow[c].size() - 1)),
+        check_condition(table, plain, model, zzh::at_most(column, lrow[c].substr(0, lrow[c].size() - 1)),
                         probe);
-      check_condition(lds, plain, model, zzh::both(zzh::equals(column, lrow[c]), zzh::equals(next, lrow[n])),
+      check_condition(table, plain, model, zzh::both(zzh::equals(column, lrow[c]), zzh::equals(next, lrow[n])),
                       zzh::equals(column, lother[c]));
     }
   }

@@ -163,30 +163,30 @@ int run_marc(const marc_command_options& ao, const context& ctx) {
 }  // namespace
 
 command add_marc_command(CLI::App& root, const context& ctx) {
-  auto lo = std::make_shared<marc_command_options>();
+  auto options = std::make_shared<marc_command_options>();
   auto* app = root.add_subcommand("marc", marc_description);
-  add_data_option(*app, lo->data_dir);
-  app->add_option("IN", lo->in, "records to number")->required();
-  app->add_option("OUT", lo->out, "where the numbered records go");
-  app->add_flag("--marc21", lo->marc21, "MARC21 defaults: --name 100a,110a,245c --into 090b");
-  app->add_option("--name", lo->names,
+  add_data_option(*app, options->data_dir);
+  app->add_option("IN", options->in, "records to number")->required();
+  app->add_option("OUT", options->out, "where the numbered records go");
+  app->add_flag("--marc21", options->marc21, "MARC21 defaults: --name 100a,110a,245c --into 090b");
+  app->add_option("--name", options->names,
                   "where the name is: field/subfield pairs in order (CNMARC 701a,711a,200f)");
-  app->add_option("--into", lo->into, "where the number goes (CNMARC 905e)");
-  app->add_option("--pinyin", lo->pinyin,
+  app->add_option("--into", options->into, "where the number goes (CNMARC 905e)");
+  app->add_option("--pinyin", options->pinyin,
                   "where the name's pinyin is (default: $9 of a 7XX name heading; none)");
-  app->add_flag("--overwrite", lo->overwrite, "replace a number already in the target subfield");
-  app->add_flag("--check", lo->check, "write nothing; list records whose number differs from the table's");
-  app->add_option("--from-format", lo->from_format, "auto, iso2709 or marcxml")
+  app->add_flag("--overwrite", options->overwrite, "replace a number already in the target subfield");
+  app->add_flag("--check", options->check, "write nothing; list records whose number differs from the table's");
+  app->add_option("--from-format", options->from_format, "auto, iso2709 or marcxml")
       ->check(CLI::IsMember({"auto", "iso2709", "marcxml"}));
-  app->add_option("--to-format", lo->to_format, "same, iso2709 or marcxml")
+  app->add_option("--to-format", options->to_format, "same, iso2709 or marcxml")
       ->check(CLI::IsMember({"same", "iso2709", "marcxml"}));
-  app->add_option("--encoding", lo->encoding, "the records' character set: utf-8, gbk or gb18030");
-  app->add_option("--to-encoding", lo->to_encoding, "the output's character set (default: the input's)");
-  add_format_option(*app, lo->format);
-  add_reading_options(*app, lo->readings);
-  app->add_option("--jobs", lo->jobs, "threads that number names (default: one per processor)")
+  app->add_option("--encoding", options->encoding, "the records' character set: utf-8, gbk or gb18030");
+  app->add_option("--to-encoding", options->to_encoding, "the output's character set (default: the input's)");
+  add_format_option(*app, options->format);
+  add_reading_options(*app, options->readings);
+  app->add_option("--jobs", options->jobs, "threads that number names (default: one per processor)")
       ->check(CLI::Range(std::size_t{1}, max_batch_jobs));
-  return {app, [lo, &ctx] { return run_marc(*lo, ctx); }, marc_usage};
+  return {app, [options, &ctx] { return run_marc(*options, ctx); }, marc_usage};
 }
 
 }  // namespace zzh::cli

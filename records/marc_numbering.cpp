@@ -414,11 +414,11 @@ marc_run run(const marc_input& input, const marc_options& options, session& numb
 }  // namespace
 
 marc_options marc_options::marc21() {
-  marc_options lo;
-  lo.names = {{"100", "a"}, {"110", "a"}, {"245", "c"}};
-  lo.into = {"090", "b"};
-  lo.pinyin_code.clear();
-  return lo;
+  marc_options options;
+  options.names = {{"100", "a"}, {"110", "a"}, {"245", "c"}};
+  options.into = {"090", "b"};
+  options.pinyin_code.clear();
+  return options;
 }
 
 marc_run number_marc(std::string_view input, const marc_options& options, session& numbering,

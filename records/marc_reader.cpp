@@ -176,22 +176,22 @@ marc_iso2709_parser::marc_iso2709_parser(const std::string& encoding) : m_impl(s
 marc_iso2709_parser::~marc_iso2709_parser() = default;
 
 bool marc_iso2709_parser::parse(marc_record& record) {
-  impl& lo = *m_impl;
+  impl& state = *m_impl;
   record.damaged = false;
   record.damage.clear();
   const std::string_view raw = record.raw;
-  if (!parse_iso2709(raw, lo.structure)) {
-    if (!read_with_yaz(lo.mt, lo.line, record)) return false;
+  if (!parse_iso2709(raw, state.structure)) {
+    if (!read_with_yaz(state.mt, state.line, record)) return false;
   } else {
     // The fields and subfields are reused, so that a long run does not allocate per record.
-    record.fields.resize(lo.structure.fields.size());
+    record.fields.resize(state.structure.fields.size());
     for (std::size_t i = 0; i < record.fields.size(); ++i) {
-      const iso2709_field& from = lo.structure.fields[i];
+      const iso2709_field& from = state.structure.fields[i];
       marc_field& field = record.fields[i];
       field.tag.assign(from.tag.of(raw));
       field.control = from.control;
       if (from.control) {
-        lo.text(from.data.of(raw), field.data);
+        state.text(from.data.of(raw), field.data);
         field.indicators.clear();
         field.subfields.clear();
         continue;
@@ -200,9 +200,9 @@ bool marc_iso2709_parser::parse(marc_record& record) {
       field.indicators.assign(from.indicators.of(raw));
       field.subfields.resize(from.count);
       for (std::size_t k = 0; k < from.count; ++k) {
-        const iso2709_subfield& sub = lo.structure.subfields[from.first + k];
+        const iso2709_subfield& sub = state.structure.subfields[from.first + k];
         field.subfields[k].code.assign(sub.code.of(raw));
-        lo.text(sub.data.of(raw), field.subfields[k].data);
+        state.text(sub.data.of(raw), field.subfields[k].data);
       }
     }
   }
@@ -337,73 +337,73 @@ std::string marc_reader::unreadable(const marc_record& record) {
 
 bool marc_reader::next(marc_record& record, bool fields) {
   if (failed()) return false;
-  impl& lo = *m_impl;
+  impl& state = *m_impl;
   record.position = record.offset = 0;
   record.line = 0;
   record.raw.clear();
   record.gap.clear();
   record.damaged = false;
   record.damage.clear();
-  if (lo.format == marc_format::iso2709) {
-    std::string_view available = lo.window(1);
+  if (state.format == marc_format::iso2709) {
+    std::string_view available = state.window(1);
     while (!available.empty() && is_gap(available.front())) {
       std::size_t gap_size = 0;
       while (gap_size < available.size() && is_gap(available[gap_size])) ++gap_size;
       record.gap.append(available.substr(0, gap_size));
-      lo.take(gap_size);
-      available = lo.window(1);
+      state.take(gap_size);
+      available = state.window(1);
     }
-    if (lo.unreadable_input) {
+    if (state.unreadable_input) {
       m_error = "the input cannot be read";
       return false;
     }
     if (available.empty()) {
-      lo.trailer = std::move(record.gap);
+      state.trailer = std::move(record.gap);
       record.gap.clear();
       return false;
     }
     // The leader gives the record's length; YAZ decides about one whose leader does not.
-    std::size_t length = iso2709_record_length(lo.window(5));
-    if (length > 24) available = lo.window(length);
+    std::size_t length = iso2709_record_length(state.window(5));
+    if (length > 24) available = state.window(length);
     if (length <= 24 || available.size() < length) {
       // An ISO 2709 record length has five digits: the window holds all that YAZ may take.
-      available = lo.window(100000);
-      yaz_marc_reset(lo.mt);
+      available = state.window(100000);
+      yaz_marc_reset(state.mt);
       const int read_length = yaz_marc_read_iso2709(
-          lo.mt, available.data(),
+          state.mt, available.data(),
           available.size() > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(available.size()));
       length = read_length > 0 ? static_cast<std::size_t>(read_length) : 0;
     }
     if (length == 0 || length > available.size()) {
-      record.position = lo.position + 1;
-      record.offset = lo.taken;
+      record.position = state.position + 1;
+      record.offset = state.taken;
       m_error = unreadable(record);
       return false;
     }
-    record.position = ++lo.position;
-    record.offset = lo.taken;
+    record.position = ++state.position;
+    record.offset = state.taken;
     record.raw.assign(available.substr(0, length));
-    lo.take(length);
+    state.take(length);
     if (!fields) return true;
-    if (!lo.parser->parse(record)) {
+    if (!state.parser->parse(record)) {
       m_error = unreadable(record);
       return false;
     }
     return true;
   }
-  if (lo.position == lo.records.size()) return false;
-  xmlNode* node = lo.records[lo.position];
-  record.position = ++lo.position;
+  if (state.position == state.records.size()) return false;
+  xmlNode* node = state.records[state.position];
+  record.position = ++state.position;
   record.line = xmlGetLineNo(node);
-  yaz_marc_reset(lo.mt);
-  wrbuf_rewind(lo.line);
-  if (yaz_marc_read_xml(lo.mt, node) != 0) {
+  yaz_marc_reset(state.mt);
+  wrbuf_rewind(state.line);
+  if (yaz_marc_read_xml(state.mt, node) != 0) {
     m_error = "record " + std::to_string(record.position) + " at line " + std::to_string(record.line) +
               ": not a readable MARCXML record";
     return false;
   }
-  yaz_marc_write_line(lo.mt, lo.line);
-  parse_line_form(std::string_view(wrbuf_buf(lo.line), wrbuf_len(lo.line)), record);
+  yaz_marc_write_line(state.mt, state.line);
+  parse_line_form(std::string_view(wrbuf_buf(state.line), wrbuf_len(state.line)), record);
   return true;
 }
 

@@ -169,12 +169,12 @@ marc_xml_editor::~marc_xml_editor() = default;
 
 bool marc_xml_editor::edit(const marc_record& record, const std::vector<marc_edit>& edits,
                            std::string& error) {
-  impl& lo = *m_impl;
-  if (record.position == 0 || record.position > lo.records.size()) {
+  impl& state = *m_impl;
+  if (record.position == 0 || record.position > state.records.size()) {
     error = "the document's records do not match";
     return false;
   }
-  const pugi::xml_node node = lo.records[record.position - 1];
+  const pugi::xml_node node = state.records[record.position - 1];
   const std::string_view record_name = node.name();
   const std::string prefix(
       record_name.substr(0, record_name.size() - local_name(record_name).size()));
@@ -203,12 +203,12 @@ bool marc_xml_editor::edit(const marc_record& record, const std::vector<marc_edi
                                    xml_escaped(edit.value) + "</" + sub_name + ">";
     if (edit.what == marc_edit::kind::add_field) {
       const std::string field_name = prefix + "datafield";
-      std::string outer = fields.empty() ? std::string() : lo.indentation(fields.front());
+      std::string outer = fields.empty() ? std::string() : state.indentation(fields.front());
       std::string inner = outer;
       for (const auto& field : fields) {
         const auto subs = subfields_of(field);
         if (!subs.empty()) {
-          inner = lo.indentation(subs.front());
+          inner = state.indentation(subs.front());
           break;
         }
       }
@@ -216,13 +216,13 @@ bool marc_xml_editor::edit(const marc_record& record, const std::vector<marc_edi
                                        "\" ind1=\" \" ind2=\" \">" + inner + new_sub + outer + "</" +
                                        field_name + ">";
       if (edit.field < fields.size()) {
-        lo.changes.push_back({lo.start_of(fields[edit.field]), 0,
-                              new_field + lo.indentation(fields[edit.field])});
+        state.changes.push_back({state.start_of(fields[edit.field]), 0,
+                              new_field + state.indentation(fields[edit.field])});
       } else if (!fields.empty() || leader) {
         const pugi::xml_node last = fields.empty() ? leader : fields.back();
-        lo.changes.push_back({lo.end_of(last), 0, lo.indentation(last) + new_field});
+        state.changes.push_back({state.end_of(last), 0, state.indentation(last) + new_field});
       } else {
-        lo.set_content(node, std::string(record_name), new_field);
+        state.set_content(node, std::string(record_name), new_field);
       }
       continue;
     }
@@ -233,14 +233,14 @@ bool marc_xml_editor::edit(const marc_record& record, const std::vector<marc_edi
       return false;
     }
     if (edit.what == marc_edit::kind::replace) {
-      lo.set_content(subs[edit.subfield], subs[edit.subfield].name(), xml_escaped(edit.value));
+      state.set_content(subs[edit.subfield], subs[edit.subfield].name(), xml_escaped(edit.value));
     } else if (edit.subfield < subs.size()) {
       const pugi::xml_node next = subs[edit.subfield];
-      lo.changes.push_back({lo.start_of(next), 0, new_sub + lo.indentation(next)});
+      state.changes.push_back({state.start_of(next), 0, new_sub + state.indentation(next)});
     } else if (!subs.empty()) {
-      lo.changes.push_back({lo.end_of(subs.back()), 0, lo.indentation(subs.back()) + new_sub});
+      state.changes.push_back({state.end_of(subs.back()), 0, state.indentation(subs.back()) + new_sub});
     } else {
-      lo.set_content(field, field.name(), new_sub);
+      state.set_content(field, field.name(), new_sub);
     }
   }
   return true;

@@ -138,21 +138,21 @@ int run_sheet(const sheet_command_options& ao, const context& ctx) {
 }  // namespace
 
 command add_sheet_command(CLI::App& root, const context& ctx) {
-  auto lo = std::make_shared<sheet_command_options>();
+  auto options = std::make_shared<sheet_command_options>();
   auto* app = root.add_subcommand("sheet", sheet_description);
-  add_data_option(*app, lo->data_dir);
-  app->add_option("IN", lo->in, "the sheet to number")->required();
-  app->add_option("OUT", lo->out, "where the numbered sheet goes")->required();
-  app->add_option("--sheet", lo->sheet_name, "XLSX: the sheet to number (default: the first)");
-  app->add_option("--column", lo->numbering.column, "the name column: header text or number");
-  app->add_option("--pinyin-column", lo->numbering.pinyin_column, "a column holding the name's pinyin");
-  app->add_option("--into", lo->numbering.into, "the number column: header text or number (default 著者号)");
-  app->add_flag("--overwrite", lo->numbering.overwrite, "replace a number already in the number column");
-  app->add_option("--encoding", lo->encoding, "CSV: utf-8 (default) or gb18030");
-  add_reading_options(*app, lo->readings);
-  app->add_option("--jobs", lo->numbering.jobs, "threads that number the names (default: one per core)")
+  add_data_option(*app, options->data_dir);
+  app->add_option("IN", options->in, "the sheet to number")->required();
+  app->add_option("OUT", options->out, "where the numbered sheet goes")->required();
+  app->add_option("--sheet", options->sheet_name, "XLSX: the sheet to number (default: the first)");
+  app->add_option("--column", options->numbering.column, "the name column: header text or number");
+  app->add_option("--pinyin-column", options->numbering.pinyin_column, "a column holding the name's pinyin");
+  app->add_option("--into", options->numbering.into, "the number column: header text or number (default 著者号)");
+  app->add_flag("--overwrite", options->numbering.overwrite, "replace a number already in the number column");
+  app->add_option("--encoding", options->encoding, "CSV: utf-8 (default) or gb18030");
+  add_reading_options(*app, options->readings);
+  app->add_option("--jobs", options->numbering.jobs, "threads that number the names (default: one per core)")
       ->check(CLI::Range(std::size_t{1}, max_batch_jobs));
-  return {app, [lo, &ctx] { return run_sheet(*lo, ctx); }, sheet_usage};
+  return {app, [options, &ctx] { return run_sheet(*options, ctx); }, sheet_usage};
 }
 
 }  // namespace zzh::cli

@@ -43,27 +43,27 @@ marc_yaz_writer::~marc_yaz_writer() = default;
 bool marc_yaz_writer::ok() const { return m_impl->ok; }
 
 bool marc_yaz_writer::write(const marc_record& record, std::string& out) {
-  impl& lo = *m_impl;
-  yaz_marc_reset(lo.mt);
+  impl& state = *m_impl;
+  yaz_marc_reset(state.mt);
   int indicator_count = 0, identifier_length = 0, base_address = 0, len_width = 0, start_width = 0, impl_width = 0;
   std::string leader = record.leader;
   leader.resize(leader_size, ' ');
-  yaz_marc_set_leader(lo.mt, leader.c_str(), &indicator_count, &identifier_length, &base_address, &len_width, &start_width, &impl_width);
+  yaz_marc_set_leader(state.mt, leader.c_str(), &indicator_count, &identifier_length, &base_address, &len_width, &start_width, &impl_width);
   for (const auto& field : record.fields) {
     if (field.control) {
-      yaz_marc_add_controlfield(lo.mt, field.tag.c_str(), field.data.data(), field.data.size());
+      yaz_marc_add_controlfield(state.mt, field.tag.c_str(), field.data.data(), field.data.size());
       continue;
     }
-    yaz_marc_add_datafield(lo.mt, field.tag.c_str(), field.indicators.data(),
+    yaz_marc_add_datafield(state.mt, field.tag.c_str(), field.indicators.data(),
                            field.indicators.size());
     for (const auto& sub : field.subfields) {
       const std::string code_data = sub.code + sub.data;
-      yaz_marc_add_subfield(lo.mt, code_data.data(), code_data.size());
+      yaz_marc_add_subfield(state.mt, code_data.data(), code_data.size());
     }
   }
-  wrbuf_rewind(lo.buf);
-  if (yaz_marc_write_mode(lo.mt, lo.buf) != 0) return false;
-  out.append(wrbuf_buf(lo.buf), wrbuf_len(lo.buf));
+  wrbuf_rewind(state.buf);
+  if (yaz_marc_write_mode(state.mt, state.buf) != 0) return false;
+  out.append(wrbuf_buf(state.buf), wrbuf_len(state.buf));
   return true;
 }
 

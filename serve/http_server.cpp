@@ -42,11 +42,11 @@ bool from_this_machine(const httplib::Request& req) {
 }
 
 nlohmann::ordered_json origin_json(const table_origin& origin, long rows) {
-  nlohmann::ordered_json lo;
-  lo["file"] = u16_to_utf8(origin.label);
-  lo["bytes"] = origin.size;
-  lo["rows"] = rows;
-  return lo;
+  nlohmann::ordered_json table_info;
+  table_info["file"] = u16_to_utf8(origin.label);
+  table_info["bytes"] = origin.size;
+  table_info["rows"] = rows;
+  return table_info;
 }
 
 void add_cors(const serve_options& options, const httplib::Request& req, httplib::Response& res) {
@@ -123,28 +123,28 @@ http_server::http_server(served_tables& tables, serve_options options)
 http_server::~http_server() = default;
 
 void http_server::route() {
-  auto& lo = *m_server;
-  lo.Get("/api/v1/number",
+  auto& server = *m_server;
+  server.Get("/api/v1/number",
          [this](const httplib::Request& req, httplib::Response& res) { number_one(m_tables, req, res); });
-  lo.Post("/api/v1/numbers",
+  server.Post("/api/v1/numbers",
           [this](const httplib::Request& req, httplib::Response& res) {
             number_many(m_tables, m_options, req, res);
           });
-  lo.Get("/api/v1/health", [](const httplib::Request&, httplib::Response& res) {
+  server.Get("/api/v1/health", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(R"({"status":"ok"})", json_type);
   });
-  lo.Get("/api/v1/info", [this](const httplib::Request&, httplib::Response& res) {
+  server.Get("/api/v1/info", [this](const httplib::Request&, httplib::Response& res) {
     res.set_content(info_json(), json_type);
   });
-  lo.Get("/api/v1/openapi.json", [](const httplib::Request&, httplib::Response& res) {
+  server.Get("/api/v1/openapi.json", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(std::string(openapi_json()), json_type);
   });
-  lo.Post("/api/v1/reload",
+  server.Post("/api/v1/reload",
           [this](const httplib::Request& req, httplib::Response& res) { reload_request(*this, req, res); });
   // Cross-origin preflight: the answer's headers come from add_cors.
-  lo.Options("/api/v1/.*", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
+  server.Options("/api/v1/.*", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
   // The page (or the form) from memory at its two fixed paths; anything else is not found.
-  lo.Get("/.*", [this](const httplib::Request& req, httplib::Response& res) {
+  server.Get("/.*", [this](const httplib::Request& req, httplib::Response& res) {
     if (req.path != "/" && req.path != "/zzh.html") return send_error(res, 404, "not found");
     if (m_page)
       res.set_content(*m_page, "text/html; charset=utf-8");
@@ -154,7 +154,7 @@ void http_server::route() {
 
   // Every refusal of the library itself (a bad request line, a body over the limit, no route) gets
   // a JSON body too.
-  lo.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
+  server.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
     if (!res.body.empty()) return;
     // The library holds a form-encoded body (curl -d without a content type) to 8 KiB.
     if (res.status == 413 && req.get_header_value("Content-Type") == "application/x-www-form-urlencoded")
@@ -182,18 +182,18 @@ void http_server::route() {
     }
     send_error(res, res.status, reason);
   });
-  lo.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+  server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
     send_error(res, 500, "internal error");
   });
   // A client that asks before sending its body learns at once when the body is too large.
-  lo.set_expect_100_continue_handler([this](const httplib::Request& req, httplib::Response& res) {
+  server.set_expect_100_continue_handler([this](const httplib::Request& req, httplib::Response& res) {
     if (req.get_header_value<std::uint64_t>("Content-Length") > m_options.max_body) {
       send_error(res, 413, "the request body is too large");
       return 413;
     }
     return 100;
   });
-  lo.set_post_routing_handler(
+  server.set_post_routing_handler(
       [this](const httplib::Request& req, httplib::Response& res) { add_cors(m_options, req, res); });
 }
 

@@ -55,11 +55,11 @@ class cli_fixture : public ::testing::Test {
                            bool terminal = false, program_run run = zzh::cli::run_cli) {
     std::istringstream in(input);
     std::ostringstream out, err;
-    run_output lo;
-    lo.status = run(args, zzh::cli::context{in, out, err, terminal, m_dir.path()});
-    lo.out = out.str();
-    lo.err = err.str();
-    return lo;
+    run_output output;
+    output.status = run(args, zzh::cli::context{in, out, err, terminal, m_dir.path()});
+    output.out = out.str();
+    output.err = err.str();
+    return output;
   }
 
   /// The same with --data naming the folder.

@@ -66,10 +66,10 @@ TEST_F(run_cli, exit_status_names_the_kind_of_failure) {
       {{"unpack", (m_dir / "missing.dll").string(), (m_dir / "plain.txt").string()}, 1, "unpack failed"},
   };
   for (const auto& c : cases) {
-    const auto lo = run(c.args);
-    EXPECT_EQ(lo.status, c.status) << c.args.front();
-    EXPECT_NE(lo.err.find(c.err), std::string::npos) << c.args.front() << "\n" << lo.err;
-    EXPECT_EQ(lo.out, "") << c.args.front();
+    const auto result = run(c.args);
+    EXPECT_EQ(result.status, c.status) << c.args.front();
+    EXPECT_NE(result.err.find(c.err), std::string::npos) << c.args.front() << "\n" << result.err;
+    EXPECT_EQ(result.out, "") << c.args.front();
   }
   std::filesystem::remove(m_dir / "wincon.dll");
   const auto missing = run({"张三"});
@@ -89,21 +89,21 @@ TEST_F(run_cli, a_name_without_a_number_says_why_on_standard_error_only) {
       {repeated("张", 1001), "zzh: name 1: more than 1000 Chinese characters after preparation; not numbered\n"},
   };
   for (const auto& c : cases) {
-    const auto lo = run({"--", c.name});
-    EXPECT_EQ(lo.status, 0) << c.why;
-    EXPECT_EQ(lo.out, c.name + "\t\n") << c.why;
-    EXPECT_EQ(lo.err.rfind(c.why, 0), 0u) << lo.err;
-    EXPECT_EQ(count_of(lo.err, "\n"), 1u) << lo.err;
+    const auto result = run({"--", c.name});
+    EXPECT_EQ(result.status, 0) << c.why;
+    EXPECT_EQ(result.out, c.name + "\t\n") << c.why;
+    EXPECT_EQ(result.err.rfind(c.why, 0), 0u) << result.err;
+    EXPECT_EQ(count_of(result.err, "\n"), 1u) << result.err;
   }
   const auto numbered = run({"张三", "仉三"});
   EXPECT_EQ(numbered.err, "");
 }
 
 TEST_F(run_cli, a_polyphonic_surname_that_took_its_first_reading_is_reported_once) {
-  const auto lo = run({}, "曾国\n张三\n曾明\n曾三\n");
-  EXPECT_EQ(lo.status, 0);
-  EXPECT_EQ(lo.out, "曾国\tC100\n张三\tZ730\n曾明\tC100\n曾三\tC100\n");
-  EXPECT_EQ(lo.err, "zzh: line 1: polyphonic surname “曾” (ceng2, zeng1) took its first reading ceng2, here "
+  const auto result = run({}, "曾国\n张三\n曾明\n曾三\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "曾国\tC100\n张三\tZ730\n曾明\tC100\n曾三\tC100\n");
+  EXPECT_EQ(result.err, "zzh: line 1: polyphonic surname “曾” (ceng2, zeng1) took its first reading ceng2, here "
                     "and in every later name with this surname\n");
 }
 
@@ -117,12 +117,12 @@ TEST_F(run_cli, summary_ends_the_run_when_asked_for_or_on_a_terminal) {
     bool want;
   } cases[] = {{false, {}, false}, {false, {"--summary"}, true}, {true, {}, true}};
   for (const auto& c : cases) {
-    const auto lo = run(c.args, input, c.terminal);
-    EXPECT_EQ(lo.status, 0);
-    EXPECT_EQ(lo.out, "张三\tZ730\n曾国\tC100\nabc\t\n\uFFFD张\tZ700\n");
-    const bool has = lo.err.size() >= summary.size() && lo.err.ends_with(summary);
-    EXPECT_EQ(has, c.want) << c.terminal << "\n" << lo.err;
-    EXPECT_EQ(count_of(lo.err, "names,"), c.want ? 1u : 0u) << lo.err;
+    const auto result = run(c.args, input, c.terminal);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "张三\tZ730\n曾国\tC100\nabc\t\n\uFFFD张\tZ700\n");
+    const bool has = result.err.size() >= summary.size() && result.err.ends_with(summary);
+    EXPECT_EQ(has, c.want) << c.terminal << "\n" << result.err;
+    EXPECT_EQ(count_of(result.err, "names,"), c.want ? 1u : 0u) << result.err;
   }
 }
 
@@ -154,13 +154,13 @@ TEST_F(run_cli, bytes_that_are_no_gb18030_character_are_read_as_replacement_char
   // 0x81 0x20: a lead byte followed by a byte that no GB18030 character has second; 0xFF is no lead
   // byte; a lead byte at the line's end is cut short.
   const std::string input = "\x81\x20" + to_gb18030("张三") + "\n\xFF\n" + to_gb18030("张") + "\x81\n";
-  const auto lo = run({"--encoding", "gb18030"}, input);
-  EXPECT_EQ(lo.status, 0);
-  EXPECT_EQ(lo.out, "\uFFFD 张三\tZ730\n\uFFFD\t\n张\uFFFD\tZ700\n");
+  const auto result = run({"--encoding", "gb18030"}, input);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "\uFFFD 张三\tZ730\n\uFFFD\t\n张\uFFFD\tZ700\n");
   for (const char* where : {"zzh: line 1: not valid GB18030", "zzh: line 2: not valid GB18030",
                             "zzh: line 3: not valid GB18030"})
-    EXPECT_NE(lo.err.find(where), std::string::npos) << where << "\n" << lo.err;
-  EXPECT_EQ(lo.err.find("--encoding"), std::string::npos) << lo.err;
+    EXPECT_NE(result.err.find(where), std::string::npos) << where << "\n" << result.err;
+  EXPECT_EQ(result.err.find("--encoding"), std::string::npos) << result.err;
 }
 
 TEST_F(run_cli, table_build_packs_a_clean_table_says_what_it_wrote_and_export_gives_it_back) {
@@ -191,10 +191,10 @@ TEST_F(run_cli, table_build_packs_a_clean_table_says_what_it_wrote_and_export_gi
 
 TEST_F(run_cli, table_build_writes_nothing_when_the_table_has_a_problem) {
   const auto lsource = m_dir.write("own.tsv", "surname\treading\tsegment\tnumber\tsubtable\n张\tzhang1\tA\t100\t4\n");
-  const auto lo = run({"table", "build", lsource.string(), (m_dir / "own.dll").string()});
-  EXPECT_EQ(lo.status, 1);
-  EXPECT_NE(lo.err.find(":2: unknown sub-division table \"4\" (0, 2, 3, 5 or 10)\n"), std::string::npos) << lo.err;
-  EXPECT_NE(lo.err.find("zzh: 1 problem; "), std::string::npos) << lo.err;
+  const auto result = run({"table", "build", lsource.string(), (m_dir / "own.dll").string()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find(":2: unknown sub-division table \"4\" (0, 2, 3, 5 or 10)\n"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("zzh: 1 problem; "), std::string::npos) << result.err;
   EXPECT_FALSE(std::filesystem::exists(m_dir / "own.dll"));
 
   const struct {

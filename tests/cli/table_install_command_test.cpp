@@ -43,17 +43,17 @@ class table_install : public ::testing::Test {
     std::ostringstream out, err;
     zzh::cli::context ctx{in, out, err, false, m_dir / "bin"};
     ctx.env = {std::nullopt, (m_dir / "system").string(), (m_dir / "home").string()};
-    run_output lo;
-    lo.status = zzh::cli::run_cli(args, ctx);
-    lo.out = out.str();
-    lo.err = err.str();
-    return lo;
+    run_output output;
+    output.status = zzh::cli::run_cli(args, ctx);
+    output.out = out.str();
+    output.err = err.str();
+    return output;
   }
 
   std::string number_of(const std::string& name) {
-    const auto lo = run({name});
-    EXPECT_EQ(lo.status, 0) << lo.err;
-    return lo.out;
+    const auto result = run({name});
+    EXPECT_EQ(result.status, 0) << result.err;
+    return result.out;
   }
 
   std::filesystem::path user_folder() const { return m_dir / "home/.local/share/zzh"; }
@@ -89,8 +89,8 @@ TEST_F(table_install, own_table_changes_the_number_until_uninstalled) {
 TEST_F(table_install, a_container_is_installed_byte_for_byte) {
   const auto lsource = m_dir.write("own.tsv", own_table);
   ASSERT_EQ(run({"table", "build", lsource.string(), (m_dir / "own.dll").string()}).status, 0);
-  const auto lo = run({"table", "install", (m_dir / "own.dll").string()});
-  ASSERT_EQ(lo.status, 0) << lo.err;
+  const auto result = run({"table", "install", (m_dir / "own.dll").string()});
+  ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(m_dir.read("home/.local/share/zzh/wincon.dll"), m_dir.read("own.dll"));
   EXPECT_EQ(number_of("张三"), "张三\tZ100\n");
 }
@@ -112,9 +112,9 @@ TEST_F(table_install, a_bad_file_changes_nothing) {
   };
   for (const auto& c : cases) {
     const auto path = c.bytes.empty() ? m_dir / c.name : m_dir.write(c.name, c.bytes);
-    const auto lo = run({"table", "install", path.string()});
-    EXPECT_EQ(lo.status, 1) << c.name;
-    EXPECT_NE(lo.err.find(c.err), std::string::npos) << c.name << "\n" << lo.err;
+    const auto result = run({"table", "install", path.string()});
+    EXPECT_EQ(result.status, 1) << c.name;
+    EXPECT_NE(result.err.find(c.err), std::string::npos) << c.name << "\n" << result.err;
     EXPECT_EQ(user_files(), std::set<std::string>{"wincon.dll"}) << c.name;
     EXPECT_EQ(m_dir.read("home/.local/share/zzh/wincon.dll"), installed) << c.name;
   }
@@ -122,8 +122,8 @@ TEST_F(table_install, a_bad_file_changes_nothing) {
 }
 
 TEST_F(table_install, a_bad_file_creates_no_user_folder) {
-  const auto lo = run({"table", "install", m_dir.write("notes.txt", "just some notes\n").string()});
-  EXPECT_EQ(lo.status, 1);
+  const auto result = run({"table", "install", m_dir.write("notes.txt", "just some notes\n").string()});
+  EXPECT_EQ(result.status, 1);
   EXPECT_FALSE(std::filesystem::exists(m_dir / "home/.local"));
 }
 
@@ -150,9 +150,9 @@ TEST_F(table_install, info_names_the_files_in_use) {
 }
 
 TEST_F(table_install, version) {
-  const auto lo = run({"--version"});
-  EXPECT_EQ(lo.status, 0);
-  EXPECT_EQ(lo.out.rfind("zzh 1.", 0), 0u) << lo.out;
+  const auto result = run({"--version"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out.rfind("zzh 1.", 0), 0u) << result.out;
 }
 
 }  // namespace

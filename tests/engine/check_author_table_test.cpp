@@ -33,16 +33,16 @@ TEST(check_author_table, a_clean_table_gives_its_rows_and_counts) {
   std::string text = "\xEF\xBB\xBF" + std::string(header) + good_rows + "\n";
   for (std::size_t i = 0; (i = text.find('\n', i)) != std::string::npos; i += 2) text.insert(i, "\r");
   std::ostringstream err;
-  const auto lo = check(text, err);
+  const auto checked = check(text, err);
   EXPECT_EQ(err.str(), "");
-  EXPECT_EQ(lo.problems, 0);
-  EXPECT_EQ(lo.warnings, 0);
-  ASSERT_EQ(lo.rows.size(), 5u);
-  EXPECT_EQ(lo.surnames, 4);
-  EXPECT_EQ(lo.rows[3].segment, u"L");
-  EXPECT_EQ(lo.rows[3].main_number, 110);
-  EXPECT_EQ(lo.rows[3].subdivision_table, 5);
-  EXPECT_EQ(lo.rows[3].line, 5);
+  EXPECT_EQ(checked.problems, 0);
+  EXPECT_EQ(checked.warnings, 0);
+  ASSERT_EQ(checked.rows.size(), 5u);
+  EXPECT_EQ(checked.surnames, 4);
+  EXPECT_EQ(checked.rows[3].segment, u"L");
+  EXPECT_EQ(checked.rows[3].main_number, 110);
+  EXPECT_EQ(checked.rows[3].subdivision_table, 5);
+  EXPECT_EQ(checked.rows[3].line, 5);
 }
 
 TEST(check_author_table, every_problem_is_reported_with_its_line_and_no_rows_are_given) {
@@ -69,9 +69,9 @@ TEST(check_author_table, every_problem_is_reported_with_its_line_and_no_rows_are
   };
   for (const auto& c : cases) {
     std::ostringstream err;
-    const auto lo = check(std::string(header) + good_rows + c.row, err);
-    EXPECT_EQ(lo.problems, 1) << c.row << "\n" << err.str();
-    EXPECT_TRUE(lo.rows.empty()) << c.row;
+    const auto checked = check(std::string(header) + good_rows + c.row, err);
+    EXPECT_EQ(checked.problems, 1) << c.row << "\n" << err.str();
+    EXPECT_TRUE(checked.rows.empty()) << c.row;
     EXPECT_EQ(err.str().rfind(c.reason, 0), 0u) << c.row << "\n" << err.str();
   }
 }
@@ -118,11 +118,11 @@ TEST(check_author_table, a_missing_header_or_an_empty_table_is_refused) {
 
 TEST(check_author_table, a_reading_with_another_syllable_count_than_its_surname_is_a_warning) {
   std::ostringstream err;
-  const auto lo =
+  const auto checked =
       check(std::string(header) + "欧阳\tou1\tA\t8\t0\n欧阳\tou1\tB\t9\t0\n司\tsi1ma3\tA\t20\t0\n", err);
-  EXPECT_EQ(lo.problems, 0);
-  EXPECT_EQ(lo.rows.size(), 3u);
-  EXPECT_EQ(lo.warnings, 2) << "once per surname and reading, not per segment\n" << err.str();
+  EXPECT_EQ(checked.problems, 0);
+  EXPECT_EQ(checked.rows.size(), 3u);
+  EXPECT_EQ(checked.warnings, 2) << "once per surname and reading, not per segment\n" << err.str();
   EXPECT_EQ(err.str(),
             "t.tsv:2: warning: reading \"ou1\" has 1 syllable but surname 欧阳 has 2 characters\n"
             "t.tsv:4: warning: reading \"si1ma3\" has 2 syllables but surname 司 has 1 character\n");

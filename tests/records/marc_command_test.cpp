@@ -36,13 +36,13 @@ TEST_F(marc_command, numbers_equal_the_batch_for_the_same_names_and_readings) {
       {{"001", "", {}, "d"}, {"200", "1 ", {{"a", "Untitled"}}}},
   };
   m_dir.write("in.mrc", zzh::test::yaz_records(records, YAZ_MARC_ISO2709));
-  const auto lo = run({"marc", path("in.mrc"), path("out.mrc")});
-  ASSERT_EQ(lo.status, 0) << lo.err;
-  EXPECT_NE(lo.err.find("zzh: 4 records read, 3 numbered, 0 kept, 1 without name, 0 without number, 0 damaged"
+  const auto result = run({"marc", path("in.mrc"), path("out.mrc")});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.err.find("zzh: 4 records read, 3 numbered, 0 kept, 1 without name, 0 without number, 0 damaged"
                         ", 1 defaulted reading\n"),
             std::string::npos)
-      << lo.err;
-  EXPECT_NE(lo.err.find("zzh: record 4 at byte"), std::string::npos) << lo.err;
+      << result.err;
+  EXPECT_NE(result.err.find("zzh: record 4 at byte"), std::string::npos) << result.err;
   const auto hinted = jsonl_numbers({"--reading", "曾=zeng1", "曾国"});
   const auto plain = jsonl_numbers({"曾国", "张三著"});
   ASSERT_EQ(hinted.size(), 1u);
@@ -74,9 +74,9 @@ TEST_F(marc_command, one_record_is_counted_in_the_singular) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"marc", path("in.mrc"), path("out.mrc")},
         std::vector<std::string>{"marc", "--check", path("in.mrc")}}) {
-    const auto lo = run(args);
-    EXPECT_EQ(lo.status, 0) << lo.err;
-    EXPECT_NE(lo.err.find("zzh: 1 record read, "), std::string::npos) << lo.err;
+    const auto result = run(args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("zzh: 1 record read, "), std::string::npos) << result.err;
   }
 }
 
@@ -84,9 +84,9 @@ TEST_F(marc_command, an_unreadable_input_leaves_out_as_it_was) {
   const std::string good = zzh::test::yaz_records({{{"701", " 0", {{"a", "张三"}}}}}, YAZ_MARC_ISO2709);
   m_dir.write("in.mrc", good + good.substr(0, 30));
   m_dir.write("out.mrc", "old");
-  const auto lo = run({"marc", path("in.mrc"), path("out.mrc")});
-  EXPECT_EQ(lo.status, 1);
-  EXPECT_NE(lo.err.find("record 2 at byte " + std::to_string(good.size())), std::string::npos) << lo.err;
+  const auto result = run({"marc", path("in.mrc"), path("out.mrc")});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("record 2 at byte " + std::to_string(good.size())), std::string::npos) << result.err;
   EXPECT_EQ(m_dir.read("out.mrc"), "old");
   EXPECT_EQ(
       std::distance(std::filesystem::directory_iterator(m_dir.path()), std::filesystem::directory_iterator()),
@@ -103,19 +103,19 @@ TEST_F(marc_command, an_unreadable_input_leaves_out_as_it_was) {
       {{"marc", "--reading", "曾", path("in.mrc"), path("out.mrc")}, "--reading"},
   };
   for (const auto& c : usage) {
-    const auto result = run(c.args);
-    EXPECT_EQ(result.status, 2) << c.err;
-    EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+    const auto refused = run(c.args);
+    EXPECT_EQ(refused.status, 2) << c.err;
+    EXPECT_NE(refused.err.find(c.err), std::string::npos) << refused.err;
   }
 }
 
 TEST_F(marc_command, a_batch_reading_that_names_no_reading_says_so) {
-  const auto lo = run_in_folder({"--reading", "曾=ceng3", "曾国"});
-  EXPECT_EQ(lo.status, 0);
-  EXPECT_EQ(lo.out, "曾国\tC100\n");
-  EXPECT_NE(lo.err.find("zzh: name 1: the reading ceng3 is not one of 曾's (ceng2, zeng1); took ceng2"),
+  const auto result = run_in_folder({"--reading", "曾=ceng3", "曾国"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "曾国\tC100\n");
+  EXPECT_NE(result.err.find("zzh: name 1: the reading ceng3 is not one of 曾's (ceng2, zeng1); took ceng2"),
             std::string::npos)
-      << lo.err;
+      << result.err;
 }
 
 }  // namespace

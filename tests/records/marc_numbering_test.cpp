@@ -45,9 +45,9 @@ std::vector<marc_record> read_all(const std::string& bytes, marc_format format, 
 }
 
 std::vector<std::pair<std::string, std::string>> subfields_of(const marc_field& field) {
-  std::vector<std::pair<std::string, std::string>> lo;
-  for (const auto& s : field.subfields) lo.emplace_back(s.code, s.data);
-  return lo;
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (const auto& s : field.subfields) pairs.emplace_back(s.code, s.data);
+  return pairs;
 }
 
 // Every field but the 905s equal to the input's; the 905s as expected (empty: none).

@@ -27,9 +27,9 @@ class records_cli : public cli_fixture {
   // The numbers zzh --format jsonl gives, one per name.
   std::vector<std::string> jsonl_numbers(std::vector<std::string> args) {
     args.insert(args.begin(), {"--format", "jsonl"});
-    const auto lo = run_in_folder(args);
+    const auto result = run_in_folder(args);
     std::vector<std::string> numbers;
-    std::istringstream lines(lo.out);
+    std::istringstream lines(result.out);
     for (std::string line; std::getline(lines, line);)
       numbers.push_back(nlohmann::json::parse(line)["number"].get<std::string>());
     return numbers;

@@ -19,14 +19,14 @@ TEST_F(sheet_command, csv_in_utf8_or_gb18030_gets_the_batch_numbers) {
   ASSERT_EQ(numbers.size(), 2u);
   const std::string in = "著者,拼音,备注\r\n曾国,zeng guo,\"a,\r\nb\"\r\n张三,,\r\n";
   m_dir.write("in.csv", in);
-  const auto lo = run({"sheet", "--pinyin-column", "拼音", path("in.csv"), path("out.csv")});
-  ASSERT_EQ(lo.status, 0) << lo.err;
+  const auto result = run({"sheet", "--pinyin-column", "拼音", path("in.csv"), path("out.csv")});
+  ASSERT_EQ(result.status, 0) << result.err;
   const std::string want = "\xEF\xBB\xBF著者,拼音,备注,著者号\r\n曾国,zeng guo,\"a,\r\nb\"," +
                               numbers[0] + "\r\n张三,,," + numbers[1] + "\r\n";
   EXPECT_EQ(m_dir.read("out.csv"), want);
-  EXPECT_NE(lo.err.find("zzh: 2 rows read, 2 numbered, 0 kept, 0 without name, 0 without number\n"),
+  EXPECT_NE(result.err.find("zzh: 2 rows read, 2 numbered, 0 kept, 0 without name, 0 without number\n"),
             std::string::npos)
-      << lo.err;
+      << result.err;
 
   std::string gb_bytes, error;
   ASSERT_TRUE(zzh::convert_encoding(in, "UTF-8", "GB18030", gb_bytes, error));
@@ -53,8 +53,8 @@ TEST_F(sheet_command, xlsx_numbers_the_chosen_sheet_only) {
     worksheet_write_string(sheet, 1, 0, "张三", nullptr);
   }
   ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
-  const auto lo = run({"sheet", "--sheet", "二", path("in.xlsx"), path("out.xlsx")});
-  ASSERT_EQ(lo.status, 0) << lo.err;
+  const auto result = run({"sheet", "--sheet", "二", path("in.xlsx"), path("out.xlsx")});
+  ASSERT_EQ(result.status, 0) << result.err;
   // Regression: the workbook came out owner-only; it is an ordinary new file, as the input is.
   EXPECT_EQ(std::filesystem::status(m_dir / "out.xlsx").permissions(),
             std::filesystem::status(in).permissions());

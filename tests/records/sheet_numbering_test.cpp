@@ -17,12 +17,12 @@ namespace zzh::test {
 namespace {
 
 std::vector<std::vector<std::string>> texts_of(const sheet& table) {
-  std::vector<std::vector<std::string>> lo;
+  std::vector<std::vector<std::string>> rows;
   for (const auto& row : table.rows) {
-    lo.emplace_back();
-    for (const auto& cell : row) lo.back().push_back(cell.text);
+    rows.emplace_back();
+    for (const auto& cell : row) rows.back().push_back(cell.text);
   }
-  return lo;
+  return rows;
 }
 
 TEST(csv_sheet, round_trip_keeps_quotes_line_breaks_and_line_ends) {
