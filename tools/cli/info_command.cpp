@@ -41,7 +41,7 @@ bool describe(std::ostream& out, const char* label, const std::filesystem::path&
   }
   const auto lfull = std::filesystem::absolute(file, ec).lexically_normal();
   const auto size = std::filesystem::file_size(file, ec);
-  out << utf8_of_path(lfull) << " (" << (ec ? 0 : size) << " bytes)\n";
+  out << utf8_of_path(lfull) << " (" << count_text(ec ? 0 : static_cast<long>(size), "byte", "bytes") << ")\n";
   return true;
 }
 
