@@ -86,7 +86,9 @@ class batch_reader : public nlohmann::json_sax<json> {
     std::string what = e.what();
     const auto bracket = what.find("] ");
     if (bracket != std::string::npos) what.erase(0, bracket + 2);
-    return fail(400, "the body is not valid JSON: " + what);
+    // Its "last read" may stop inside a character ("[张" stops after the first byte of 张), and the
+    // error must stay UTF-8 to be written at all.
+    return fail(400, "the body is not valid JSON: " + utf8::replace_invalid(what));
   }
 
   bool failed() const { return m_failed; }

@@ -153,6 +153,8 @@ TEST_F(http_server_test, bad_requests_get_a_json_error_and_a_4xx_status) {
       {"invalid UTF-8 body", "POST", "/api/v1/numbers", "[\"\xE5\xBC\"]", 400, "not valid UTF-8"},
       {"broken JSON", "POST", "/api/v1/numbers", "[\"张三\",", 400, "not valid JSON"},
       {"lone surrogate", "POST", "/api/v1/numbers", R"(["\ud800"])", 400, "not valid JSON"},
+      {"a name without quotes", "POST", "/api/v1/numbers", "[张三]", 400, "not valid JSON"},
+      {"a broken escape before a name", "POST", "/api/v1/numbers", R"(["\u000张"])", 400, "not valid JSON"},
       {"not an array", "POST", "/api/v1/numbers", R"({"name":"张三"})", 400, "JSON array of names"},
       {"a number item", "POST", "/api/v1/numbers", R"(["张三",5])", 400, "item 2: expected a name"},
       {"nested item", "POST", "/api/v1/numbers", R"([["张三"]])", 400, "item 1: expected a name"},
