@@ -32,7 +32,7 @@ std::uint64_t text_prefix(std::u16string_view text) {
 
 }  // namespace
 
-void key_index::build(const table_rows& rows, int column) {
+void key_index::check_order(const table_rows& rows, int column) {
   const std::size_t row_count = rows.row_count();
   const auto text_of = [&](std::size_t r) { return rows.text_cell(r, column); };
   m_sorted = true;
@@ -45,7 +45,13 @@ void key_index::build(const table_rows& rows, int column) {
   m_rows.clear();
   m_rows.shrink_to_fit();
   m_slots.clear();
+  m_slots.shrink_to_fit();
+}
+
+void key_index::build_order(const table_rows& rows, int column) {
   if (m_sorted) return;
+  const std::size_t row_count = rows.row_count();
+  const auto text_of = [&](std::size_t r) { return rows.text_cell(r, column); };
 
   // The rows are grouped by text through a scratch hash, the groups put in the order of their texts,
   // and the rows laid out group by group, each group in file order; a hash of the distinct texts then

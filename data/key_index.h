@@ -47,8 +47,12 @@ struct key_range {
 
 class key_index {
  public:
-  /// Builds the order of the column's texts over all rows.
-  void build(const table_rows& rows, int column);
+  /// Finds out whether the column's texts already stand in order (one pass over the rows) and
+  /// forgets any order built before; an unsorted column's order waits for build_order.
+  void check_order(const table_rows& rows, int column);
+  /// Builds the order of an unsorted column's texts over all rows (nothing for a sorted one): the
+  /// costly part, which table_rows defers until lookups repay it.
+  void build_order(const table_rows& rows, int column);
 
   /// The file order already is the order of the texts (the readings of the author number table, the
   /// characters of the dictionary): position p is row p, and lookups bisect.

@@ -72,7 +72,8 @@ long reference_table::load_text(std::u16string_view text) {
 }
 
 bool reference_table::key_range_of(const comparison& part, key_range& range) const {
-  if (!m_use_indexes || !m_rows->is_key_column(part.column)) return false;
+  if (!m_use_indexes || !m_rows->is_key_column(part.column) || !m_rows->index_pays_off(part.column))
+    return false;
   const key_index& index = m_rows->index(part.column);
   range = part.op == comparison::kind::equals ? index.equal_range(*m_rows, part.column, part.value)
                                               : index.at_most_range(*m_rows, part.column, part.value);

@@ -11,7 +11,8 @@ table_rows::table_rows(const table_definition& definition)
     : m_definition(definition),
       m_column_count(definition.columns.size()),
       m_number_slot(definition.columns.size(), -1),
-      m_keys(definition.columns.size()) {
+      m_keys(definition.columns.size()),
+      m_deferred(std::make_unique<deferred_order[]>(definition.columns.size())) {
   int numbers = 0;
   for (std::size_t c = 0; c < m_column_count; ++c)
     if (m_definition.columns[c].kind == column_kind::number) m_number_slot[c] = numbers++;
@@ -24,9 +25,43 @@ int table_rows::column_index(std::string_view column) const {
   return -1;
 }
 
-void table_rows::build_indexes() {
+table_rows::table_rows(const table_rows& other)
+    : m_definition(other.m_definition),
+      m_column_count(other.m_column_count),
+      m_row_count(other.m_row_count),
+      m_pool(other.m_pool),
+      m_offsets(other.m_offsets),
+      m_number_slot(other.m_number_slot),
+      m_number_columns(other.m_number_columns),
+      m_numbers(other.m_numbers),
+      m_deferred(std::make_unique<deferred_order[]>(other.m_column_count)) {
+  // An order being built on another thread is not copied half-done: the copy takes the columns as
+  // checked and builds its own orders when it needs them.
+  m_keys.resize(m_column_count);
   for (std::size_t c = 0; c < m_column_count; ++c)
-    if (m_definition.columns[c].key) m_keys[c].build(*this, static_cast<int>(c));
+    if (m_definition.columns[c].key) m_keys[c].check_order(*this, static_cast<int>(c));
+}
+
+void table_rows::build_indexes() {
+  m_deferred = std::make_unique<deferred_order[]>(m_column_count);
+  for (std::size_t c = 0; c < m_column_count; ++c)
+    if (m_definition.columns[c].key) m_keys[c].check_order(*this, static_cast<int>(c));
+}
+
+void table_rows::build_deferred_order(int column) const {
+  deferred_order& deferred = m_deferred[static_cast<std::size_t>(column)];
+  std::call_once(deferred.once, [&] {
+    // The only change after loading; call_once publishes it to every thread that asks.
+    m_keys[static_cast<std::size_t>(column)].build_order(*this, column);
+    deferred.built.store(true, std::memory_order_release);
+  });
+}
+
+bool table_rows::index_pays_off(int column) const {
+  if (m_keys[static_cast<std::size_t>(column)].sorted()) return true;
+  deferred_order& deferred = m_deferred[static_cast<std::size_t>(column)];
+  if (deferred.built.load(std::memory_order_acquire)) return true;
+  return deferred.lookups.fetch_add(1, std::memory_order_relaxed) + 1 >= lookups_before_order;
 }
 
 table_rows::text_pool& table_rows::text_pool::operator=(const text_pool& other) {

@@ -3,13 +3,17 @@
 
 // The loaded rows of one reference table with the indexes of its key columns. A loader (tsv_reader)
 // fills them once; from then on they are immutable and shared, through std::shared_ptr<const
-// table_rows>, by every view (reference_table) that filters and reads them: no view copies a row,
-// and nothing in here changes after loading, so views on many threads need no lock.
+// table_rows>, by every view (reference_table) that filters and reads them: no view copies a row.
+// The one thing that happens after loading is the order of an unsorted key column, built once, on
+// whichever thread first needs it, under a once-flag: views on many threads need no lock of their
+// own.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +26,9 @@ class table_rows {
  public:
   /// No rows yet.
   explicit table_rows(const table_definition& definition);
+  /// The rows and the indexes as built; a column whose order was deferred is deferred in the copy too.
+  table_rows(const table_rows& other);
+  table_rows& operator=(const table_rows&) = delete;
 
   const table_definition& definition() const { return m_definition; }
   std::size_t row_count() const { return m_row_count; }
@@ -44,10 +51,23 @@ class table_rows {
                      static_cast<std::size_t>(m_number_slot[static_cast<std::size_t>(column)])];
   }
 
-  /// The index of a key column (built by build_indexes).
-  const key_index& index(int column) const { return m_keys[static_cast<std::size_t>(column)]; }
+  /// The index of a key column, its order built first if it was deferred (once, on any thread).
+  const key_index& index(int column) const {
+    const key_index& key = m_keys[static_cast<std::size_t>(column)];
+    if (!key.sorted() && !m_deferred[static_cast<std::size_t>(column)].built.load(std::memory_order_acquire))
+      build_deferred_order(column);
+    return key;
+  }
 
-  /// Orders the key columns once all rows are in; a loader calls it last.
+  /// Whether a lookup on a key column should go through its index. Always for a column whose texts
+  /// stand in order; for another, once its order is built, and it is built at the lookups_before_order-th
+  /// lookup: building it costs about as much as a few passes over every row, which a run that
+  /// numbers a name or two never repays, while a batch repays it at once. Counts this lookup.
+  bool index_pays_off(int column) const;
+  static constexpr std::uint32_t lookups_before_order = 4;
+
+  /// Checks the order of the key columns once all rows are in (building an unsorted column's order
+  /// is deferred, see index_pays_off); a loader calls it last.
   void build_indexes();
 
  private:
@@ -86,7 +106,18 @@ class table_rows {
   std::vector<int> m_number_slot;  // per column: its place among the number columns, or -1
   std::size_t m_number_columns = 0;
   std::vector<std::int32_t> m_numbers;  // the values of the number columns, row-major
-  std::vector<key_index> m_keys;        // per column; built for key columns only
+  // Per column, for key columns only; an unsorted column's order is built when it pays off.
+  mutable std::vector<key_index> m_keys;
+
+  // The deferred order of an unsorted key column: built once, and the lookups counted until then.
+  struct deferred_order {
+    std::once_flag once;
+    std::atomic<bool> built{false};
+    std::atomic<std::uint32_t> lookups{0};
+  };
+  void build_deferred_order(int column) const;
+  // Per column; the flags change after loading, the rows and everything else above do not.
+  mutable std::unique_ptr<deferred_order[]> m_deferred;
 };
 
 }  // namespace zzh

@@ -3,6 +3,8 @@
 
 #include "util/text_utils.h"
 
+#include <cstdint>
+
 #include "util/utf8_decoder.h"
 
 namespace zzh {
@@ -106,21 +108,21 @@ std::string u16_to_utf8(std::u16string_view text) {
 }
 
 std::size_t utf8_size(std::u16string_view text) {
-  std::size_t size = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (c < 0x80) {
-      size += 1;
-    } else if (c < 0x800) {
-      size += 2;
-    } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-               text[i + 1] <= 0xDFFF) {
-      size += 4;
-      ++i;
-    } else {
-      size += 3;  // the rest of the plane, and a lone surrogate as U+FFFD
-    }
+  // One byte per unit, one more from U+0080 and another from U+0800 (a loop the compiler turns into
+  // vector code); a surrogate unit counts three, as the U+FFFD of a lone one does, and a pair's four
+  // bytes are its two units' six less two.
+  std::size_t size = text.size();
+  std::uint32_t surrogates = 0;
+  for (const char16_t c : text) {
+    size += static_cast<std::size_t>(c >= 0x80) + static_cast<std::size_t>(c >= 0x800);
+    surrogates += static_cast<std::uint32_t>((c & 0xF800) == 0xD800);
   }
+  if (surrogates > 0)
+    for (std::size_t i = 0; i + 1 < text.size(); ++i)
+      if (text[i] >= 0xD800 && text[i] <= 0xDBFF && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        size -= 2;
+        ++i;
+      }
   return size;
 }
 

@@ -8,9 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "data/reference_table.h"
@@ -188,4 +192,53 @@ TEST(reference_table_index, a_load_after_filtering_applies_the_condition_to_all_
   ASSERT_EQ(t.row_count(), 2);
   EXPECT_EQ(t.get_number("stored_number", 2), 3);
   EXPECT_EQ(t.find_row(zzh::equals(zzh::author_column::segment, u"H"), 1, t.row_count()), 2);
+}
+
+// An unsorted key column's order costs a few passes over the rows, so it is built only at the
+// lookup that makes it pay off; a column already in order is looked up through its index at once.
+TEST(reference_table_index, an_unsorted_columns_order_waits_for_the_lookups_that_repay_it) {
+  zzh::reference_table t(zzh::author_table_definition());
+  t.load_text(u"王\twang2\tA\t1\t0\n王\twang2\tH\t3\t0\n张\tzhang1\tA\t2\t0\n");  // words out of order
+  const zzh::table_rows& rows = *t.rows();
+  for (std::uint32_t lookup = 1; lookup < zzh::table_rows::lookups_before_order; ++lookup) {
+    EXPECT_FALSE(rows.index_pays_off(zzh::author_column::word)) << "lookup " << lookup;
+    EXPECT_TRUE(rows.index_pays_off(zzh::author_column::reading)) << "lookup " << lookup;
+  }
+  EXPECT_TRUE(rows.index_pays_off(zzh::author_column::word));
+  EXPECT_TRUE(rows.index_pays_off(zzh::author_column::word));  // and from then on
+}
+
+// Views on many threads over fresh rows: every thread's lookups count, one of them builds the order
+// while the others still pass over the rows or wait for it, and every answer is the pass's answer.
+// (Under -DZZH_SANITIZE=thread this is also the race check of the deferred order.)
+TEST(reference_table_index, views_on_many_threads_share_one_deferred_order) {
+  std::string text;
+  for (int r = 0; r < 3000; ++r)
+    text += (r % 3 ? "王" : "张") + std::to_string(r % 97) + "\twang2\tA\t" + std::to_string(r) + "\t0\n";
+  zzh::reference_table scanned(zzh::author_table_definition());
+  scanned.use_indexes(false);
+  scanned.load_text(zzh::u16(text));
+  std::vector<std::pair<long, std::int32_t>> want;  // rows and the first row's number, per word
+  for (int w = 0; w < 97; ++w) {
+    scanned.select(zzh::equals(zzh::author_column::word, zzh::u16("张" + std::to_string(w))));
+    want.emplace_back(scanned.row_count(), scanned.get_number("stored_number", 1).value_or(-1));
+  }
+  zzh::reference_table shared(zzh::author_table_definition());
+  shared.load_text(zzh::u16(text));
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      zzh::reference_table view = shared;
+      for (int i = 0; i < 97; ++i) {
+        const int w = (i + 13 * t) % 97;
+        view.select(zzh::equals(zzh::author_column::word, zzh::u16("张" + std::to_string(w))));
+        if (want[static_cast<std::size_t>(w)] !=
+            std::make_pair(view.row_count(), view.get_number("stored_number", 1).value_or(-1)))
+          ++wrong;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
