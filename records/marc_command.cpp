@@ -137,9 +137,7 @@ int run_marc(const marc_command_options& ao, const context& ctx) {
                        {"defaulted", diff.defaulted ? "yes" : "no"}});
     }
     const bool written = writer.finish();
-    ctx.err << "zzh: " << count_text(run.counts.read, "record read", "records read") << ", "
-            << run.checked << " checked, " << run.differences.size() << " differing, "
-            << run.counts.without_name << " without name, " << run.counts.damaged << " damaged\n";
+    ctx.err << "zzh: " << check_summary(run) << '\n';
     return written ? 0 : 1;
   }
   marc_run run;

@@ -455,4 +455,11 @@ std::string marc_summary(const marc_counts& counts) {
   return line;
 }
 
+std::string check_summary(const marc_run& run) {
+  return count_text(run.counts.read, "record read", "records read") + ", " + std::to_string(run.checked) +
+         " checked, " + std::to_string(run.differences.size()) + " differing, " +
+         std::to_string(run.counts.without_name) + " without name, " + std::to_string(run.counts.damaged) +
+         " damaged";
+}
+
 }  // namespace zzh

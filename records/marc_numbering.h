@@ -115,4 +115,7 @@ marc_run check_marc(std::istream& input, std::size_t input_size, const marc_opti
 /// ", 1 defaulted reading" and ", 1 hint naming no reading" when there were such.
 std::string marc_summary(const marc_counts& counts);
 
+/// The summary of a check: "4 records read, 3 checked, 1 differing, 1 without name, 0 damaged".
+std::string check_summary(const marc_run& run);
+
 }  // namespace zzh
