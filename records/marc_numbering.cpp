@@ -275,7 +275,10 @@ marc_run run(const marc_input& input, const marc_options& options, session& numb
   // read and their names numbered on the runner's workers, each with its own session over the
   // shared tables and, for ISO 2709, its own parser. On one worker each record is written as soon
   // as it is read, while it is still in the processor's cache.
-  batch_runner<record_work> runner(numbering.shared_tables(), batch_jobs(options.jobs));
+  // A record read into its fields takes several times its bytes: chunks of 16 KiB of records keep
+  // the window of records under way at some megabytes on any count of workers.
+  batch_runner<record_work> runner(numbering.shared_tables(), batch_jobs(options.jobs),
+                                   {1024, std::size_t{1} << 14});
   std::vector<std::unique_ptr<marc_iso2709_parser>> parsers(runner.workers());
   // An unreadable record ends the run: nothing after it is read, and nothing more is taken.
   const auto read = [&](record_work& work) {
