@@ -4,8 +4,8 @@
 // The ISO 2709 reading of zzh marc on hostile records: lengths past the end, directories that do
 // not end, zero-length entries, stray separators. The first byte chooses the records' character
 // set, the rest is the file. Every record the directory parser reads as regular must be one YAZ
-// reads without a remark, to the same length, leader, fields and subfields; and the reader takes
-// any file apart without reading outside it.
+// reads without a remark, to the same length, leader, fields and subfields, and edited as from its
+// own directory; and the reader takes any file apart without reading outside it.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "records/iso2709_editor.h"
 #include "records/iso2709_parser.h"
 #include "records/marc_reader.h"
 
@@ -55,6 +57,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!parser.parse(ours) || !parser.parse_with_yaz(theirs) || theirs.damaged ||
         !same_fields(ours, theirs)) {
       std::fprintf(stderr, "regular record read otherwise by YAZ (%s)\n", theirs.damage.c_str());
+      std::abort();
+    }
+    // The editor reads the directory from what the parser found, as it would read it itself.
+    std::vector<zzh::marc_edit> edits;
+    for (std::size_t i = 0; i < ours.fields.size(); ++i)
+      if (!ours.fields[i].control)
+        edits.push_back(
+            {ours.fields[i].subfields.empty() ? zzh::marc_edit::kind::insert : zzh::marc_edit::kind::replace,
+             i,
+             0,
+             {},
+             "e",
+             "Z123"});
+    edits.push_back({zzh::marc_edit::kind::add_field, ours.fields.size(), 0, "905", "e", "Z123"});
+    zzh::marc_record walked = ours;
+    walked.regular = false;
+    std::string error_ours, error_walked;
+    if (zzh::edit_iso2709(ours, edits, error_ours) != zzh::edit_iso2709(walked, edits, error_walked) ||
+        error_ours != error_walked) {
+      std::fprintf(stderr, "the edit from the parsed directory differs\n");
       std::abort();
     }
   }

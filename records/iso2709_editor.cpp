@@ -86,7 +86,12 @@ std::string edit_iso2709(const marc_record& record, const std::vector<marc_edit>
   entries.clear();
   moves.clear();
   edited.clear();
-  for (std::size_t p = leader_size; p + entry_size < base_address; p += entry_size) {
+  if (record.regular) {
+    // Read from this very directory when the record was read: its entries as they lie.
+    for (const iso2709_field& field : record.structure.fields)
+      entries.push_back({field.tag.of(raw), field.bytes.size, field.bytes.at - base_address, {}, false, {}});
+  }
+  for (std::size_t p = leader_size; !record.regular && p + entry_size < base_address; p += entry_size) {
     directory_entry entry;
     entry.tag = raw.substr(p, 3);
     entry.rest = raw.substr(p + 3 + len_width + start_width, impl_width);

@@ -94,6 +94,7 @@ bool parse_iso2709(std::string_view record, iso2709_structure& structure) {
     const std::size_t at = base + start;
     const std::size_t end = at + length - 1;  // the field terminator
     if (record[end] != field_terminator) return false;
+    field.bytes = {at, length};
     field.control = record[entry] == '0' && record[entry + 1] == '0';
     if (field.control) {
       // YAZ remarks on a control field that is only its terminator.

@@ -30,6 +30,7 @@ struct iso2709_subfield {
 
 struct iso2709_field {
   byte_range tag;
+  byte_range bytes;       // all of the field, its terminator last
   bool control = false;   // 00X: data only
   byte_range indicators;  // data fields
   byte_range data;        // control fields

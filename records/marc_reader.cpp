@@ -145,7 +145,6 @@ struct marc_iso2709_parser::impl {
   yaz_marc_t mt = yaz_marc_create();
   yaz_iconv_t cd = nullptr;
   WRBUF line = wrbuf_alloc();
-  iso2709_structure structure;
   ~impl() {
     wrbuf_destroy(line);
     yaz_marc_destroy(mt);  // leaves cd open
@@ -180,13 +179,14 @@ bool marc_iso2709_parser::parse(marc_record& record) {
   record.damaged = false;
   record.damage.clear();
   const std::string_view raw = record.raw;
-  if (!parse_iso2709(raw, state.structure)) {
+  record.regular = parse_iso2709(raw, record.structure);
+  if (!record.regular) {
     if (!read_with_yaz(state.mt, state.line, record)) return false;
   } else {
     // The fields and subfields are reused, so that a long run does not allocate per record.
-    record.fields.resize(state.structure.fields.size());
+    record.fields.resize(record.structure.fields.size());
     for (std::size_t i = 0; i < record.fields.size(); ++i) {
-      const iso2709_field& from = state.structure.fields[i];
+      const iso2709_field& from = record.structure.fields[i];
       marc_field& field = record.fields[i];
       field.tag.assign(from.tag.of(raw));
       field.control = from.control;
@@ -200,7 +200,7 @@ bool marc_iso2709_parser::parse(marc_record& record) {
       field.indicators.assign(from.indicators.of(raw));
       field.subfields.resize(from.count);
       for (std::size_t k = 0; k < from.count; ++k) {
-        const iso2709_subfield& sub = state.structure.subfields[from.first + k];
+        const iso2709_subfield& sub = record.structure.subfields[from.first + k];
         field.subfields[k].code.assign(sub.code.of(raw));
         state.text(sub.data.of(raw), field.subfields[k].data);
       }
@@ -212,6 +212,7 @@ bool marc_iso2709_parser::parse(marc_record& record) {
 }
 
 bool marc_iso2709_parser::parse_with_yaz(marc_record& record) {
+  record.regular = false;
   record.damaged = false;
   record.damage.clear();
   if (!read_with_yaz(m_impl->mt, m_impl->line, record)) return false;
@@ -344,6 +345,7 @@ bool marc_reader::next(marc_record& record, bool fields) {
   record.gap.clear();
   record.damaged = false;
   record.damage.clear();
+  record.regular = false;
   if (state.format == marc_format::iso2709) {
     std::string_view available = state.window(1);
     while (!available.empty() && is_gap(available.front())) {

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "records/iso2709_parser.h"
+
 namespace zzh {
 
 enum class marc_format { iso2709, marcxml };
@@ -36,14 +38,18 @@ struct marc_record {
   std::size_t position = 0;  // 1 for the first record of the file
   std::size_t offset = 0;    // ISO 2709: byte offset of the record in the file
   long line = 0;             // MARCXML: line of the record element
-  std::string raw;          // ISO 2709: the record's bytes; MARCXML: empty
-  std::string gap;          // ISO 2709: white space between the previous record and this one
+  std::string raw;           // ISO 2709: the record's bytes; MARCXML: empty
+  std::string gap;           // ISO 2709: white space between the previous record and this one
   std::string leader;
   std::vector<marc_field> fields;
   /// YAZ read the record but found it faulty (a directory entry past the end, a field without its
   /// terminator ...); damage holds YAZ's first remark. Such a record is only copied.
   bool damaged = false;
   std::string damage;
+  /// ISO 2709 read from its directory (a regular record): where each field and subfield lies in
+  /// raw, so that the editor need not read the directory again.
+  bool regular = false;
+  iso2709_structure structure;
   /// The data of the control field with this tag (e.g. "001"), or "".
   std::string_view control(std::string_view tag) const;
 };
