@@ -235,10 +235,14 @@ std::u16string number_for_split(const std::u16string& surname, const std::u16str
       if (another) ++distinct;
     });
     if (distinct > 1) {
-      reading_question question{surname, {}};
-      each_listed_reading(
-          [&](std::u16string_view reading, bool) { question.readings.emplace_back(reading); });
-      const std::u16string answer = chooser ? chooser(reading_list(question)) : std::u16string();
+      // Without a chooser (a batch without hints) nobody is asked and no list is needed.
+      std::u16string answer;
+      if (chooser) {
+        reading_question question{surname, {}};
+        each_listed_reading(
+            [&](std::u16string_view reading, bool) { question.readings.emplace_back(reading); });
+        answer = chooser(reading_list(question));
+      }
       if (answer.empty()) {
         surname_reading = cell_view(author_table, author_column::reading, 1);
         append_line(process,
