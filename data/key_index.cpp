@@ -34,13 +34,20 @@ std::uint64_t text_prefix(std::u16string_view text) {
 
 void key_index::check_order(const table_rows& rows, int column) {
   const std::size_t row_count = rows.row_count();
-  const auto text_of = [&](std::size_t r) { return rows.text_cell(r, column); };
   m_sorted = true;
-  for (std::size_t r = 1; r < row_count && m_sorted; ++r) {
-    const std::u16string_view text = text_of(r), before = text_of(r - 1);
-    // Most neighbours differ in their first code unit already.
-    m_sorted = !text.empty() && !before.empty() && text[0] != before[0] ? before[0] < text[0]
-                                                                        : !text_less(text, before);
+  std::u16string_view before = row_count > 0 ? rows.text_cell(0, column) : std::u16string_view();
+  for (std::size_t r = 1; r < row_count; ++r) {
+    const std::u16string_view text = rows.text_cell(r, column);
+    // before <= text in code-unit order (text_less), compared in place: neighbours mostly part
+    // within their first few units.
+    const std::size_t common = std::min(before.size(), text.size());
+    std::size_t i = 0;
+    while (i < common && before[i] == text[i]) ++i;
+    if (i < common ? text[i] < before[i] : text.size() < before.size()) {
+      m_sorted = false;
+      break;
+    }
+    before = text;
   }
   m_rows.clear();
   m_rows.shrink_to_fit();
