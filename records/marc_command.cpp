@@ -5,7 +5,6 @@
 // CNMARC/UNIMARC or MARC21) read and written with YAZ; zzh marc --check IN lists the records whose
 // existing number differs from the table's.
 
-#include <CLI/CLI.hpp>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,6 +19,7 @@
 #include "records/progress_bar.h"
 #include "records/record_commands.h"
 #include "records/records_help.h"
+#include "tools/cli/command_line.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/reading_options.h"
 #include "tools/cli/tables.h"
@@ -162,28 +162,30 @@ int run_marc(const marc_command_options& ao, const context& ctx) {
 
 command add_marc_command(CLI::App& root, const context& ctx) {
   auto options = std::make_shared<marc_command_options>();
-  auto* app = root.add_subcommand("marc", marc_description);
+  auto* app = &add_command(root, "marc", marc_description);
   add_data_option(*app, options->data_dir);
-  app->add_option("IN", options->in, "records to number")->required();
-  app->add_option("OUT", options->out, "where the numbered records go");
-  app->add_flag("--marc21", options->marc21, "MARC21 defaults: --name 100a,110a,245c --into 090b");
-  app->add_option("--name", options->names,
-                  "where the name is: field/subfield pairs in order (CNMARC 701a,711a,200f)");
-  app->add_option("--into", options->into, "where the number goes (CNMARC 905e)");
-  app->add_option("--pinyin", options->pinyin,
-                  "where the name's pinyin is (default: $9 of a 7XX name heading; none)");
-  app->add_flag("--overwrite", options->overwrite, "replace a number already in the target subfield");
-  app->add_flag("--check", options->check, "write nothing; list records whose number differs from the table's");
-  app->add_option("--from-format", options->from_format, "auto, iso2709 or marcxml")
-      ->check(CLI::IsMember({"auto", "iso2709", "marcxml"}));
-  app->add_option("--to-format", options->to_format, "same, iso2709 or marcxml")
-      ->check(CLI::IsMember({"same", "iso2709", "marcxml"}));
-  app->add_option("--encoding", options->encoding, "the records' character set: utf-8, gbk or gb18030");
-  app->add_option("--to-encoding", options->to_encoding, "the output's character set (default: the input's)");
+  add_option(*app, "IN", options->in, "records to number").required();
+  add_option(*app, "OUT", options->out, "where the numbered records go");
+  add_flag(*app, "--marc21", options->marc21, "MARC21 defaults: --name 100a,110a,245c --into 090b");
+  add_option(*app, "--name", options->names,
+             "where the name is: field/subfield pairs in order (CNMARC 701a,711a,200f)");
+  add_option(*app, "--into", options->into, "where the number goes (CNMARC 905e)");
+  add_option(*app, "--pinyin", options->pinyin,
+             "where the name's pinyin is (default: $9 of a 7XX name heading; none)");
+  add_flag(*app, "--overwrite", options->overwrite, "replace a number already in the target subfield");
+  add_flag(*app, "--check", options->check,
+           "write nothing; list records whose number differs from the table's");
+  add_option(*app, "--from-format", options->from_format, "auto, iso2709 or marcxml")
+      .check_member({"auto", "iso2709", "marcxml"});
+  add_option(*app, "--to-format", options->to_format, "same, iso2709 or marcxml")
+      .check_member({"same", "iso2709", "marcxml"});
+  add_option(*app, "--encoding", options->encoding, "the records' character set: utf-8, gbk or gb18030");
+  add_option(*app, "--to-encoding", options->to_encoding,
+             "the output's character set (default: the input's)");
   add_format_option(*app, options->format);
   add_reading_options(*app, options->readings);
-  app->add_option("--jobs", options->jobs, "threads that number names (default: one per processor)")
-      ->check(CLI::Range(std::size_t{1}, max_batch_jobs));
+  add_option(*app, "--jobs", options->jobs, "threads that number names (default: one per processor)")
+      .check_range(std::size_t{1}, max_batch_jobs);
   return {app, [options, &ctx] { return run_marc(*options, ctx); }, marc_usage};
 }
 

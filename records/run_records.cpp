@@ -3,25 +3,25 @@
 
 #include "records/run_records.h"
 
-#include <CLI/CLI.hpp>
-
 #include "records/record_commands.h"
+#include "tools/cli/command_line.h"
 
 namespace zzh::cli {
 
 int run_records(const std::vector<std::string>& args, const context& ctx) {
   // Named "zzh", as its commands are run, so that `zzh marc --help` reads as zzh's own.
-  CLI::App app{"zzh-records - the record and sheet commands of zzh (zzh marc, zzh sheet)", "zzh"};
-  app.require_subcommand(1);
-  app.set_version_flag("--version", std::string("zzh-records ") + ZZH_VERSION);
+  command_line line("zzh-records - the record and sheet commands of zzh (zzh marc, zzh sheet)", "zzh");
+  auto& app = line.root();
+  require_commands(app, 1, 1);
+  line.set_version(std::string("zzh-records ") + ZZH_VERSION);
   const command commands[] = {
       add_marc_command(app, ctx),
       add_sheet_command(app, ctx),
   };
   std::string footer;
   for (const auto& command : commands) footer += command.usage;
-  app.footer(footer + exit_status_help);
-  return run_commands(app, commands, args, ctx);
+  line.set_footer(footer + exit_status_help);
+  return line.run(commands, args, ctx);
 }
 
 }  // namespace zzh::cli

@@ -3,7 +3,6 @@
 
 // zzh sheet IN OUT: numbers the rows of a spreadsheet, CSV (UTF-8 or GB18030) or XLSX.
 
-#include <CLI/CLI.hpp>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -17,6 +16,7 @@
 #include "records/records_help.h"
 #include "records/sheet.h"
 #include "records/sheet_numbering.h"
+#include "tools/cli/command_line.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/reading_options.h"
 #include "tools/cli/tables.h"
@@ -139,19 +139,21 @@ int run_sheet(const sheet_command_options& ao, const context& ctx) {
 
 command add_sheet_command(CLI::App& root, const context& ctx) {
   auto options = std::make_shared<sheet_command_options>();
-  auto* app = root.add_subcommand("sheet", sheet_description);
+  auto* app = &add_command(root, "sheet", sheet_description);
   add_data_option(*app, options->data_dir);
-  app->add_option("IN", options->in, "the sheet to number")->required();
-  app->add_option("OUT", options->out, "where the numbered sheet goes")->required();
-  app->add_option("--sheet", options->sheet_name, "XLSX: the sheet to number (default: the first)");
-  app->add_option("--column", options->numbering.column, "the name column: header text or number");
-  app->add_option("--pinyin-column", options->numbering.pinyin_column, "a column holding the name's pinyin");
-  app->add_option("--into", options->numbering.into, "the number column: header text or number (default 著者号)");
-  app->add_flag("--overwrite", options->numbering.overwrite, "replace a number already in the number column");
-  app->add_option("--encoding", options->encoding, "CSV: utf-8 (default) or gb18030");
+  add_option(*app, "IN", options->in, "the sheet to number").required();
+  add_option(*app, "OUT", options->out, "where the numbered sheet goes").required();
+  add_option(*app, "--sheet", options->sheet_name, "XLSX: the sheet to number (default: the first)");
+  add_option(*app, "--column", options->numbering.column, "the name column: header text or number");
+  add_option(*app, "--pinyin-column", options->numbering.pinyin_column, "a column holding the name's pinyin");
+  add_option(*app, "--into", options->numbering.into,
+             "the number column: header text or number (default 著者号)");
+  add_flag(*app, "--overwrite", options->numbering.overwrite,
+           "replace a number already in the number column");
+  add_option(*app, "--encoding", options->encoding, "CSV: utf-8 (default) or gb18030");
   add_reading_options(*app, options->readings);
-  app->add_option("--jobs", options->numbering.jobs, "threads that number the names (default: one per core)")
-      ->check(CLI::Range(std::size_t{1}, max_batch_jobs));
+  add_option(*app, "--jobs", options->numbering.jobs, "threads that number the names (default: one per core)")
+      .check_range(std::size_t{1}, max_batch_jobs);
   return {app, [options, &ctx] { return run_sheet(*options, ctx); }, sheet_usage};
 }
 

@@ -7,7 +7,6 @@
 
 #include <unistd.h>
 
-#include <CLI/CLI.hpp>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -16,6 +15,7 @@
 #include "data/data_location.h"
 #include "serve/run_service.h"
 #include "serve/serve_help.h"
+#include "tools/cli/command_line.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/tables.h"
 #include "util/text_utils.h"
@@ -45,22 +45,21 @@ int run_serve(serve_command_options& options, const context& ctx) {
 void add_serve_options(CLI::App* app, serve_command_options* options) {
   add_data_option(*app, options->data_dir);
   auto& service = options->service;
-  app->add_option("--listen", options->listen,
-                  "address and port (default 127.0.0.1:8080; port 0: any free)");
-  app->add_option(
-      "--page", options->page,
-      "the built browser page zzh.html to serve at / (default: zzh.html found as the data files are)");
-  app->add_option("--threads", service.threads, "connections served at once (default 1024)")
-      ->check(CLI::Range(std::size_t{1}, std::size_t{100000}));
-  app->add_option("--allow-origin", service.allowed_origins,
-                  "an origin whose pages may call the API from a browser (\"*\": any); repeatable");
-  app->add_option("--max-body", service.max_body, "largest request body in bytes (default 1048576)")
-      ->check(CLI::PositiveNumber);
-  app->add_option("--max-names", service.max_names, "most names in one batch request (default 1000)")
-      ->check(CLI::PositiveNumber);
-  app->add_option("--timeout", service.timeout_seconds,
-                  "seconds a client may be idle or slow before it is disconnected (default 5)")
-      ->check(CLI::Range(1, 3600));
+  add_option(*app, "--listen", options->listen,
+             "address and port (default 127.0.0.1:8080; port 0: any free)");
+  add_option(*app, "--page", options->page,
+             "the built browser page zzh.html to serve at / (default: zzh.html found as the data files are)");
+  add_option(*app, "--threads", service.threads, "connections served at once (default 1024)")
+      .check_range(std::size_t{1}, std::size_t{100000});
+  add_option(*app, "--allow-origin", service.allowed_origins,
+             "an origin whose pages may call the API from a browser (\"*\": any); repeatable");
+  add_option(*app, "--max-body", service.max_body, "largest request body in bytes (default 1048576)")
+      .check_positive();
+  add_option(*app, "--max-names", service.max_names, "most names in one batch request (default 1000)")
+      .check_positive();
+  add_option(*app, "--timeout", service.timeout_seconds,
+             "seconds a client may be idle or slow before it is disconnected (default 5)")
+      .check_range(1, 3600);
 }
 
 }  // namespace
@@ -72,17 +71,9 @@ int main(int argc, char** argv) {
                               zzh::program_folder(argc > 0 ? argv[0] : nullptr)};
   zzh::cli::serve_command_options options;
   // Named as zzh runs it, so that `zzh serve --help` reads as it always has.
-  CLI::App app{zzh::cli::serve_description, "zzh serve"};
-  zzh::cli::add_serve_options(&app, &options);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return app.exit(e, ctx.out, ctx.err) == 0 ? 0 : 2;
-  }
-  try {
-    return zzh::cli::run_serve(options, ctx);
-  } catch (const std::exception& e) {
-    ctx.err << "zzh: " << e.what() << "\n";
-    return 1;
-  }
+  zzh::cli::command_line line(zzh::cli::serve_description, "zzh serve");
+  zzh::cli::add_serve_options(&line.root(), &options);
+  const zzh::cli::command commands[] = {
+      {&line.root(), [&options, &ctx] { return zzh::cli::run_serve(options, ctx); }, ""}};
+  return line.run(commands, std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), ctx);
 }

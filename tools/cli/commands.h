@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: MIT
 
 // The commands of zzh, one file each, and what they share with the commands of zzh-records: the
-// streams and facts of one run (context), the shape in which a command hands itself to run_cli (or
-// run_records) and the parsing and running of a program's command line (run_commands).
+// streams and facts of one run (context) and the shape in which a command hands itself to run_cli
+// (or run_records); a command declares its options through command_line.h.
 //
 // Adding a command (info, table install, ...):
 //  1. Write tools/cli/NAME_command.cpp with one function
@@ -25,9 +25,7 @@
 #include <functional>
 #include <istream>
 #include <ostream>
-#include <span>
 #include <string>
-#include <vector>
 
 #include "data/data_location.h"
 
@@ -64,13 +62,6 @@ struct command {
 /// The last lines of every program's help.
 inline constexpr const char* exit_status_help =
     "\nExit status: 0 ok, 1 the data could not be loaded or a step failed, 2 usage error.";
-
-/// Parses args (without the program name) into app, whose subcommands are those of commands, and
-/// runs the command named, or commands.front() when none was (zzh's numbering, the root's own).
-/// Returns its exit status; --help and --version print on ctx.out and return 0, a usage error
-/// returns 2 with the reason on ctx.err, an exception 1 after "zzh: ..." on ctx.err.
-int run_commands(CLI::App& app, std::span<const command> commands, const std::vector<std::string>& args,
-                 const context& ctx);
 
 /// zzh [--data DIR] [--format tsv|jsonl] [--encoding utf-8|gb18030] [--summary] [NAME ...]: the root.
 command add_number_command(CLI::App& root, const context& ctx);

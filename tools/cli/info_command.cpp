@@ -4,13 +4,13 @@
 // zzh info: the version, the two data files in use (full path and size, or missing), whether the
 // author number table is the shipped one, and the folders the files are looked up in.
 
-#include <CLI/CLI.hpp>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
 
 #include "engine/session.h"
+#include "tools/cli/command_line.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/tables.h"
 #include "util/text_utils.h"
@@ -77,7 +77,7 @@ int run_info(const std::string& data_dir, const context& ctx) {
 
 command add_info_command(CLI::App& root, const context& ctx) {
   auto data_dir = std::make_shared<std::string>();
-  auto* app = root.add_subcommand("info", "the version and the data files in use");
+  auto* app = &add_command(root, "info", "the version and the data files in use");
   add_data_option(*app, *data_dir);
   return {app, [data_dir, &ctx] { return run_info(*data_dir, ctx); }, usage};
 }

@@ -3,9 +3,9 @@
 
 #include "tools/cli/line_reader.h"
 
-#include <CLI/CLI.hpp>
 #include <utf8.h>
 
+#include "tools/cli/command_line.h"
 #include "util/text_utils.h"
 
 namespace zzh::cli {
@@ -17,15 +17,12 @@ constexpr std::string_view replacement_utf8 = "\xEF\xBF\xBD";
 }  // namespace
 
 void add_encoding_option(CLI::App& app, input_encoding& encoding) {
-  app.add_option_function<std::string>(
-         "--encoding",
-         [&encoding](const std::string& name) {
-           encoding = name == "gb18030" ? input_encoding::gb18030 : input_encoding::utf8;
-         },
-                 "encoding of standard input: utf-8 (default), or gb18030 for text saved by Chinese "
-                 "Windows programs")
-      ->type_name("utf-8|gb18030")
-      ->transform(CLI::IsMember({"utf-8", "utf8", "gb18030"}, CLI::ignore_case).description(""));
+  add_word_option(app, "--encoding",
+                  "encoding of standard input: utf-8 (default), or gb18030 for text saved by Chinese "
+                  "Windows programs",
+                  "utf-8|gb18030", {"utf-8", "utf8", "gb18030"}, [&encoding](const std::string& name) {
+                    encoding = name == "gb18030" ? input_encoding::gb18030 : input_encoding::utf8;
+                  });
 }
 
 std::u16string_view encoding_name(input_encoding encoding) {

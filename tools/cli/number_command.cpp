@@ -4,7 +4,6 @@
 // zzh [NAME ...]: numbers each name given, or each line of standard input, through one session.
 // Rows go to standard output; what the user should know about the names goes to standard error.
 
-#include <CLI/CLI.hpp>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "engine/batch_runner.h"
 #include "engine/reading_hints.h"
 #include "engine/session.h"
+#include "tools/cli/command_line.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/line_reader.h"
 #include "tools/cli/reading_options.h"
@@ -164,12 +164,12 @@ command add_number_command(CLI::App& root, const context& ctx) {
   add_data_option(root, lo_options->data_dir);
   add_format_option(root, lo_options->format);
   add_encoding_option(root, lo_options->encoding);
-  root.add_flag("--summary", lo_options->summary, "end with a one-line summary on standard error");
+  add_flag(root, "--summary", lo_options->summary, "end with a one-line summary on standard error");
   add_reading_options(root, lo_options->readings);
-  root.add_option("--jobs", lo_options->jobs, "threads that number names (default: one per core)")
-      ->check(CLI::Range(std::size_t{1}, max_batch_jobs));
-  root.add_option("NAME", lo_options->names,
-                  "author names to number (default: one per line on standard input)");
+  add_option(root, "--jobs", lo_options->jobs, "threads that number names (default: one per core)")
+      .check_range(std::size_t{1}, max_batch_jobs);
+  add_option(root, "NAME", lo_options->names,
+             "author names to number (default: one per line on standard input)");
   return {&root, [lo_options, &ctx] { return run_numbering(*lo_options, ctx); }, usage};
 }
 

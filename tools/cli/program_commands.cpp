@@ -5,13 +5,13 @@
 
 #include <unistd.h>
 
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
 #include <system_error>
 
+#include "tools/cli/command_line.h"
 #include "util/text_utils.h"
 
 namespace zzh::cli {
@@ -82,14 +82,12 @@ int run_program(const program_command& which, const std::vector<std::string>& ar
 }
 
 command add_program_command(CLI::App& parent, const program_command& which, const context& ctx) {
-  auto* app = parent.add_subcommand(which.name, which.description);
   // The program parses its own options, --help among them.
-  app->set_help_flag();
-  app->allow_extras();
+  auto* app = &add_pass_on_command(parent, which.name, which.description);
   return {app,
           [app, &which, &ctx] {
             auto program_args = words_of(which);
-            const auto rest = app->remaining();
+            const auto rest = passed_on_args(*app);
             program_args.insert(program_args.end(), rest.begin(), rest.end());
             return run_program(which, program_args, ctx);
           },

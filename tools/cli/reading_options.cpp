@@ -3,18 +3,16 @@
 
 #include "tools/cli/reading_options.h"
 
-#include <CLI/CLI.hpp>
-
+#include "tools/cli/command_line.h"
 #include "util/text_utils.h"
 
 namespace zzh::cli {
 
 void add_reading_options(CLI::App& app, reading_options& options) {
-  app.add_option(
-         "--reading", options.pairs,
-         "the reading of a polyphonic surname for every name of the batch, e.g. 翟=zhai2 (repeatable)")
-      ->allow_extra_args(false);
-  app.add_option("--readings", options.file, "a file of SURNAME=READING lines, one per surname");
+  add_option(app, "--reading", options.pairs,
+             "the reading of a polyphonic surname for every name of the batch, e.g. 翟=zhai2 (repeatable)")
+      .one_value_each_time();
+  add_option(app, "--readings", options.file, "a file of SURNAME=READING lines, one per surname");
 }
 
 bool load_reading_hints(const reading_options& options, reading_hints& hints, const context& ctx) {

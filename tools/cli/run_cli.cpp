@@ -3,11 +3,9 @@
 
 #include "tools/cli/run_cli.h"
 
-#include <CLI/CLI.hpp>
-
-#include "tools/cli/program_commands.h"
-
 #include "data/data_location.h"
+#include "tools/cli/command_line.h"
+#include "tools/cli/program_commands.h"
 
 namespace zzh::cli {
 
@@ -15,11 +13,12 @@ int run_cli(const std::vector<std::string>& args, const context& ctx) {
   // A command of another program runs it straight away, with zzh's arguments as they came.
   if (const auto* program = program_command_for(args)) return run_program(*program, args, ctx);
 
-  CLI::App app{"zzh - author numbers (著者号) after the General Chinese Author Number Table", "zzh"};
-  app.require_subcommand(0, 1);
-  app.set_version_flag("--version", std::string("zzh ") + ZZH_VERSION);
-  auto* table = app.add_subcommand("table", "bring your own author number table");
-  table->require_subcommand(1);
+  command_line line("zzh - author numbers (著者号) after the General Chinese Author Number Table", "zzh");
+  auto& app = line.root();
+  require_commands(app, 0, 1);
+  line.set_version(std::string("zzh ") + ZZH_VERSION);
+  auto* table = &add_command(app, "table", "bring your own author number table");
+  require_commands(*table, 1, 1);
 
   // The root's numbering first: its usage opens the help text.
   const command commands[] = {
@@ -37,9 +36,9 @@ int run_cli(const std::vector<std::string>& args, const context& ctx) {
   };
   std::string footer;
   for (const auto& command : commands) footer += command.usage;
-  app.footer(footer + exit_status_help);
+  line.set_footer(footer + exit_status_help);
   // The parsed subcommand runs; the root (numbering) runs when none was given.
-  return run_commands(app, commands, args, ctx);
+  return line.run(commands, args, ctx);
 }
 
 int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {

@@ -4,7 +4,6 @@
 // zzh table build SOURCE WINCON: checks a library's own table in the human form and packs it into a
 // container, with the main numbers stored as the engine decodes them.
 
-#include <CLI/CLI.hpp>
 #include <memory>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "data/file_io.h"
 #include "engine/check_author_table.h"
 #include "engine/pack_author_table.h"
+#include "tools/cli/command_line.h"
 #include "tools/cli/commands.h"
 #include "util/text_utils.h"
 
@@ -55,9 +55,9 @@ int run_table_build(const build_files& files, const context& ctx) {
 
 command add_table_build_command(CLI::App& table, const context& ctx) {
   auto files = std::make_shared<build_files>();
-  auto* app = table.add_subcommand("build", "validate a human-readable table and pack it");
-  app->add_option("SOURCE", files->source)->required();
-  app->add_option("WINCON", files->wincon)->required();
+  auto* app = &add_command(table, "build", "validate a human-readable table and pack it");
+  add_option(*app, "SOURCE", files->source).required();
+  add_option(*app, "WINCON", files->wincon).required();
   return {app, [files, &ctx] { return run_table_build(*files, ctx); },
           "  zzh table build SOURCE WINCON validate a human-readable table and pack it\n"};
 }

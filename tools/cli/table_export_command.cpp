@@ -4,13 +4,13 @@
 // zzh table export WINCON SOURCE: writes a container's table in the human form that table build
 // reads, with the main numbers decoded.
 
-#include <CLI/CLI.hpp>
 #include <memory>
 #include <string>
 
 #include "data/decode_container.h"
 #include "data/file_io.h"
 #include "engine/pack_author_table.h"
+#include "tools/cli/command_line.h"
 #include "tools/cli/commands.h"
 #include "util/text_utils.h"
 
@@ -46,9 +46,9 @@ int run_table_export(const export_files& files, const context& ctx) {
 
 command add_table_export_command(CLI::App& table, const context& ctx) {
   auto files = std::make_shared<export_files>();
-  auto* app = table.add_subcommand("export", "write a container's table in the human-readable form");
-  app->add_option("WINCON", files->wincon)->required();
-  app->add_option("SOURCE", files->source)->required();
+  auto* app = &add_command(table, "export", "write a container's table in the human-readable form");
+  add_option(*app, "WINCON", files->wincon).required();
+  add_option(*app, "SOURCE", files->source).required();
   return {app, [files, &ctx] { return run_table_export(*files, ctx); },
           "  zzh table export WINCON SOURCE\n"
           "                                write a container's table in the human-readable form\n"};

@@ -7,7 +7,6 @@
 // its final name and renamed over it, so that a program starting meanwhile reads the old table or the
 // new one, never half of one; a bad FILE changes nothing.
 
-#include <CLI/CLI.hpp>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -18,6 +17,7 @@
 #include "data/file_io.h"
 #include "engine/check_author_table.h"
 #include "engine/pack_author_table.h"
+#include "tools/cli/command_line.h"
 #include "tools/cli/commands.h"
 #include "util/text_utils.h"
 
@@ -80,8 +80,8 @@ int run_install(const std::string& file, const context& ctx) {
 
 command add_table_install_command(CLI::App& table, const context& ctx) {
   auto file = std::make_shared<std::string>();
-  auto* app = table.add_subcommand("install", "check a table of your own and install it for this user");
-  app->add_option("FILE", *file, "a container, or a human-readable table as table build reads")->required();
+  auto* app = &add_command(table, "install", "check a table of your own and install it for this user");
+  add_option(*app, "FILE", *file, "a container, or a human-readable table as table build reads").required();
   return {app, [file, &ctx] { return run_install(*file, ctx); },
           "  zzh table install FILE        check FILE (a container or a human-readable table) and put it\n"
           "                                into the user's data folder, used before the shipped table\n"};

@@ -4,12 +4,12 @@
 // zzh table uninstall: removes the table that "zzh table install" put into the user's data folder,
 // so that the shipped table is used again.
 
-#include <CLI/CLI.hpp>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "data/data_location.h"
+#include "tools/cli/command_line.h"
 #include "tools/cli/commands.h"
 #include "util/text_utils.h"
 
@@ -42,7 +42,7 @@ int run_uninstall(const context& ctx) {
 }  // namespace
 
 command add_table_uninstall_command(CLI::App& table, const context& ctx) {
-  auto* app = table.add_subcommand("uninstall", "remove the table installed for this user");
+  auto* app = &add_command(table, "uninstall", "remove the table installed for this user");
   return {app, [&ctx] { return run_uninstall(ctx); },
           "  zzh table uninstall           remove it again: the shipped table is used\n"};
 }

@@ -3,8 +3,7 @@
 
 #include "tools/cli/tables.h"
 
-#include <CLI/CLI.hpp>
-
+#include "tools/cli/command_line.h"
 #include "util/text_utils.h"
 
 namespace zzh::cli {
@@ -19,7 +18,7 @@ data_files find_data_files(const std::string& data_dir, const context& ctx) {
 }
 
 void add_data_option(CLI::App& app, std::string& data_dir) {
-  app.add_option("--data", data_dir, "read wincon.dll and chinaword.txt from this folder only");
+  add_option(app, "--data", data_dir, "read wincon.dll and chinaword.txt from this folder only");
 }
 
 std::shared_ptr<const loaded_tables> open_tables(const std::string& data_dir, const context& ctx) {

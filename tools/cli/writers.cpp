@@ -3,8 +3,9 @@
 
 #include "tools/cli/writers.h"
 
-#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
+
+#include "tools/cli/command_line.h"
 
 namespace zzh::cli {
 
@@ -16,14 +17,10 @@ constexpr std::size_t buffer_size = 1u << 16;
 }  // namespace
 
 void add_format_option(CLI::App& app, output_format& format) {
-  app.add_option_function<std::string>(
-         "--format",
-         [&format](const std::string& name) {
-           format = name == "jsonl" ? output_format::jsonl : output_format::tsv;
-         },
-         "output format: tsv (default) or jsonl")
-      ->type_name("tsv|jsonl")
-      ->transform(CLI::IsMember({"tsv", "jsonl"}, CLI::ignore_case).description(""));
+  add_word_option(app, "--format", "output format: tsv (default) or jsonl", "tsv|jsonl", {"tsv", "jsonl"},
+                  [&format](const std::string& name) {
+                    format = name == "jsonl" ? output_format::jsonl : output_format::tsv;
+                  });
 }
 
 row_writer::row_writer(std::ostream& out, output_format format) : m_out(out), m_format(format) {}
