@@ -14,7 +14,6 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,7 +37,7 @@ struct batch_chunking {
 };
 
 /// One worker of a batch: its own session, and its own result that every name it numbers reuses.
-class batch_worker {
+class alignas(64) batch_worker {
  public:
   batch_worker(std::shared_ptr<const loaded_tables> tables, std::size_t index);
 
@@ -171,15 +170,16 @@ class batch_runner {
     if (flush) flush();
   }
 
-  // The worker of that index, made on first use (on its own thread).
+  // The worker of that index, made on first use on its own thread, apart from the others: its
+  // result is written with every name, and no other worker's reads may share its cache lines.
   batch_worker& worker(std::size_t index) {
     auto& slot = m_workers[index];
-    if (!slot) slot.emplace(m_tables, index);
+    if (!slot) slot = std::make_unique<batch_worker>(m_tables, index);
     return *slot;
   }
 
   std::shared_ptr<const loaded_tables> m_tables;
-  std::vector<std::optional<batch_worker>> m_workers;
+  std::vector<std::unique_ptr<batch_worker>> m_workers;
   batch_chunking m_chunking;
 };
 
