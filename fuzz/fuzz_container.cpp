@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -51,12 +52,19 @@ std::u16string code_units(std::string_view bytes) {
   return text;
 }
 
+// The run's own input files, written plainly: only the decoder's output needs to reach the disk.
+void put(const std::filesystem::path& file, std::string_view bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  check(static_cast<bool>(out), "input written");
+}
+
 void decode_file(std::string_view bytes) {
   const auto lsrc = work_dir() / "wincon.dll";
   const auto ldec = work_dir() / "temprundata.dll";
   constexpr std::string_view sentinel = "left by an earlier run";
-  check(static_cast<bool>(zzh::write_file_bytes(lsrc, bytes)), "container written");
-  check(static_cast<bool>(zzh::write_file_bytes(ldec, sentinel)), "sentinel written");
+  put(lsrc, bytes);
+  put(ldec, sentinel);
   int warnings = 0;
   const zzh::warning_sink warn = [&warnings](const std::u16string&, const std::u16string&) { ++warnings; };
   const bool ok =
