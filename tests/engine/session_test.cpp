@@ -171,22 +171,22 @@ TEST(session, sessions_on_several_threads_answer_as_one_thread) {
 // A batch numbers every name into one result: each answer is that of a new result, whatever name
 // came before (a polyphonic surname, a name too long to number, an empty one).
 TEST(session, a_result_used_again_answers_as_a_new_one) {
-  zzh::session lo_session(zzh::test::hint_tables());
-  std::vector<std::u16string> lo_names;
-  for (const char* ls_name : names) lo_names.push_back(u16(ls_name));
-  lo_names.push_back(std::u16string(zzh::batch_length_limit + 1, u'张'));
-  const zzh::question_chooser lo_chooser = [](const zzh::reading_question& ao_question) {
-    return ao_question.surname == u"翟" ? std::u16string(u"zhai2") : std::u16string();
+  zzh::session numbering(zzh::test::hint_tables());
+  std::vector<std::u16string> batch;
+  for (const char* name : names) batch.push_back(u16(name));
+  batch.push_back(std::u16string(zzh::batch_length_limit + 1, u'张'));
+  const zzh::question_chooser chooser = [](const zzh::reading_question& question) {
+    return question.surname == u"翟" ? std::u16string(u"zhai2") : std::u16string();
   };
-  zzh::number_result lo_reused;
-  for (int li_round = 0; li_round < 2; ++li_round) {
-    for (const auto& ls_name : lo_names) {
-      const zzh::number_result lo_new = lo_session.number_in_batch(ls_name, lo_chooser);
-      lo_session.number_in_batch(ls_name, lo_chooser, lo_reused);
-      EXPECT_TRUE(answer_of(lo_reused) == answer_of(lo_new)) << zzh::u16_to_utf8(ls_name.substr(0, 8));
-      EXPECT_EQ(lo_reused.over_limit, lo_new.over_limit);
+  zzh::number_result reused;
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& name : batch) {
+      const zzh::number_result fresh = numbering.number_in_batch(name, chooser);
+      numbering.number_in_batch(name, chooser, reused);
+      EXPECT_TRUE(answer_of(reused) == answer_of(fresh)) << zzh::u16_to_utf8(name.substr(0, 8));
+      EXPECT_EQ(reused.over_limit, fresh.over_limit);
     }
-    std::reverse(lo_names.begin(), lo_names.end());
+    std::reverse(batch.begin(), batch.end());
   }
 }
 
