@@ -160,17 +160,17 @@ int run_numbering(const number_options& options, const context& ctx) {
 }  // namespace
 
 command add_number_command(CLI::App& root, const context& ctx) {
-  auto lo_options = std::make_shared<number_options>();
-  add_data_option(root, lo_options->data_dir);
-  add_format_option(root, lo_options->format);
-  add_encoding_option(root, lo_options->encoding);
-  add_flag(root, "--summary", lo_options->summary, "end with a one-line summary on standard error");
-  add_reading_options(root, lo_options->readings);
-  add_option(root, "--jobs", lo_options->jobs, "threads that number names (default: one per core)")
+  auto options = std::make_shared<number_options>();
+  add_data_option(root, options->data_dir);
+  add_format_option(root, options->format);
+  add_encoding_option(root, options->encoding);
+  add_flag(root, "--summary", options->summary, "end with a one-line summary on standard error");
+  add_reading_options(root, options->readings);
+  add_option(root, "--jobs", options->jobs, "threads that number names (default: one per core)")
       .check_range(std::size_t{1}, max_batch_jobs);
-  add_option(root, "NAME", lo_options->names,
+  add_option(root, "NAME", options->names,
              "author names to number (default: one per line on standard input)");
-  return {&root, [lo_options, &ctx] { return run_numbering(*lo_options, ctx); }, usage};
+  return {&root, [options, &ctx] { return run_numbering(*options, ctx); }, usage};
 }
 
 }  // namespace zzh::cli
