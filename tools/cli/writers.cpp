@@ -4,8 +4,10 @@
 #include "tools/cli/writers.h"
 
 #include <nlohmann/json.hpp>
+#include <utf8.h>
 
 #include "tools/cli/command_line.h"
+#include "util/json_text.h"
 
 namespace zzh::cli {
 
@@ -29,9 +31,20 @@ row_writer::~row_writer() { finish(); }
 
 void append_row(std::string& rows, output_format format, std::initializer_list<field> fields) {
   if (format == output_format::jsonl) {
-    nlohmann::ordered_json row;
-    for (const auto& field : fields) row[std::string(field.name)] = field.value;
-    rows += row.dump();
+    // Written as text, the bytes the JSON library's dump() gave for the same object; no tree per row.
+    rows += '{';
+    bool first = true;
+    for (const auto& field : fields) {
+      // A value that is not UTF-8 fails as it always did, with the JSON library's own error.
+      if (!utf8::is_valid(field.value.begin(), field.value.end()))
+        (void)nlohmann::json(std::string(field.value)).dump();
+      if (!first) rows += ',';
+      append_json_string(rows, field.name);
+      rows += ':';
+      append_json_string(rows, field.value);
+      first = false;
+    }
+    rows += '}';
   } else {
     bool first = true;
     for (const auto& field : fields) {

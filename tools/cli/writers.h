@@ -40,7 +40,8 @@ class row_writer {
   row_writer(const row_writer&) = delete;
   row_writer& operator=(const row_writer&) = delete;
 
-  /// Appends one row. Values must be valid UTF-8 (the JSON form throws otherwise).
+  /// Appends one row. Values must be valid UTF-8 (the JSON form throws otherwise, with the JSON
+  /// library's error).
   void write(std::initializer_list<field> fields);
   /// Appends rows made by append_row with this writer's format.
   void write_rows(std::string_view rows);
