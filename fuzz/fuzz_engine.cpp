@@ -41,7 +41,7 @@ struct tables {
 };
 
 tables& shipped() {
-  static tables loaded = [] {
+  static tables shipped_tables = [] {
     tables loaded;
     if (loaded.author_table.load_rows(zzh::path_from_utf8(ZZH_SHIPPED_PLAIN)) < 1 ||
         loaded.dictionary.load_rows(zzh::path_from_utf8(ZZH_REFDATA "/chinaword.txt")) < 1) {
@@ -61,16 +61,16 @@ tables& shipped() {
     loaded.alphabet.erase(std::unique(loaded.alphabet.begin(), loaded.alphabet.end()), loaded.alphabet.end());
     return loaded;
   }();
-  return loaded;
+  return shipped_tables;
 }
 
 bool is_digit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // ^[A-Z]?[0-9]{3,}(\.91)?$
-bool is_author_number(std::u16string_view ls) {
-  if (ls.ends_with(u".91")) ls.remove_suffix(3);
-  if (!ls.empty() && ls.front() >= u'A' && ls.front() <= u'Z') ls.remove_prefix(1);
-  return ls.size() >= 3 && std::all_of(ls.begin(), ls.end(), is_digit);
+bool is_author_number(std::u16string_view number) {
+  if (number.ends_with(u".91")) number.remove_suffix(3);
+  if (!number.empty() && number.front() >= u'A' && number.front() <= u'Z') number.remove_prefix(1);
+  return number.size() >= 3 && std::all_of(number.begin(), number.end(), is_digit);
 }
 
 // Answers with the k-th listed reading (k from 1), checking the list's form on the way.

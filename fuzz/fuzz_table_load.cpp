@@ -56,10 +56,10 @@ std::vector<std::vector<std::u16string>> model_rows(std::u16string_view text, st
   return rows;
 }
 
-using model = std::vector<std::vector<std::u16string>>;
+using model_table = std::vector<std::vector<std::u16string>>;
 
 // The rows of the model that meet every (column, kind, value) part, in file order.
-std::vector<std::size_t> model_filter(const model& model, const zzh::condition& cond) {
+std::vector<std::size_t> model_filter(const model_table& model, const zzh::condition& cond) {
   std::vector<std::size_t> rows;
   for (std::size_t r = 0; r < model.size(); ++r) {
     bool meets = true;
@@ -75,7 +75,7 @@ std::vector<std::size_t> model_filter(const model& model, const zzh::condition& 
 
 // Filters both tables (through the indexes and by a plain pass) with cond and compares what they
 // show with the model: the same rows in file order, and the same answer from find over a part of them.
-void check_condition(zzh::reference_table& table, zzh::reference_table& plain, const model& model,
+void check_condition(zzh::reference_table& table, zzh::reference_table& plain, const model_table& model,
                      const zzh::condition& cond, const zzh::condition& probe) {
   const auto& def = table.definition();
   check(table.set_condition(cond) && table.select() && plain.set_condition(cond) && plain.select(),
@@ -118,7 +118,7 @@ void load(const zzh::table_definition& def, std::string_view bytes, bool pieces)
   } else {
     loaded = table.load_text(zzh::utf8_to_u16(bytes));
   }
-  const model model = model_rows(zzh::utf8_to_u16(bytes), def.columns.size());
+  const model_table model = model_rows(zzh::utf8_to_u16(bytes), def.columns.size());
   check(loaded == static_cast<long>(model.size()), "one row per non-blank line");
   check(table.row_count() == loaded, "all rows visible after loading");
   for (long r = 1; r <= loaded; ++r) {
