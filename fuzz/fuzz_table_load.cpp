@@ -123,11 +123,11 @@ void load(const zzh::table_definition& def, std::string_view bytes, bool pieces)
   check(table.row_count() == loaded, "all rows visible after loading");
   for (long r = 1; r <= loaded; ++r) {
     for (std::size_t c = 0; c < def.columns.size(); ++c) {
-      const auto& lcol = def.columns[c];
-      const auto text = table.get_text(lcol.name, r);
-      const auto number = table.get_number(lcol.name, r);
+      const auto& column = def.columns[c];
+      const auto text = table.get_text(column.name, r);
+      const auto number = table.get_number(column.name, r);
       check(text.has_value() && number.has_value(), "every row has every column");
-      if (lcol.kind == zzh::column_kind::text)
+      if (column.kind == zzh::column_kind::text)
         check(*text == model[static_cast<std::size_t>(r - 1)][c], "text field as it stands");
       else
         check(*text == zzh::utf8_to_u16(std::to_string(*number)), "number reads back as its text");
@@ -146,21 +146,21 @@ void load(const zzh::table_definition& def, std::string_view bytes, bool pieces)
     if (def.columns[c].kind == zzh::column_kind::text) text_columns.push_back(c);
   {
     const std::size_t r = bytes.size() % model.size();
-    const auto& lrow = model[r];
-    const auto& lother = model[model.size() - 1 - r];
+    const auto& row = model[r];
+    const auto& other_row = model[model.size() - 1 - r];
     for (std::size_t t = 0; t < text_columns.size(); ++t) {
       const std::size_t c = text_columns[t];
       const std::size_t n = text_columns[(t + 1) % text_columns.size()];
       const int column = static_cast<int>(c);
       const int next = static_cast<int>(n);
-      const zzh::condition probe = zzh::equals(next, lother[n]);
-      check_condition(table, plain, model, zzh::equals(column, lrow[c]), probe);
-      check_condition(table, plain, model, zzh::at_most(column, lrow[c]), probe);
-      if (!lrow[c].empty())
-        check_condition(table, plain, model, zzh::at_most(column, lrow[c].substr(0, lrow[c].size() - 1)),
+      const zzh::condition probe = zzh::equals(next, other_row[n]);
+      check_condition(table, plain, model, zzh::equals(column, row[c]), probe);
+      check_condition(table, plain, model, zzh::at_most(column, row[c]), probe);
+      if (!row[c].empty())
+        check_condition(table, plain, model, zzh::at_most(column, row[c].substr(0, row[c].size() - 1)),
                         probe);
-      check_condition(table, plain, model, zzh::both(zzh::equals(column, lrow[c]), zzh::equals(next, lrow[n])),
-                      zzh::equals(column, lother[c]));
+      check_condition(table, plain, model, zzh::both(zzh::equals(column, row[c]), zzh::equals(next, row[n])),
+                      zzh::equals(column, other_row[c]));
     }
   }
 }

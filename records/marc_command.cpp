@@ -49,61 +49,61 @@ bool usage_error(const context& ctx, const std::string& text) {
 }
 
 // The command line's choices as the records library takes them; false (usage) on a bad one.
-bool make_options(const marc_command_options& ao, marc_options& options, const context& ctx) {
-  options = ao.marc21 ? marc_options::marc21() : marc_options{};
-  if (!ao.names.empty()) {
-    const auto names = parse_subfield_ref_list(ao.names);
+bool make_options(const marc_command_options& given, marc_options& options, const context& ctx) {
+  options = given.marc21 ? marc_options::marc21() : marc_options{};
+  if (!given.names.empty()) {
+    const auto names = parse_subfield_ref_list(given.names);
     if (!names) return usage_error(ctx, "--name takes field/subfield pairs such as 701a,711a,200f");
     options.names = *names;
   }
-  if (!ao.into.empty()) {
-    const auto into = parse_subfield_ref(ao.into);
+  if (!given.into.empty()) {
+    const auto into = parse_subfield_ref(given.into);
     if (!into || into->tag.starts_with("00"))
       return usage_error(ctx, "--into takes one data field and subfield such as 905e");
     options.into = *into;
   }
-  if (ao.pinyin == "none") {
+  if (given.pinyin == "none") {
     options.pinyin_code.clear();
-  } else if (!ao.pinyin.empty()) {
-    const auto pinyin = parse_subfield_ref(ao.pinyin);
+  } else if (!given.pinyin.empty()) {
+    const auto pinyin = parse_subfield_ref(given.pinyin);
     if (!pinyin) return usage_error(ctx, "--pinyin takes a field/subfield pair such as 7019, or none");
     options.pinyin_tag = pinyin->tag;
     options.pinyin_code = pinyin->code;
   }
-  options.overwrite = ao.overwrite;
-  options.jobs = ao.jobs;
+  options.overwrite = given.overwrite;
+  options.jobs = given.jobs;
   const std::map<std::string, marc_format> formats{{"iso2709", marc_format::iso2709},
                                                       {"marcxml", marc_format::marcxml}};
-  if (ao.from_format != "auto") options.from = formats.at(ao.from_format);
-  if (ao.to_format != "same") options.to = formats.at(ao.to_format);
-  options.encoding = marc_encoding_name(ao.encoding);
+  if (given.from_format != "auto") options.from = formats.at(given.from_format);
+  if (given.to_format != "same") options.to = formats.at(given.to_format);
+  options.encoding = marc_encoding_name(given.encoding);
   if (options.encoding.empty()) return usage_error(ctx, "--encoding takes utf-8, gbk or gb18030");
-  if (!ao.to_encoding.empty()) {
-    options.to_encoding = marc_encoding_name(ao.to_encoding);
+  if (!given.to_encoding.empty()) {
+    options.to_encoding = marc_encoding_name(given.to_encoding);
     if (options.to_encoding.empty()) return usage_error(ctx, "--to-encoding takes utf-8, gbk or gb18030");
   }
   return true;
 }
 
-int run_marc(const marc_command_options& ao, const context& ctx) {
-  if (ao.check != ao.out.empty()) {
-    usage_error(ctx, ao.check ? "--check writes nothing: give IN only" : "give IN and OUT (or --check IN)");
+int run_marc(const marc_command_options& given, const context& ctx) {
+  if (given.check != given.out.empty()) {
+    usage_error(ctx, given.check ? "--check writes nothing: give IN only" : "give IN and OUT (or --check IN)");
     return 2;
   }
   marc_options options;
   reading_hints hints;
-  if (!make_options(ao, options, ctx) || !load_reading_hints(ao.readings, hints, ctx)) return 2;
+  if (!make_options(given, options, ctx) || !load_reading_hints(given.readings, hints, ctx)) return 2;
   // The records are read and written as a stream: a file of records may be larger than memory.
-  const auto in_path = path_from_utf8(ao.in);
+  const auto in_path = path_from_utf8(given.in);
   std::ifstream input(in_path, std::ios::binary);
   std::error_code size_error;
   const auto size = std::filesystem::file_size(in_path, size_error);
   if (!input || std::filesystem::is_directory(in_path)) {
-    ctx.err << "zzh: marc: cannot read " << ao.in << '\n';
+    ctx.err << "zzh: marc: cannot read " << given.in << '\n';
     return 1;
   }
   const std::size_t input_size = size_error ? 0 : static_cast<std::size_t>(size);
-  auto tables = open_tables(ao.data_dir, ctx);
+  auto tables = open_tables(given.data_dir, ctx);
   if (!tables) return 1;
   session session(std::move(tables));
   batch_report names([&err = ctx.err](const std::u16string& message) {
@@ -117,16 +117,16 @@ int run_marc(const marc_command_options& ao, const context& ctx) {
     bar.update(done, total);
   };
   const reading_hints* hints_in_use = hints.empty() ? nullptr : &hints;
-  if (ao.check) {
+  if (given.check) {
     const marc_run run =
         check_marc(input, input_size, options, session, hints_in_use, items, names, progress);
     bar.finish();
     if (run.failed) {
-      ctx.err << "zzh: marc: " << ao.in << ": " << run.error << '\n';
+      ctx.err << "zzh: marc: " << given.in << ": " << run.error << '\n';
       return 1;
     }
-    row_writer writer(ctx.out, ao.format);
-    if (ao.format == output_format::tsv) ctx.out << "record\t001\tname\texisting\tcomputed\tdefaulted\n";
+    row_writer writer(ctx.out, given.format);
+    if (given.format == output_format::tsv) ctx.out << "record\t001\tname\texisting\tcomputed\tdefaulted\n";
     for (const auto& diff : run.differences) {
       const std::string position = std::to_string(diff.position);
       writer.write({{"record", position},
@@ -142,7 +142,7 @@ int run_marc(const marc_command_options& ao, const context& ctx) {
   }
   marc_run run;
   const bool written = write_output_stream(
-      path_from_utf8(ao.out),
+      path_from_utf8(given.out),
       [&](std::ostream& out) {
         run = number_marc(input, input_size, options, session, hints_in_use, out, items, names, progress);
         bar.finish();
@@ -150,7 +150,7 @@ int run_marc(const marc_command_options& ao, const context& ctx) {
       },
       ctx);
   if (run.failed) {
-    ctx.err << "zzh: marc: " << ao.in << ": " << run.error << "; " << ao.out << " was not written\n";
+    ctx.err << "zzh: marc: " << given.in << ": " << run.error << "; " << given.out << " was not written\n";
     return 1;
   }
   if (!written) return 1;

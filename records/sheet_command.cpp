@@ -37,17 +37,17 @@ struct sheet_command_options {
 
 bool is_xlsx(std::string_view bytes) { return bytes.starts_with("PK\x03\x04"); }
 
-int run_sheet(const sheet_command_options& ao, const context& ctx) {
+int run_sheet(const sheet_command_options& given, const context& ctx) {
   reading_hints hints;
-  if (!load_reading_hints(ao.readings, hints, ctx)) return 2;
-  const std::string encoding = ao.encoding.empty() ? "utf-8" : marc_encoding_name(ao.encoding);
+  if (!load_reading_hints(given.readings, hints, ctx)) return 2;
+  const std::string encoding = given.encoding.empty() ? "utf-8" : marc_encoding_name(given.encoding);
   if (encoding.empty()) {
     ctx.err << "zzh: sheet: --encoding takes utf-8 or gb18030\n";
     return 2;
   }
-  const auto input = read_file_bytes(path_from_utf8(ao.in));
+  const auto input = read_file_bytes(path_from_utf8(given.in));
   if (!input) {
-    ctx.err << "zzh: sheet: cannot read " << ao.in << '\n';
+    ctx.err << "zzh: sheet: cannot read " << given.in << '\n';
     return 1;
   }
   const bool xlsx = is_xlsx(*input);
@@ -57,13 +57,13 @@ int run_sheet(const sheet_command_options& ao, const context& ctx) {
   std::size_t chosen = 0;
   if (xlsx) {
     if (!read_xlsx(*input, sheets, error)) {
-      ctx.err << "zzh: sheet: " << ao.in << ": " << error << '\n';
+      ctx.err << "zzh: sheet: " << given.in << ": " << error << '\n';
       return 1;
     }
-    if (!ao.sheet_name.empty()) {
-      while (chosen < sheets.size() && sheets[chosen].name != ao.sheet_name) ++chosen;
+    if (!given.sheet_name.empty()) {
+      while (chosen < sheets.size() && sheets[chosen].name != given.sheet_name) ++chosen;
       if (chosen == sheets.size()) {
-        ctx.err << "zzh: sheet: " << ao.in << " has no sheet \"" << ao.sheet_name << "\"\n";
+        ctx.err << "zzh: sheet: " << given.in << " has no sheet \"" << given.sheet_name << "\"\n";
         return 1;
       }
     }
@@ -73,18 +73,18 @@ int run_sheet(const sheet_command_options& ao, const context& ctx) {
     // read without --encoding is refused rather than numbered as garbage.
     if (!convert_encoding(*input, encoding == "utf-8" ? "UTF-8" : "GB18030", "UTF-8", utf8,
                           error)) {
-      ctx.err << "zzh: sheet: " << ao.in << ": " << error
+      ctx.err << "zzh: sheet: " << given.in << ": " << error
               << (encoding == "utf-8" ? " (a CSV saved by a Chinese Excel is read with --encoding gb18030)"
                                          : "")
               << '\n';
       return 1;
     }
     if (!parse_csv(utf8, sheets[0], layout, error)) {
-      ctx.err << "zzh: sheet: " << ao.in << ": " << error << '\n';
+      ctx.err << "zzh: sheet: " << given.in << ": " << error << '\n';
       return 1;
     }
   }
-  auto tables = open_tables(ao.data_dir, ctx);
+  auto tables = open_tables(given.data_dir, ctx);
   if (!tables) return 1;
   const reading_hints* hints_in_use = hints.empty() ? nullptr : &hints;
   session session(std::move(tables));
@@ -96,14 +96,14 @@ int run_sheet(const sheet_command_options& ao, const context& ctx) {
   };
   progress_bar bar(ctx.err, ctx.err_is_terminal);
   const sheet_run run = number_sheet(
-      sheets[chosen], ao.numbering, session, hints_in_use, items, names,
+      sheets[chosen], given.numbering, session, hints_in_use, items, names,
       [&bar](std::size_t done, std::size_t total) { bar.update(done, total); });
   bar.finish();
   if (run.failed) {
-    ctx.err << "zzh: sheet: " << ao.in << ": " << run.error << "; " << ao.out << " was not written\n";
+    ctx.err << "zzh: sheet: " << given.in << ": " << run.error << "; " << given.out << " was not written\n";
     return 1;
   }
-  const auto out = path_from_utf8(ao.out);
+  const auto out = path_from_utf8(given.out);
   if (xlsx) {
     // libxlsxwriter writes to a file name: the new file beside OUT that takes its name when complete.
     bool workbook_failed = false;
@@ -112,21 +112,21 @@ int run_sheet(const sheet_command_options& ao, const context& ctx) {
       return !workbook_failed;
     });
     if (workbook_failed) {
-      ctx.err << "zzh: sheet: " << error << "; " << ao.out << " was not written\n";
+      ctx.err << "zzh: sheet: " << error << "; " << given.out << " was not written\n";
       return 1;
     }
     if (!written) {
-      ctx.err << "zzh: sheet: cannot write " << ao.out << '\n';
+      ctx.err << "zzh: sheet: cannot write " << given.out << '\n';
       return 1;
     }
   } else {
     std::string text = write_csv(sheets[0], layout);
     std::string bytes;
-    if (encoding == "utf-8" || ao.encoding.empty()) {
+    if (encoding == "utf-8" || given.encoding.empty()) {
       // Excel opens a UTF-8 CSV right only with the byte-order mark.
       bytes = "\xEF\xBB\xBF" + text;
     } else if (!convert_encoding(text, "UTF-8", "GB18030", bytes, error)) {
-      ctx.err << "zzh: sheet: " << error << "; " << ao.out << " was not written\n";
+      ctx.err << "zzh: sheet: " << error << "; " << given.out << " was not written\n";
       return 1;
     }
     if (!write_output_file(out, bytes, ctx)) return 1;

@@ -51,8 +51,8 @@ inline std::string yaz_records(const std::vector<fixture_record>& records, int m
       yaz_marc_add_datafield(mt, field.tag.c_str(), field.indicators.data(),
                              field.indicators.size());
       for (const auto& [code, data] : field.subfields) {
-        const std::string ls = code + data;
-        yaz_marc_add_subfield(mt, ls.data(), ls.size());
+        const std::string subfield = code + data;
+        yaz_marc_add_subfield(mt, subfield.data(), subfield.size());
       }
     }
     yaz_marc_write_mode(mt, w);
