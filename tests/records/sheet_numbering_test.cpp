@@ -28,10 +28,9 @@ std::vector<std::vector<std::string>> texts_of(const sheet& table) {
 TEST(csv_sheet, round_trip_keeps_quotes_line_breaks_and_line_ends) {
   const char* cases[] = {
       "a,b\r\n\"x,1\",\"line\r\nbreak\"\r\n",
-      "a,b\n\"say \"\"hi\"\"\",\n,\n",  // LF, doubled quotes, empty cells
-      "a,\"\"\r\nno final line end",    // a quoted empty cell stays quoted
-      "\xEF\xBB\xBF"
-      "著者,题名\r\n张三,书\r\n",  // byte-order mark
+      "a,b\n\"say \"\"hi\"\"\",\n,\n",         // LF, doubled quotes, empty cells
+      "a,\"\"\r\nno final line end",           // a quoted empty cell stays quoted
+      "\xEF\xBB\xBF著者,题名\r\n张三,书\r\n",  // byte-order mark
   };
   for (const char* c : cases) {
     sheet table;
