@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "data/table_definition.h"
 #include "engine/check_author_table.h"
 #include "engine/pack_author_table.h"
 #include "engine/session.h"
@@ -176,13 +177,17 @@ class page_engine {
     const long surnames = author_table.row_count();
     const long chars = dictionary.row_count();
     if (surnames < 1 || chars < 1) return;
-    const int word = author_table.column_index("word");
-    const int character = dictionary.column_index("character");
+    const auto surname = [&](long row) {
+      return author_table.text_at(zzh::author_column::word, row).value_or(u"");
+    };
+    const auto character = [&](long row) {
+      return dictionary.text_at(zzh::dictionary_column::character, row).value_or(u"");
+    };
     for (long i = 0; i < count; ++i) {
       // Spread over the tables by steps prime to their sizes, with one- and two-character given names.
-      std::u16string name(author_table.text_at(word, 1 + (i * 7919) % surnames).value_or(u""));
-      name += dictionary.text_at(character, 1 + (i * 104729) % chars).value_or(u"");
-      if (i % 2) name += dictionary.text_at(character, 1 + (i * 1299709) % chars).value_or(u"");
+      std::u16string name(surname(1 + (i * 7919) % surnames));
+      name += character(1 + (i * 104729) % chars);
+      if (i % 2) name += character(1 + (i * 1299709) % chars);
       m_session->number_in_batch(name);
     }
   }
