@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "data/reference_table.h"
+#include "data/table_definition.h"
 #include "engine/number_author_name.h"
 #include "util/text_utils.h"
 
@@ -56,7 +57,7 @@ tables& shipped() {
         u"编写著辑选主原合译中国共产党人民解放军华和三明修国";
     for (char16_t c : {0xD800, 0xDBFF, 0xDC00, 0xDFFF}) loaded.alphabet.push_back(c);  // lone surrogates
     for (long r = 1; r <= loaded.author_table.row_count(); ++r)
-      loaded.alphabet += loaded.author_table.get_text("word", r).value();
+      loaded.alphabet += loaded.author_table.text_at(zzh::author_column::word, r).value();
     std::sort(loaded.alphabet.begin(), loaded.alphabet.end());
     loaded.alphabet.erase(std::unique(loaded.alphabet.begin(), loaded.alphabet.end()), loaded.alphabet.end());
     return loaded;
