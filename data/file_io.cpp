@@ -51,10 +51,13 @@ int create_beside(const std::filesystem::path& target, std::string& name) {
   static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   thread_local std::mt19937 random{std::random_device{}()};
   std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
+  std::string prefix(1, '.');
+  prefix += utf8_of_path(target.filename());
+  prefix += '.';
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string suffix(6, '\0');
-    for (char& c : suffix) c = letters[pick(random)];
-    name = (folder / ("." + utf8_of_path(target.filename()) + "." + suffix)).string();
+    std::string leaf = prefix;
+    for (int i = 0; i < 6; ++i) leaf += letters[pick(random)];
+    name = (folder / leaf).string();
     // Owner-only until it has the target's permissions: nobody else opens it in between.
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
     if (fd < 0 && errno == EEXIST) continue;
