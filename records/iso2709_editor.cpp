@@ -6,30 +6,11 @@
 #include <algorithm>
 #include <string_view>
 
+#include "records/iso2709_layout.h"
+
 namespace zzh {
 
 namespace {
-
-// ISO 2709 layout, as YAZ reads it:
-//   leader   0-4  record length        10 indicator count    11 identifier length (delimiter + code)
-//           12-16 base address of data 20 length-of-field length  21 start-position length
-//           22    implementation-defined length
-//   directory from 24: per field tag(3) + length + start (relative to the base address) + impl,
-//           ended by the field terminator at base - 1; the data area ends with the record terminator.
-constexpr char subfield_delimiter = '\x1F';
-constexpr char field_terminator = '\x1E';
-constexpr char record_terminator = '\x1D';
-constexpr std::size_t leader_size = 24;
-
-bool read_number(std::string_view digits, std::size_t& number) {
-  number = 0;
-  if (digits.empty()) return false;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return false;
-    number = number * 10 + static_cast<std::size_t>(c - '0');
-  }
-  return true;
-}
 
 // The number in width digits with leading zeros, appended; false when it has more digits.
 bool put_number(std::size_t number, std::size_t width, std::string& out) {

@@ -3,20 +3,11 @@
 
 #include "records/iso2709_parser.h"
 
+#include "records/iso2709_layout.h"
+
 namespace zzh {
 
 namespace {
-
-// ISO 2709 layout:
-//   leader   0-4  record length        10 indicator count    11 identifier length (delimiter + code)
-//           12-16 base address of data 20 length-of-field length  21 start-position length
-//           22    implementation-defined length
-//   directory from 24: per field tag(3) + length + start (relative to the base address), ended by
-//           the field terminator at base - 1; the data area ends with the record terminator.
-constexpr char subfield_delimiter = '\x1F';
-constexpr char field_terminator = '\x1E';
-constexpr char record_terminator = '\x1D';
-constexpr std::size_t leader_size = 24;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -25,16 +16,6 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_plain(char c) { return c >= ' ' && c <= '~'; }
 
 bool is_tag_byte(char c) { return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// The number in digits, false when a byte is not a digit.
-bool read_number(std::string_view digits, std::size_t& number) {
-  number = 0;
-  for (const char c : digits) {
-    if (!is_digit(c)) return false;
-    number = number * 10 + static_cast<std::size_t>(c - '0');
-  }
-  return true;
-}
 
 // Field text holds no separator but the delimiters of a data field, and no zero byte (YAZ keeps
 // its text as C strings).

@@ -7,13 +7,9 @@
 #include <yaz/wrbuf.h>
 #include <yaz/yaz-iconv.h>
 
+#include "records/iso2709_layout.h"
+
 namespace zzh {
-
-namespace {
-
-constexpr std::size_t leader_size = 24;
-
-}  // namespace
 
 struct marc_yaz_writer::impl {
   yaz_marc_t mt = yaz_marc_create();
