@@ -64,10 +64,11 @@ struct marc_xml_editor::impl {
     return static_cast<std::size_t>(node.offset_debug()) - 1;
   }
 
-  // The end of an element's start tag (just after '>'), skipping quoted attribute values.
-  std::size_t start_tag_end(pugi::xml_node node) const {
+  // The end of the tag that starts at lt (just after its '>'), skipping quoted attribute values;
+  // the text's end when it never closes.
+  std::size_t tag_end(std::size_t lt) const {
     char quote = 0;
-    for (std::size_t i = start_of(node) + 1; i < text.size(); ++i) {
+    for (std::size_t i = lt + 1; i < text.size(); ++i) {
       const char c = text[i];
       if (quote) {
         if (c == quote) quote = 0;
@@ -79,6 +80,9 @@ struct marc_xml_editor::impl {
     }
     return text.size();
   }
+
+  // The end of an element's start tag (just after '>').
+  std::size_t start_tag_end(pugi::xml_node node) const { return tag_end(start_of(node)); }
 
   bool self_closing(pugi::xml_node node) const {
     const std::size_t end = start_tag_end(node);
@@ -108,20 +112,10 @@ struct marc_xml_editor::impl {
         i = text.find('>', lt);
         i = i == std::string_view::npos ? text.size() : i + 1;
       } else {
-        char quote = 0;
-        std::size_t j = lt + 1;
-        for (; j < text.size(); ++j) {
-          const char c = text[j];
-          if (quote) {
-            if (c == quote) quote = 0;
-          } else if (c == '"' || c == '\'') {
-            quote = c;
-          } else if (c == '>') {
-            break;
-          }
-        }
-        if (j < text.size() && text[j - 1] != '/') ++depth;
-        i = j + 1;
+        // A start tag opens one more level unless it closes itself; one that never closes ends
+        // the text, and with it the search.
+        i = tag_end(lt);
+        if (i < text.size() && text[i - 2] != '/') ++depth;
       }
     }
     return text.size();
