@@ -14,9 +14,9 @@
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setWindowIcon(svg_icon(app_icon_resource));
-  const auto lfolders = zzh::data_folders(zzh::program_folder(), zzh::data_environment::current());
+  const auto folders = zzh::data_folders(zzh::program_folder(), zzh::data_environment::current());
 
   main_window window;
-  if (!window.start(zzh::data_files::found_in(lfolders))) return 1;
+  if (!window.start(zzh::data_files::found_in(folders))) return 1;
   return QApplication::exec();
 }

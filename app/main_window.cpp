@@ -215,21 +215,21 @@ void main_window::copy_number() { QGuiApplication::clipboard()->setText(ui->numb
 
 void main_window::open_guide(const QString& link) {
   // The guide ships with the data files and is found the same way; the program has no web site.
-  const auto lfolders = zzh::data_folders(zzh::program_folder(), zzh::data_environment::current());
-  const auto lguide = zzh::find_data_file(lfolders, zzh::path_from_u16(to_u16(link)));
+  const auto folders = zzh::data_folders(zzh::program_folder(), zzh::data_environment::current());
+  const auto guide = zzh::find_data_file(folders, zzh::path_from_u16(to_u16(link)));
   const auto native = [](const std::filesystem::path& path) {
     return QDir::toNativeSeparators(to_qstring(zzh::u16_of_path(path)));
   };
-  if (!lguide.empty() && QDesktopServices::openUrl(QUrl::fromLocalFile(to_qstring(zzh::u16_of_path(lguide)))))
+  if (!guide.empty() && QDesktopServices::openUrl(QUrl::fromLocalFile(to_qstring(zzh::u16_of_path(guide)))))
     return;
   // Without a browser (or without the file) the user still learns where the guide is, in a text
   // that can be selected and copied.
   QString text;
-  if (!lguide.empty()) {
-    text = QStringLiteral("无法打开使用说明，请用浏览器打开这个文件：\n") + native(lguide);
+  if (!guide.empty()) {
+    text = QStringLiteral("无法打开使用说明，请用浏览器打开这个文件：\n") + native(guide);
   } else {
     text = QStringLiteral("没有找到使用说明 %1，它应在以下文件夹之一：").arg(link);
-    for (const auto& lfolder : lfolders) text += '\n' + native(lfolder);
+    for (const auto& folder : folders) text += '\n' + native(folder);
   }
   QMessageBox box(QMessageBox::Warning, to_qstring(zzh::texts::warning_title), text, QMessageBox::Ok, this);
   box.setTextInteractionFlags(Qt::TextSelectableByMouse);

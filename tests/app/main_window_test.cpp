@@ -412,8 +412,8 @@ void main_window_test::guide_link_data() {
                                      "zzh-guide.html";
   // A missing guide: the box names every folder where it was looked for, one a line.
   QString missing = "exclamation|警告|没有找到使用说明 missing-guide.html，它应在以下文件夹之一：";
-  for (const auto& lfolder : zzh::data_folders(zzh::program_folder(), zzh::data_environment::current()))
-    missing += '\n' + QDir::toNativeSeparators(to_qstring(zzh::u16_of_path(lfolder)));
+  for (const auto& searched : zzh::data_folders(zzh::program_folder(), zzh::data_environment::current()))
+    missing += '\n' + QDir::toNativeSeparators(to_qstring(zzh::u16_of_path(searched)));
   QTest::newRow("guide missing") << "missing-guide.html" << true << missing;
 }
 
