@@ -7,7 +7,6 @@
 
 #include <unistd.h>
 
-#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
