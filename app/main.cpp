@@ -6,8 +6,8 @@
 
 #include <QApplication>
 
-#include "app/svg_icon.h"
 #include "app/main_window.h"
+#include "app/svg_icon.h"
 #include "data/data_location.h"
 #include "engine/session.h"
 

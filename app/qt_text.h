@@ -17,5 +17,6 @@ inline QString to_qstring(std::u16string_view text) {
 
 /// A QString as the core's text, code unit for code unit.
 inline std::u16string to_u16(const QString& text) {
-  return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
+  return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
+                        static_cast<std::size_t>(text.size()));
 }

@@ -12,7 +12,8 @@
 
 #include "serve/transport.h"
 
-#if defined(CPPHTTPLIB_OPENSSL_SUPPORT) || defined(CPPHTTPLIB_ZLIB_SUPPORT) || defined(CPPHTTPLIB_BROTLI_SUPPORT)
+#if defined(CPPHTTPLIB_OPENSSL_SUPPORT) || defined(CPPHTTPLIB_ZLIB_SUPPORT) || \
+    defined(CPPHTTPLIB_BROTLI_SUPPORT)
 #error "the service speaks plain HTTP behind a TLS proxy: build cpp-httplib without TLS or compression"
 #endif
 

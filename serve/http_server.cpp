@@ -35,8 +35,7 @@ void send_error(httplib::Response& res, int status, std::string message) {
 // did not come through a proxy (a proxy on the same machine forwards everyone's requests from it).
 bool from_this_machine(const httplib::Request& req) {
   const std::string& addr = req.remote_addr;
-  const bool loopback =
-      addr.rfind("127.", 0) == 0 || addr == "::1" || addr.rfind("::ffff:127.", 0) == 0;
+  const bool loopback = addr.rfind("127.", 0) == 0 || addr == "::1" || addr.rfind("::ffff:127.", 0) == 0;
   return loopback && !req.has_header("Forwarded") && !req.has_header("X-Forwarded-For") &&
          !req.has_header("X-Real-IP");
 }
@@ -125,11 +124,10 @@ http_server::~http_server() = default;
 void http_server::route() {
   auto& server = *m_server;
   server.Get("/api/v1/number",
-         [this](const httplib::Request& req, httplib::Response& res) { number_one(m_tables, req, res); });
-  server.Post("/api/v1/numbers",
-          [this](const httplib::Request& req, httplib::Response& res) {
-            number_many(m_tables, m_options, req, res);
-          });
+             [this](const httplib::Request& req, httplib::Response& res) { number_one(m_tables, req, res); });
+  server.Post("/api/v1/numbers", [this](const httplib::Request& req, httplib::Response& res) {
+    number_many(m_tables, m_options, req, res);
+  });
   server.Get("/api/v1/health", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(R"({"status":"ok"})", json_type);
   });
@@ -139,8 +137,9 @@ void http_server::route() {
   server.Get("/api/v1/openapi.json", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(std::string(openapi_json()), json_type);
   });
-  server.Post("/api/v1/reload",
-          [this](const httplib::Request& req, httplib::Response& res) { reload_request(*this, req, res); });
+  server.Post("/api/v1/reload", [this](const httplib::Request& req, httplib::Response& res) {
+    reload_request(*this, req, res);
+  });
   // Cross-origin preflight: the answer's headers come from add_cors.
   server.Options("/api/v1/.*", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
   // The page (or the form) from memory at its two fixed paths; anything else is not found.

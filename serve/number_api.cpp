@@ -101,8 +101,8 @@ class batch_reader : public nlohmann::json_sax<json> {
       return true;  // another key: ignored
     }
     if (m_depth == 1)
-      return fail(400, item_text(m_items.size() + 1) + ": expected a name or an object with \"name\", not " +
-                           kind);
+      return fail(
+          400, item_text(m_items.size() + 1) + ": expected a name or an object with \"name\", not " + kind);
     return fail(400, "the body must be a JSON array of names");
   }
   bool new_item() {
@@ -162,8 +162,7 @@ bool read_batch(std::string_view body, std::size_t max_names, std::vector<name_r
   return true;
 }
 
-bool answer_name(session& session, const name_request& request, std::string& json,
-                 api_error& error) {
+bool answer_name(session& session, const name_request& request, std::string& json, api_error& error) {
   if (!valid_utf8(request.name)) {
     error = {400, "the name is not valid UTF-8", {}, {}};
     return false;
@@ -185,11 +184,10 @@ bool answer_name(session& session, const name_request& request, std::string& jso
     if (!match.empty()) return match;
     if (!unlisted) {
       unlisted = true;
-      error = {
-          400,
-          "“" + request.reading + "” is not a reading of the surname “" + u16_to_utf8(surname) + "”",
-          u16_to_utf8(surname),
-          {}};
+      error = {400,
+               "“" + request.reading + "” is not a reading of the surname “" + u16_to_utf8(surname) + "”",
+               u16_to_utf8(surname),
+               {}};
       for (const auto& listed : readings) error.readings.push_back(u16_to_utf8(listed));
     }
     return {};

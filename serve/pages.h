@@ -22,7 +22,6 @@ std::string_view form_page_html();
 
 /// The bytes of the built browser page (one self-contained HTML file), read once; std::nullopt
 /// when `file` is empty, missing or larger than `max_bytes`.
-std::optional<std::string> load_page(const std::filesystem::path& file,
-                                     std::size_t max_bytes = 64u << 20);
+std::optional<std::string> load_page(const std::filesystem::path& file, std::size_t max_bytes = 64u << 20);
 
 }  // namespace zzh::serve

@@ -18,7 +18,8 @@ namespace {
 // The library's task queue, served by a connection_pool.
 class pooled_queue final : public httplib::TaskQueue {
  public:
-  pooled_queue(std::size_t threads, std::function<void()> after_task) : m_pool(threads, std::move(after_task)) {}
+  pooled_queue(std::size_t threads, std::function<void()> after_task)
+      : m_pool(threads, std::move(after_task)) {}
   void enqueue(std::function<void()> fn) override { m_pool.enqueue(std::move(fn)); }
   void shutdown() override { m_pool.shutdown(); }
 
@@ -50,7 +51,8 @@ bool listening_server::widen_backlog() {
   return svr_sock_ != INVALID_SOCKET && ::listen(svr_sock_, 4096) == 0;
 }
 
-bool serve_fixed_body(const serve_options& options, std::string body, const std::function<void(int)>& on_bound) {
+bool serve_fixed_body(const serve_options& options, std::string body,
+                      const std::function<void(int)>& on_bound) {
   listening_server server;
   configure_transport(server, options, {});
   server.Get(".*", [answer = std::move(body)](const httplib::Request&, httplib::Response& res) {
@@ -80,7 +82,8 @@ bool parse_listen(std::string_view listen, std::string& host, int& port) {
   if (host_text.empty() || port_text.empty() || port_text.size() > 5) return false;
   int port_number = -1;
   const auto [end, ec] = std::from_chars(port_text.data(), port_text.data() + port_text.size(), port_number);
-  if (ec != std::errc() || end != port_text.data() + port_text.size() || port_number < 0 || port_number > 65535)
+  if (ec != std::errc() || end != port_text.data() + port_text.size() || port_number < 0 ||
+      port_number > 65535)
     return false;
   host = std::string(host_text);
   port = port_number;

@@ -40,7 +40,8 @@ inline constexpr std::size_t keep_alive_requests = 1000;
 /// The benchmark's floor: a server with the transport of options that answers every GET with body
 /// as JSON. It binds options.host on a free port, hands the port to on_bound, and serves until the
 /// process ends; false when it cannot bind or serve.
-bool serve_fixed_body(const serve_options& options, std::string body, const std::function<void(int)>& on_bound);
+bool serve_fixed_body(const serve_options& options, std::string body,
+                      const std::function<void(int)>& on_bound);
 
 /// Reads "HOST:PORT" or "[IPV6]:PORT" (PORT 0 to 65535) into host and port; false when malformed.
 bool parse_listen(std::string_view listen, std::string& host, int& port);
