@@ -178,17 +178,14 @@ bool answer_name(session& session, const name_request& request, std::string& jso
   bool unlisted = false;
   const question_chooser chooser = [&](const reading_question& question) -> std::u16string {
     if (reading.empty()) return {};
-    const std::vector<std::u16string>& readings = question.readings;
-    const std::u16string& surname = question.surname;
-    std::u16string match = match_reading(readings, reading);
+    std::u16string match = match_reading(question.readings, reading);
     if (!match.empty()) return match;
     if (!unlisted) {
       unlisted = true;
-      error = {400,
-               "“" + request.reading + "” is not a reading of the surname “" + u16_to_utf8(surname) + "”",
-               u16_to_utf8(surname),
-               {}};
-      for (const auto& listed : readings) error.readings.push_back(u16_to_utf8(listed));
+      const std::string surname = u16_to_utf8(question.surname);
+      error = {
+          400, "“" + request.reading + "” is not a reading of the surname “" + surname + "”", surname, {}};
+      for (const auto& listed : question.readings) error.readings.push_back(u16_to_utf8(listed));
     }
     return {};
   };
