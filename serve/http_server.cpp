@@ -10,6 +10,7 @@
 
 #include "serve/http_library.h"
 #include "serve/number_api.h"
+#include "serve/pages.h"
 #include "util/text_utils.h"
 
 #ifndef ZZH_VERSION

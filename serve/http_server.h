@@ -12,7 +12,6 @@
 #include <optional>
 #include <string>
 
-#include "serve/pages.h"
 #include "serve/served_tables.h"
 #include "serve/transport.h"
 
