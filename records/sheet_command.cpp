@@ -3,9 +3,10 @@
 
 // zzh sheet IN OUT: numbers the rows of a spreadsheet, CSV (UTF-8 or GB18030) or XLSX.
 
+#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
+#include <vector>
 
 #include "data/file_io.h"
 #include "engine/batch_runner.h"
