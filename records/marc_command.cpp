@@ -73,7 +73,7 @@ bool make_options(const marc_command_options& given, marc_options& options, cons
   options.overwrite = given.overwrite;
   options.jobs = given.jobs;
   const std::map<std::string, marc_format> formats{{"iso2709", marc_format::iso2709},
-                                                      {"marcxml", marc_format::marcxml}};
+                                                   {"marcxml", marc_format::marcxml}};
   if (given.from_format != "auto") options.from = formats.at(given.from_format);
   if (given.to_format != "same") options.to = formats.at(given.to_format);
   options.encoding = marc_encoding_name(given.encoding);
@@ -87,7 +87,8 @@ bool make_options(const marc_command_options& given, marc_options& options, cons
 
 int run_marc(const marc_command_options& given, const context& ctx) {
   if (given.check != given.out.empty()) {
-    usage_error(ctx, given.check ? "--check writes nothing: give IN only" : "give IN and OUT (or --check IN)");
+    usage_error(ctx,
+                given.check ? "--check writes nothing: give IN only" : "give IN and OUT (or --check IN)");
     return 2;
   }
   marc_options options;
@@ -106,16 +107,10 @@ int run_marc(const marc_command_options& given, const context& ctx) {
   auto tables = open_tables(given.data_dir, ctx);
   if (!tables) return 1;
   session session(std::move(tables));
-  batch_report names([&err = ctx.err](const std::u16string& message) {
-    err << "zzh: " << u16_to_utf8(message) << '\n';
-  });
-  const report_sink items = [&err = ctx.err](const report_item& item) {
-    err << "zzh: " << item.where << ": " << item.what << '\n';
-  };
+  batch_report names(name_messages(ctx));
+  const report_sink items = item_messages(ctx);
   progress_bar bar(ctx.err, ctx.err_is_terminal);
-  const marc_progress progress = [&bar](std::size_t done, std::size_t total) {
-    bar.update(done, total);
-  };
+  const marc_progress progress = [&bar](std::size_t done, std::size_t total) { bar.update(done, total); };
   const reading_hints* hints_in_use = hints.empty() ? nullptr : &hints;
   if (given.check) {
     const marc_run run =
@@ -130,11 +125,11 @@ int run_marc(const marc_command_options& given, const context& ctx) {
     for (const auto& diff : run.differences) {
       const std::string position = std::to_string(diff.position);
       writer.write({{"record", position},
-                       {"001", diff.control_number},
-                       {"name", diff.name},
-                       {"existing", diff.existing},
-                       {"computed", diff.computed},
-                       {"defaulted", diff.defaulted ? "yes" : "no"}});
+                    {"001", diff.control_number},
+                    {"name", diff.name},
+                    {"existing", diff.existing},
+                    {"computed", diff.computed},
+                    {"defaulted", diff.defaulted ? "yes" : "no"}});
     }
     const bool written = writer.finish();
     ctx.err << "zzh: " << check_summary(run) << '\n';

@@ -72,11 +72,10 @@ int run_sheet(const sheet_command_options& given, const context& ctx) {
     std::string utf8;
     // GB18030 (and its subset GBK) has no byte-order mark; UTF-8 is checked so that a GB18030 file
     // read without --encoding is refused rather than numbered as garbage.
-    if (!convert_encoding(*input, encoding == "utf-8" ? "UTF-8" : "GB18030", "UTF-8", utf8,
-                          error)) {
+    if (!convert_encoding(*input, encoding == "utf-8" ? "UTF-8" : "GB18030", "UTF-8", utf8, error)) {
       ctx.err << "zzh: sheet: " << given.in << ": " << error
               << (encoding == "utf-8" ? " (a CSV saved by a Chinese Excel is read with --encoding gb18030)"
-                                         : "")
+                                      : "")
               << '\n';
       return 1;
     }
@@ -89,16 +88,12 @@ int run_sheet(const sheet_command_options& given, const context& ctx) {
   if (!tables) return 1;
   const reading_hints* hints_in_use = hints.empty() ? nullptr : &hints;
   session session(std::move(tables));
-  batch_report names([&err = ctx.err](const std::u16string& message) {
-    err << "zzh: " << u16_to_utf8(message) << '\n';
-  });
-  const report_sink items = [&err = ctx.err](const report_item& item) {
-    err << "zzh: " << item.where << ": " << item.what << '\n';
-  };
+  batch_report names(name_messages(ctx));
+  const report_sink items = item_messages(ctx);
   progress_bar bar(ctx.err, ctx.err_is_terminal);
-  const sheet_run run = number_sheet(
-      sheets[chosen], given.numbering, session, hints_in_use, items, names,
-      [&bar](std::size_t done, std::size_t total) { bar.update(done, total); });
+  const sheet_run run =
+      number_sheet(sheets[chosen], given.numbering, session, hints_in_use, items, names,
+                   [&bar](std::size_t done, std::size_t total) { bar.update(done, total); });
   bar.finish();
   if (run.failed) {
     ctx.err << "zzh: sheet: " << given.in << ": " << run.error << "; " << given.out << " was not written\n";
