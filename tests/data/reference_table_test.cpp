@@ -151,7 +151,7 @@ TEST(reference_table, malformed_lines_keep_their_columns) {
   EXPECT_EQ(t.get_number("subdivision_table", 5), 2);
 }
 
-TEST(reference_table, importfile_from_files_and_streams) {
+TEST(reference_table, load_rows_from_files_and_streams) {
   zzh::test::temp_dir dir;
   zzh::reference_table missing(zzh::pronunciation_dictionary_definition());
   EXPECT_LT(missing.load_rows(dir / "none.txt"), 0);
