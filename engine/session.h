@@ -174,8 +174,8 @@ struct load_result {
 load_result load_tables(const data_files& files, const startup_sink& sink);
 
 /// The same start-up from bytes in memory (the container's bytes and the dictionary's UTF-8 bytes),
-/// with no file at all: for the browser page and for tests; load_tables is this once the files are read. `label` names the container for
-/// table_source (e.g. the file name the user opened).
+/// with no file at all: for the browser page and for tests; load_tables is this once the files are
+/// read. `label` names the container for table_source (e.g. the file name the user opened).
 load_result load_tables_from_bytes(std::string_view container, std::string_view dictionary,
                                    const startup_sink& sink, std::u16string label = u"");
 
@@ -205,7 +205,7 @@ class session {
   session(session&&) noexcept;
   session& operator=(session&&) noexcept;
 
-  /// Numbers the name exactly as the window does (number_author_name with true), asking chooser for a
+  /// Numbers the name exactly as the window does (number_author_name), asking chooser for a
   /// polyphonic surname (empty: the first reading).
   number_result number(const std::u16string& name, const question_chooser& chooser = {});
   /// The same for a batch: a name over batch_length_limit is refused (over_limit) and not numbered.
