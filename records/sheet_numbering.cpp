@@ -16,18 +16,6 @@ namespace {
 
 std::string trimmed(const std::string& text) { return u16_to_utf8(trim_spaces(utf8_to_u16(text))); }
 
-// The column a header text or 1-based number names; nullopt when the header has no such text.
-std::optional<std::size_t> find_column(const std::vector<sheet_cell>& header, const std::string& column) {
-  if (!column.empty() && column.find_first_not_of("0123456789") == std::string::npos) {
-    const auto number = std::stoull(column.substr(0, 9));
-    if (number == 0) return std::nullopt;
-    return static_cast<std::size_t>(number - 1);
-  }
-  for (std::size_t i = 0; i < header.size(); ++i)
-    if (trimmed(header[i].text) == column) return i;
-  return std::nullopt;
-}
-
 std::string cell_text(const std::vector<sheet_cell>& row, std::size_t col) {
   return col < row.size() ? row[col].text : std::string();
 }
@@ -38,17 +26,15 @@ bool find_name_columns(const std::vector<sheet_cell>& header, const sheet_option
                        std::optional<std::size_t>& name, std::optional<std::size_t>& pinyin,
                        std::string& error) {
   if (options.column.empty()) {
-    for (const char* usual : {"著者", "作者", "责任者", "author", "Author", "name", "Name"})
-      if ((name = find_column(header, usual))) break;
-    if (!name) {
+    if (!(name = usual_name_column(header))) {
       error = "no column is headed 著者, 作者, 责任者, author or name: name it with --column";
       return false;
     }
-  } else if (!(name = find_column(header, options.column))) {
+  } else if (!(name = find_sheet_column(header, options.column))) {
     error = "no column is headed \"" + options.column + "\"";
     return false;
   }
-  if (!options.pinyin_column.empty() && !(pinyin = find_column(header, options.pinyin_column))) {
+  if (!options.pinyin_column.empty() && !(pinyin = find_sheet_column(header, options.pinyin_column))) {
     error = "no column is headed \"" + options.pinyin_column + "\"";
     return false;
   }
@@ -76,7 +62,7 @@ sheet_run number_sheet(sheet& table, const sheet_options& options, session& numb
     run.failed = true;
     return run;
   }
-  std::optional<std::size_t> into = find_column(header, options.into);
+  std::optional<std::size_t> into = find_sheet_column(header, options.into);
   if (!into) {
     // A new number column goes after the last header cell, under the header text given.
     into = header.size();

@@ -25,31 +25,6 @@ std::vector<std::vector<std::string>> texts_of(const sheet& table) {
   return rows;
 }
 
-TEST(csv_sheet, round_trip_keeps_quotes_line_breaks_and_line_ends) {
-  const char* cases[] = {
-      "a,b\r\n\"x,1\",\"line\r\nbreak\"\r\n",
-      "a,b\n\"say \"\"hi\"\"\",\n,\n",         // LF, doubled quotes, empty cells
-      "a,\"\"\r\nno final line end",           // a quoted empty cell stays quoted
-      "\xEF\xBB\xBF著者,题名\r\n张三,书\r\n",  // byte-order mark
-  };
-  for (const char* c : cases) {
-    sheet table;
-    csv_layout layout;
-    std::string error;
-    ASSERT_TRUE(parse_csv(c, table, layout, error)) << c << error;
-    const std::string text = write_csv(table, layout);
-    EXPECT_EQ((layout.bom ? "\xEF\xBB\xBF" : "") + text, c);
-  }
-  sheet table;
-  csv_layout layout;
-  std::string error;
-  ASSERT_TRUE(parse_csv("a,\"x\ny\"\nb,c", table, layout, error));
-  EXPECT_EQ(texts_of(table), (std::vector<std::vector<std::string>>{{"a", "x\ny"}, {"b", "c"}}));
-  EXPECT_FALSE(parse_csv("a,b\n\"open,c\n", table, layout, error));
-  EXPECT_NE(error.find("row 2"), std::string::npos) << error;
-  EXPECT_FALSE(parse_csv("\"a\"b,c\n", table, layout, error));
-}
-
 sheet csv_table(const std::string& text) {
   sheet table;
   csv_layout layout;

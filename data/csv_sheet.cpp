@@ -5,8 +5,9 @@
 // were quoted and which line end the file used to give every other cell back as it was, which the
 // CSV libraries in Debian do not report.
 
-#include "records/sheet.h"
-#include "util/encoding_converter.h"
+#include "data/csv_sheet.h"
+
+#include "util/text_utils.h"
 
 namespace zzh {
 
@@ -99,18 +100,27 @@ std::string write_csv(const sheet& table, const csv_layout& layout) {
   return out;
 }
 
-bool convert_encoding(std::string_view bytes, const char* from, const char* to, std::string& out,
-                      std::string& error) {
-  encoding_converter converter(to, from);
-  if (!converter.known()) {
-    out.clear();
-    error = std::string("iconv cannot convert ") + from + " to " + to;
-    return false;
+namespace {
+
+std::string trimmed(std::string_view text) { return u16_to_utf8(trim_spaces(utf8_to_u16(text))); }
+
+}  // namespace
+
+std::optional<std::size_t> find_sheet_column(const std::vector<sheet_cell>& header, std::string_view column) {
+  if (!column.empty() && column.find_first_not_of("0123456789") == std::string_view::npos) {
+    const auto number = std::stoull(std::string(column.substr(0, 9)));
+    if (number == 0) return std::nullopt;
+    return static_cast<std::size_t>(number - 1);
   }
-  std::size_t bad_at = 0;
-  if (converter.convert(bytes, out, bad_at)) return true;
-  error = "byte " + std::to_string(bad_at) + " is not valid " + from;
-  return false;
+  for (std::size_t i = 0; i < header.size(); ++i)
+    if (trimmed(header[i].text) == column) return i;
+  return std::nullopt;
+}
+
+std::optional<std::size_t> usual_name_column(const std::vector<sheet_cell>& header) {
+  for (const char* usual : usual_name_headers)
+    if (auto column = find_sheet_column(header, usual)) return column;
+  return std::nullopt;
 }
 
 }  // namespace zzh
