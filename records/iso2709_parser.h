@@ -47,8 +47,8 @@ struct iso2709_structure {
 std::size_t iso2709_record_length(std::string_view leader);
 
 /// Reads the fields of the regular ISO 2709 record record (its bytes, exactly the record length
-/// long) into structure, reusing its storage. False when the record is not regular; structure is
-/// then unspecified.
-bool parse_iso2709(std::string_view record, iso2709_structure& structure);
+/// long) into structure, reusing its storage. False when the record is not regular, with *why (when
+/// why is given) set to what is irregular about it; structure is then unspecified.
+bool parse_iso2709(std::string_view record, iso2709_structure& structure, const char** why = nullptr);
 
 }  // namespace zzh

@@ -150,6 +150,10 @@ int run_marc(const marc_command_options& given, const context& ctx) {
   }
   if (!written) return 1;
   ctx.err << "zzh: " << marc_summary(run.counts) << '\n';
+  if (run.incomplete) {
+    ctx.err << "zzh: marc: " << given.out << " lacks the records left out above\n";
+    return 1;
+  }
   return 0;
 }
 

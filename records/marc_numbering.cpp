@@ -142,7 +142,13 @@ void work_on(record_work& work, batch_worker& worker, marc_iso2709_parser* parse
     work.what = record_work::outcome::unreadable;
     return;
   }
-  const marc_record& record = work.record;
+  marc_record& record = work.record;
+  // A control field is no place for a number: it would be rewritten as a subfield it never had.
+  for (const auto& field : record.fields)
+    if (field.control && field.tag == options.into.tag && !record.damaged) {
+      record.damaged = true;
+      record.damage = field.tag + " is a control field, not a place for the number";
+    }
   if (record.damaged) {
     work.what = record_work::outcome::damaged;
     return;
@@ -323,6 +329,18 @@ marc_run run(const marc_input& input, const marc_options& options, session& numb
         say({where(record), u16_to_utf8(unmatched_hint_text(work.hint, work.result))});
       }
     }
+    // On a conversion, a record is written whole or not at all: one that cannot be read without
+    // doubt, or whose fields the other format or character set cannot hold, is left out and makes
+    // the run incomplete.
+    const auto leave_out = [&](const std::string& why) {
+      ++run.counts.damaged;
+      run.incomplete = true;
+      say({where(record), "damaged (" + why + "); left out of the output"});
+    };
+    if (!check && !same && (work.what == record_work::outcome::damaged || !record.conversion_loss.empty())) {
+      leave_out(record.damaged ? record.damage : record.conversion_loss);
+      return;
+    }
     std::vector<marc_edit> no_edits;
     const std::vector<marc_edit>* edits = &no_edits;
     switch (work.what) {
@@ -379,9 +397,9 @@ marc_run run(const marc_input& input, const marc_options& options, session& numb
     } else {
       apply_edits(record, *edits);
       rewritten.clear();
-      if (!yaz->write(record, rewritten)) {
-        written = false;
-        error = "YAZ cannot write this record";
+      if (!yaz->write(record, rewritten, error)) {
+        leave_out(error);
+        return;
       }
       output->write(rewritten);
     }

@@ -80,6 +80,9 @@ struct marc_run {
   /// character set is unknown): error says where; nothing should be written.
   bool failed = false;
   std::string error;
+  /// A conversion left out records it could not carry over whole (counted as damaged): the output
+  /// is not the whole input, and the command says so by its exit status.
+  bool incomplete = false;
 };
 
 /// Called with the bytes done and the total as the run goes on.

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <vector>
 
+#include "records/iso2709_layout.h"
 #include "records/iso2709_parser.h"
 
 namespace zzh {
@@ -85,22 +86,41 @@ void parse_line_form(std::string_view text, marc_record& record) {
   record.fields.resize(fields);
 }
 
+// Marks the record damaged with the given remark, unless an earlier one is already there.
+void mark_damaged(marc_record& record, std::string remark) {
+  if (record.damaged) return;
+  record.damaged = true;
+  record.damage = std::move(remark);
+}
+
 // The record's fields as YAZ reads them, through its line form (leader, remarks, fields). False
-// when YAZ cannot read the record.
+// when YAZ cannot read the record. A record that is not regular is damaged even when YAZ makes no
+// remark: YAZ may read it otherwise than its directory says (a zero-length entry ends the fields,
+// a delimiter among the indicators shifts the subfields), and only what is read without doubt is
+// numbered.
 bool read_with_yaz(yaz_marc_t mt, WRBUF line, marc_record& record) {
+  // YAZ's writers take indicator count bytes as indicators and a code of identifier length - 1
+  // bytes from every subfield, also from one that is shorter, and read past its end: a record
+  // whose leader gives other counts than CNMARC's and MARC21's 2 and 2 is only copied.
+  const std::string_view raw = record.raw;
+  if (raw.size() >= leader_size && (raw[10] != '2' || raw[11] != '2')) {
+    record.fields.clear();
+    record.leader.assign(raw.substr(0, leader_size));
+    if (raw[10] == '2' && raw[11] >= '3' && raw[11] <= '9')
+      mark_damaged(record, "identifier length " + std::string(1, raw[11]) + ": subfield codes longer than one byte");
+    else
+      mark_damaged(record, "indicator count '" + std::string(1, raw[10]) + "' and identifier length '" +
+                               std::string(1, raw[11]) + "' in the leader, not 2 and 2");
+    return true;
+  }
   yaz_marc_reset(mt);
   wrbuf_rewind(line);
   if (yaz_marc_read_iso2709(mt, record.raw.data(), static_cast<int>(record.raw.size())) <= 0) return false;
-  // YAZ's writers take a code of identifier length - 1 bytes from every subfield, also from one that
-  // is shorter, and read past its end: such a record is only copied.
-  if (record.raw[11] >= '3' && record.raw[11] <= '9') {
-    record.fields.clear();
-    record.damaged = true;
-    record.damage = "identifier length " + record.raw.substr(11, 1) + ": subfield codes longer than one byte";
-    return true;
-  }
   yaz_marc_write_line(mt, line);
   parse_line_form(std::string_view(wrbuf_buf(line), wrbuf_len(line)), record);
+  thread_local iso2709_structure structure;
+  const char* why = nullptr;
+  if (!parse_iso2709(raw, structure, &why)) mark_damaged(record, why);
   return true;
 }
 
@@ -118,6 +138,122 @@ void collect_records(xmlNode* node, std::vector<xmlNode*>& records) {
       collect_records(node->children, records);
     }
   }
+}
+
+// The text of the nodes from first on, as XML defines it: text and CDATA, and in place of a
+// reference to an entity the document itself defines, that entity's text. False at a reference to
+// an entity that is not read (an external one, none is ever loaded), or at an element.
+bool append_text(const xmlNode* first, std::string& out, int depth = 0) {
+  for (const xmlNode* node = first; node; node = node->next) {
+    switch (node->type) {
+      case XML_TEXT_NODE:
+      case XML_CDATA_SECTION_NODE:
+        if (node->content) out += reinterpret_cast<const char*>(node->content);
+        break;
+      case XML_ENTITY_REF_NODE: {
+        const xmlEntity* entity = xmlGetDocEntity(node->doc, node->name);
+        if (!entity || entity->etype != XML_INTERNAL_GENERAL_ENTITY || depth > 40) return false;
+        if (entity->children) {
+          if (!append_text(entity->children, out, depth + 1)) return false;
+        } else if (entity->content) {
+          // An entity that no reference had expanded yet: its text, when it holds no markup.
+          const std::string_view text = reinterpret_cast<const char*>(entity->content);
+          if (text.find_first_of("<&") != std::string_view::npos) return false;
+          out += text;
+        }
+        break;
+      }
+      case XML_COMMENT_NODE:
+      case XML_PI_NODE:
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+// An attribute's value ("" when it is missing) and whether it is there.
+bool attribute(const xmlNode* node, const char* name, std::string& value) {
+  xmlChar* text = xmlGetProp(node, BAD_CAST name);
+  value = text ? reinterpret_cast<const char*>(text) : "";
+  xmlFree(text);
+  return text != nullptr;
+}
+
+bool is_named(const xmlNode* node, const char* name) {
+  return node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, BAD_CAST name) == 0;
+}
+
+// A tag that ISO 2709 can hold: three ASCII letters or digits.
+bool is_tag(std::string_view tag) {
+  return tag.size() == 3 && std::all_of(tag.begin(), tag.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+         });
+}
+
+// One printable ASCII byte: an indicator or a subfield code as ISO 2709 holds it.
+bool is_one_plain_byte(std::string_view text) { return text.size() == 1 && text[0] >= ' ' && text[0] <= '~'; }
+
+// One MARCXML record element read from the document's tree: the leader, the control fields and
+// the data fields with their subfields, in order, as the editor counts them. A record whose text
+// cannot be read whole, or whose leader gives other counts than 2 indicators and one-byte codes, is
+// damaged; one that ISO 2709 or another character set cannot hold as it is notes why
+// (conversion_loss). The record's fields and subfields are reused.
+void read_xml_record(const xmlNode* node, marc_record& record) {
+  record.leader.clear();
+  std::size_t fields = 0;
+  bool has_leader = false;
+  std::string value;
+  for (const xmlNode* child = node->children; child; child = child->next) {
+    if (is_named(child, "leader")) {
+      has_leader = true;
+      record.leader.clear();
+      if (!append_text(child->children, record.leader)) mark_damaged(record, "the leader's text cannot be read");
+      continue;
+    }
+    const bool control = is_named(child, "controlfield");
+    if (!control && !is_named(child, "datafield")) continue;
+    if (fields == record.fields.size()) record.fields.emplace_back();
+    marc_field& field = record.fields[fields++];
+    attribute(child, "tag", field.tag);
+    field.control = control;
+    field.data.clear();
+    field.indicators.clear();
+    std::size_t subs = 0;
+    if (!is_tag(field.tag) && record.conversion_loss.empty())
+      record.conversion_loss = "tag '" + field.tag + "' is not three letters or digits";
+    const bool control_tag = field.tag.size() == 3 && field.tag[0] == '0' && field.tag[1] == '0';
+    if (control != control_tag && record.conversion_loss.empty())
+      record.conversion_loss = std::string(control ? "control field " : "data field ") + field.tag +
+                               (control ? " has a data field's tag" : " has a control field's tag");
+    if (control) {
+      if (!append_text(child->children, field.data)) mark_damaged(record, field.tag + ": its text cannot be read");
+    } else {
+      for (const char* name : {"ind1", "ind2"}) {
+        if ((!attribute(child, name, value) || !is_one_plain_byte(value)) && record.conversion_loss.empty())
+          record.conversion_loss = field.tag + ": " + name + " is not one character";
+        field.indicators += value.empty() ? std::string(" ") : value;
+      }
+      for (const xmlNode* sub = child->children; sub; sub = sub->next) {
+        if (!is_named(sub, "subfield")) continue;
+        if (subs == field.subfields.size()) field.subfields.emplace_back();
+        marc_subfield& subfield = field.subfields[subs++];
+        attribute(sub, "code", subfield.code);
+        if (!is_one_plain_byte(subfield.code) && record.conversion_loss.empty())
+          record.conversion_loss = field.tag + ": subfield code '" + subfield.code + "' is not one character";
+        subfield.data.clear();
+        if (!append_text(sub->children, subfield.data))
+          mark_damaged(record, field.tag + "$" + subfield.code + ": its text cannot be read");
+      }
+    }
+    field.subfields.resize(subs);
+  }
+  record.fields.resize(fields);
+  if (!has_leader)
+    mark_damaged(record, "no leader");
+  else if (record.leader.size() < 12 || record.leader[10] != '2' || record.leader[11] != '2')
+    mark_damaged(record, "leader '" + record.leader + "': not indicator count 2 and identifier length 2");
 }
 
 }  // namespace
@@ -150,16 +286,18 @@ struct marc_iso2709_parser::impl {
     yaz_marc_destroy(mt);  // leaves cd open
     if (cd) yaz_iconv_close(cd);
   }
-  // Field text in UTF-8: as it is, or converted as YAZ's own writers convert it.
-  void text(std::string_view bytes, std::string& out) {
+  // Field text in UTF-8: as it is, or converted as YAZ's own writers convert it. False when the
+  // bytes are not text in the records' character set (the conversion stops at the first bad one).
+  bool text(std::string_view bytes, std::string& out) {
     if (!cd) {
       out.assign(bytes);
-      return;
+      return true;
     }
     wrbuf_rewind(line);
-    wrbuf_iconv_write(line, cd, bytes.data(), bytes.size());
+    const bool converted = wrbuf_iconv_write2(line, cd, bytes.data(), bytes.size(), wrbuf_write) == 0;
     wrbuf_iconv_reset(line, cd);
     out.assign(wrbuf_buf(line), wrbuf_len(line));
+    return converted;
   }
 };
 
@@ -178,6 +316,7 @@ bool marc_iso2709_parser::parse(marc_record& record) {
   impl& state = *m_impl;
   record.damaged = false;
   record.damage.clear();
+  record.conversion_loss.clear();
   const std::string_view raw = record.raw;
   record.regular = parse_iso2709(raw, record.structure);
   if (!record.regular) {
@@ -191,7 +330,8 @@ bool marc_iso2709_parser::parse(marc_record& record) {
       field.tag.assign(from.tag.of(raw));
       field.control = from.control;
       if (from.control) {
-        state.text(from.data.of(raw), field.data);
+        if (!state.text(from.data.of(raw), field.data))
+          mark_damaged(record, field.tag + ": not text in the records' character set");
         field.indicators.clear();
         field.subfields.clear();
         continue;
@@ -202,7 +342,8 @@ bool marc_iso2709_parser::parse(marc_record& record) {
       for (std::size_t k = 0; k < from.count; ++k) {
         const iso2709_subfield& sub = record.structure.subfields[from.first + k];
         field.subfields[k].code.assign(sub.code.of(raw));
-        state.text(sub.data.of(raw), field.subfields[k].data);
+        if (!state.text(sub.data.of(raw), field.subfields[k].data))
+          mark_damaged(record, field.tag + "$" + field.subfields[k].code + ": not text in the records' character set");
       }
     }
   }
@@ -215,6 +356,7 @@ bool marc_iso2709_parser::parse_with_yaz(marc_record& record) {
   record.regular = false;
   record.damaged = false;
   record.damage.clear();
+  record.conversion_loss.clear();
   if (!read_with_yaz(m_impl->mt, m_impl->line, record)) return false;
   if (record.raw.size() >= 24) record.leader.assign(record.raw.substr(0, 24));
   return true;
@@ -345,6 +487,7 @@ bool marc_reader::next(marc_record& record, bool fields) {
   record.gap.clear();
   record.damaged = false;
   record.damage.clear();
+  record.conversion_loss.clear();
   record.regular = false;
   if (state.format == marc_format::iso2709) {
     std::string_view available = state.window(1);
@@ -397,15 +540,7 @@ bool marc_reader::next(marc_record& record, bool fields) {
   xmlNode* node = state.records[state.position];
   record.position = ++state.position;
   record.line = xmlGetLineNo(node);
-  yaz_marc_reset(state.mt);
-  wrbuf_rewind(state.line);
-  if (yaz_marc_read_xml(state.mt, node) != 0) {
-    m_error = "record " + std::to_string(record.position) + " at line " + std::to_string(record.line) +
-              ": not a readable MARCXML record";
-    return false;
-  }
-  yaz_marc_write_line(state.mt, state.line);
-  parse_line_form(std::string_view(wrbuf_buf(state.line), wrbuf_len(state.line)), record);
+  read_xml_record(node, record);
   return true;
 }
 

@@ -5,9 +5,11 @@
 // record's bytes at a time (its length is in its leader), and each record's fields are read once,
 // from its directory (iso2709_parser.h), their text converted by yaz_iconv from the records'
 // character set to UTF-8; a record that is not regular goes to yaz_marc_read_iso2709 instead, and
-// is marked damaged when YAZ reads it with remarks. MARCXML is read whole, through libxml2 and
-// yaz_marc_read_xml. A record that YAZ cannot read at all stops the reading (failed()), because
-// nothing after it can be found for sure.
+// is marked damaged (with YAZ's remark when it has one). A record whose leader does not give 2
+// indicators and one-byte codes is damaged without being given to YAZ. MARCXML is read whole
+// through libxml2, and each record from its tree (text as XML defines it: CDATA, entities the
+// document defines, never an external one). A record that YAZ cannot read at all stops the
+// reading (failed()), because nothing after it can be found for sure.
 #pragma once
 
 #include <istream>

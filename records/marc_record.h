@@ -46,6 +46,10 @@ struct marc_record {
   /// terminator ...); damage holds YAZ's first remark. Such a record is only copied.
   bool damaged = false;
   std::string damage;
+  /// What a conversion to another format or character set could not carry over (a MARCXML control
+  /// field with a data field's tag, a subfield code of two characters ...), "" when nothing: such
+  /// a record is numbered in its own format only.
+  std::string conversion_loss;
   /// ISO 2709 read from its directory (a regular record): where each field and subfield lies in
   /// raw, so that the editor need not read the directory again.
   bool regular = false;

@@ -22,7 +22,8 @@ Records:
   A subfield that holds a value is kept unless --overwrite. --from-format auto|iso2709|marcxml,
   --to-format same|iso2709|marcxml, --encoding utf-8|gbk|gb18030 (the records'), --to-encoding.
   Records that are damaged, have no name or get no number are written unchanged and reported;
-  a summary ends standard error. --check prints record, 001, name, existing and computed number
+  a summary ends standard error. A conversion leaves out (and reports) every record that is
+  damaged or has a field the output cannot hold, and exits 1. --check prints record, 001, name, existing and computed number
   and whether the reading was defaulted (--format tsv|jsonl). Names are numbered on one thread
   per processor (--jobs N); the output is the same for every N.
 )";

@@ -3,6 +3,7 @@
 
 #include "records/yaz_writer.h"
 
+#include <libxml/xmlstring.h>
 #include <yaz/marcdisp.h>
 #include <yaz/wrbuf.h>
 #include <yaz/yaz-iconv.h>
@@ -15,17 +16,48 @@ struct marc_yaz_writer::impl {
   yaz_marc_t mt = yaz_marc_create();
   yaz_iconv_t cd = nullptr;
   WRBUF buf = wrbuf_alloc();
+  WRBUF scratch = wrbuf_alloc();
   bool ok = true;
+  bool xml = false;
+  bool any = false;  // a record was written
+  std::string encoding;
   ~impl() {
+    wrbuf_destroy(scratch);
     wrbuf_destroy(buf);
     yaz_marc_destroy(mt);
     if (cd) yaz_iconv_close(cd);
+  }
+
+  // Whether the UTF-8 text can be written as it is: every character has a place in the output's
+  // character set, and MARCXML (XML 1.0) has no control characters but tab and line ends. YAZ's
+  // writers would otherwise drop the rest of the text, or write a document nobody can read.
+  bool carries(const std::string& text, const std::string& where, std::string& error) {
+    const std::string place = where.empty() ? std::string() : where + ": ";
+    if (xml) {
+      for (const char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+          error = place + "a control character that MARCXML cannot hold";
+          return false;
+        }
+      if (xmlCheckUTF8(reinterpret_cast<const xmlChar*>(text.c_str())) == 0) {
+        error = place + "not valid UTF-8";
+        return false;
+      }
+    }
+    if (!cd) return true;
+    wrbuf_rewind(scratch);
+    const bool converted = wrbuf_iconv_write2(scratch, cd, text.data(), text.size(), wrbuf_write) == 0;
+    wrbuf_iconv_reset(scratch, cd);
+    if (!converted) error = place + "text that " + encoding + " cannot hold";
+    return converted;
   }
 };
 
 marc_yaz_writer::marc_yaz_writer(marc_format format, const std::string& encoding)
     : m_impl(std::make_unique<impl>()) {
   yaz_marc_xml(m_impl->mt, format == marc_format::marcxml ? YAZ_MARC_MARCXML : YAZ_MARC_ISO2709);
+  m_impl->xml = format == marc_format::marcxml;
+  m_impl->encoding = encoding;
   if (format == marc_format::marcxml) yaz_marc_enable_collection(m_impl->mt);
   if (encoding != "utf-8") {
     m_impl->cd = yaz_iconv_open(encoding.c_str(), "utf-8");
@@ -38,8 +70,17 @@ marc_yaz_writer::~marc_yaz_writer() = default;
 
 bool marc_yaz_writer::ok() const { return m_impl->ok; }
 
-bool marc_yaz_writer::write(const marc_record& record, std::string& out) {
+bool marc_yaz_writer::write(const marc_record& record, std::string& out, std::string& error) {
   impl& state = *m_impl;
+  if (!state.carries(record.leader, "the leader", error)) return false;
+  for (const auto& field : record.fields) {
+    if (!state.carries(field.tag, "", error) ||
+        !state.carries(field.control ? field.data : field.indicators, field.tag, error))
+      return false;
+    for (const auto& sub : field.subfields)
+      if (!state.carries(sub.code, field.tag, error) || !state.carries(sub.data, field.tag + "$" + sub.code, error))
+        return false;
+  }
   yaz_marc_reset(state.mt);
   int indicator_count = 0, identifier_length = 0, base_address = 0, len_width = 0, start_width = 0, impl_width = 0;
   std::string leader = record.leader;
@@ -58,12 +99,25 @@ bool marc_yaz_writer::write(const marc_record& record, std::string& out) {
     }
   }
   wrbuf_rewind(state.buf);
-  if (yaz_marc_write_mode(state.mt, state.buf) != 0) return false;
+  if (yaz_marc_write_mode(state.mt, state.buf) != 0) {
+    error = "YAZ cannot write this record";
+    return false;
+  }
+  if (!state.xml && wrbuf_len(state.buf) > 99999) {
+    error = "the record is too long for ISO 2709";
+    return false;
+  }
   out.append(wrbuf_buf(state.buf), wrbuf_len(state.buf));
+  state.any = true;
   return true;
 }
 
 void marc_yaz_writer::finish(std::string& out) {
+  // YAZ opens the collection with its first record: without one, its end tag alone is no document.
+  if (m_impl->xml && !m_impl->any) {
+    out += "<collection xmlns=\"http://www.loc.gov/MARC21/slim\">\n</collection>\n";
+    return;
+  }
   wrbuf_rewind(m_impl->buf);
   yaz_marc_write_trailer(m_impl->mt, m_impl->buf);
   out.append(wrbuf_buf(m_impl->buf), wrbuf_len(m_impl->buf));

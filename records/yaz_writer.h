@@ -23,8 +23,10 @@ class marc_yaz_writer {
   marc_yaz_writer& operator=(const marc_yaz_writer&) = delete;
   /// False when the character set cannot be converted to.
   bool ok() const;
-  /// Appends the record to `out`; false when YAZ cannot write it.
-  bool write(const marc_record& record, std::string& out);
+  /// Appends the record to `out`; false, with `error` saying why and nothing appended, when a
+  /// field cannot be written as it is (a character the output's character set lacks, a control
+  /// character in MARCXML) or YAZ cannot write it.
+  bool write(const marc_record& record, std::string& out, std::string& error);
   /// Appends what ends the file (the collection's end tag).
   void finish(std::string& out);
 

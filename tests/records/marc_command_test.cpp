@@ -109,6 +109,23 @@ TEST_F(marc_command, an_unreadable_input_leaves_out_as_it_was) {
   }
 }
 
+// A conversion that leaves a record out says so and exits 1; the same record in its own format is
+// copied and the run succeeds.
+TEST_F(marc_command, a_conversion_that_leaves_a_record_out_exits_1) {
+  const std::string good = zzh::test::yaz_records({{{"701", " 0", {{"a", "张三"}}}}}, YAZ_MARC_ISO2709);
+  std::string damaged = good;
+  damaged[11] = '9';
+  m_dir.write("in.mrc", good + damaged);
+  const auto converted = run({"marc", "--to-format", "marcxml", path("in.mrc"), path("out.xml")});
+  EXPECT_EQ(converted.status, 1) << converted.err;
+  EXPECT_NE(converted.err.find("1 numbered, 0 kept, 0 without name, 0 without number, 1 damaged"), std::string::npos)
+      << converted.err;
+  EXPECT_NE(converted.err.find("out.xml lacks the records left out above"), std::string::npos) << converted.err;
+  const auto copied = run({"marc", path("in.mrc"), path("out.mrc")});
+  EXPECT_EQ(copied.status, 0) << copied.err;
+  EXPECT_NE(m_dir.read("out.mrc").find(damaged), std::string::npos);
+}
+
 TEST_F(marc_command, a_batch_reading_that_names_no_reading_says_so) {
   const auto result = run_in_folder({"--reading", "曾=ceng3", "曾国"});
   EXPECT_EQ(result.status, 0);

@@ -1,0 +1,202 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// Records built to mislead the reading: a leader with other indicator counts or identifier lengths,
+// a directory that YAZ reads otherwise than it says, text that is not in the records' character set,
+// MARCXML text in CDATA or entities, a control field where the number goes. Each is either read
+// whole and numbered right, or damaged: copied unchanged in its own format, left out of a
+// conversion (which then is incomplete), never numbered from what was half read.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iterator>
+#include <sstream>
+
+#include "records/marc_numbering.h"
+#include "records/marc_reader.h"
+#include "tests/records/records_fixture.h"
+
+namespace zzh::test {
+namespace {
+
+const fixture_record zhang = {{"001", "", {}, "r1"},
+                              {"701", " 0", {{"a", "张三"}}},
+                              {"905", "  ", {{"a", "LIB"}, {"e", ""}}}};
+
+// Where field `index` of an ISO 2709 record (as YAZ writes it: entries of 3 + 4 + 5) starts.
+std::size_t field_start(const std::string& record, std::size_t index) {
+  const std::size_t base = std::stoul(record.substr(12, 5));
+  return base + std::stoul(record.substr(24 + 12 * index + 7, 5));
+}
+
+std::string changed(std::string bytes, const std::function<void(std::string&)>& change) {
+  change(bytes);
+  return bytes;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+std::vector<marc_record> records_in(const std::string& bytes, marc_format format, const std::string& encoding) {
+  marc_reader reader(bytes, format, encoding);
+  std::vector<marc_record> records;
+  marc_record record;
+  while (reader.next(record)) records.push_back(record);
+  EXPECT_FALSE(reader.failed()) << reader.error();
+  return records;
+}
+
+TEST(hostile_records, are_damaged_and_copied_or_left_out_never_numbered_from_half_a_reading) {
+  const std::string iso = yaz_records({zhang}, YAZ_MARC_ISO2709);
+  const std::string xml = yaz_records({zhang}, YAZ_MARC_MARCXML);
+  const std::string gbk = yaz_records({zhang}, YAZ_MARC_ISO2709, "gbk");
+  const std::string xml_leader = "00000nam0a2200000   450 ";
+  const struct {
+    const char* name;
+    std::string in;
+    const char* encoding;
+  } cases[] = {
+      {"identifier length 9", changed(iso, [](std::string& r) { r[11] = '9'; }), "utf-8"},
+      {"identifier length 3", changed(iso, [](std::string& r) { r[11] = '3'; }), "utf-8"},
+      {"indicator count 1", changed(iso, [](std::string& r) { r[10] = '1'; }), "utf-8"},
+      {"blank indicator count", changed(iso, [](std::string& r) { r[10] = ' '; }), "utf-8"},
+      {"zero-length entry", changed(iso, [](std::string& r) { r.replace(24 + 3, 4, "0000"); }), "utf-8"},
+      {"length past the end", changed(iso, [](std::string& r) { r.replace(24 + 12 + 3, 4, "9999"); }), "utf-8"},
+      {"delimiter in the indicators",
+       changed(iso, [](std::string& r) { r[field_start(r, 2)] = '\x1F'; }), "utf-8"},
+      {"unterminated last field", changed(iso, [](std::string& r) { r[r.size() - 2] = 'X'; }), "utf-8"},
+      {"invalid GBK", replaced(gbk, "\xD5\xC5\xC8\xFD", "\xFF\xFF\xFF\xFF"), "gbk"},
+      {"marcxml identifier length 8", replaced(xml, xml_leader, "00000nam0a2800000   450 "), "utf-8"},
+      {"marcxml identifier length 5", replaced(xml, xml_leader, "00000nam0a2500000   450 "), "utf-8"},
+      {"marcxml blank indicator count", replaced(xml, xml_leader, "00000nam0a 200000   450 "), "utf-8"},
+      {"marcxml without leader", replaced(xml, "<leader>" + xml_leader + "</leader>", ""), "utf-8"},
+      {"marcxml external entity",
+       replaced(replaced(xml, "<collection", "<!DOCTYPE collection [<!ENTITY n SYSTEM \"file:///etc/hostname\">]>\n<collection"),
+                "张三", "&n;"),
+       "utf-8"},
+      {"marcxml control field as the target",
+       replaced(xml, "<datafield tag=\"905\"", "<controlfield tag=\"905\">keep</controlfield>\n<datafield tag=\"906\""),
+       "utf-8"},
+  };
+  session session(hint_tables());
+  for (const auto& c : cases) {
+    const marc_format format = detect_marc_format(c.in);
+    for (const bool convert : {false, true}) {
+      marc_options options;
+      options.encoding = c.encoding;
+      options.overwrite = true;
+      if (convert) {
+        options.to = format == marc_format::iso2709 ? marc_format::marcxml : marc_format::iso2709;
+        options.to_encoding = "utf-8";
+      }
+      const std::string name = std::string(c.name) + (convert ? ", converted" : "");
+      std::string out;
+      std::ostringstream report;
+      batch_report names{nullptr};
+      const marc_run run = number_marc(c.in, options, session, nullptr, out, lines_into(report), names);
+      ASSERT_FALSE(run.failed) << name << ": " << run.error;
+      EXPECT_EQ(run.counts.read, 1) << name;
+      EXPECT_EQ(run.counts.damaged, 1) << name << "\n" << report.str();
+      EXPECT_EQ(run.counts.numbered, 0) << name;
+      EXPECT_NE(report.str().find("record 1"), std::string::npos) << name;
+      if (!convert) {
+        EXPECT_EQ(out, c.in) << name;
+        EXPECT_FALSE(run.incomplete) << name;
+        EXPECT_NE(report.str().find("; written unchanged"), std::string::npos) << name << report.str();
+      } else {
+        EXPECT_TRUE(run.incomplete) << name;
+        EXPECT_TRUE(records_in(out, *options.to, "utf-8").empty()) << name << "\n" << out;
+        EXPECT_NE(report.str().find("; left out of the output"), std::string::npos) << name << report.str();
+      }
+    }
+  }
+}
+
+// Text is read as XML defines it: in CDATA, or through an entity the document defines; the name is
+// numbered, kept in a conversion, and the document's own bytes stay around the number.
+TEST(hostile_records, marcxml_text_in_cdata_or_entities_is_read_whole) {
+  const std::string xml = yaz_records({zhang}, YAZ_MARC_MARCXML);
+  const std::string cases[] = {
+      replaced(xml, ">张三<", "><![CDATA[张三]]><"),
+      replaced(xml, ">张三<", ">张<![CDATA[三]]><"),
+      replaced(replaced(xml, "<collection", "<!DOCTYPE collection [<!ENTITY z \"张\"><!ENTITY zs \"&z;三\">]>\n<collection"),
+               ">张三<", ">&zs;<"),
+  };
+  session session(hint_tables());
+  const std::string number = window_number(session, "张三", "");
+  for (const auto& in : cases) {
+    for (const bool convert : {false, true}) {
+      marc_options options;
+      if (convert) options.to = marc_format::iso2709;
+      std::string out;
+      std::ostringstream report;
+      batch_report names{nullptr};
+      const marc_run run = number_marc(in, options, session, nullptr, out, lines_into(report), names);
+      ASSERT_FALSE(run.failed) << in << run.error;
+      EXPECT_EQ(run.counts.numbered, 1) << in << report.str();
+      EXPECT_FALSE(run.incomplete);
+      const auto after = records_in(out, convert ? marc_format::iso2709 : marc_format::marcxml, "utf-8");
+      ASSERT_EQ(after.size(), 1u) << in;
+      ASSERT_EQ(after[0].fields.size(), 3u) << in;
+      EXPECT_EQ(after[0].fields[1].subfields[0].data, "张三") << in;
+      EXPECT_EQ(after[0].fields[2].subfield("e")->data, number) << in;
+      if (!convert) EXPECT_EQ(replaced(out, number, ""), in);
+    }
+  }
+}
+
+// A field that the output's character set or format cannot hold leaves the record out of the
+// conversion, rather than writing it shortened.
+TEST(hostile_records, a_field_a_conversion_cannot_hold_leaves_the_record_out) {
+  const fixture_record not_in_gbk = {{"001", "", {}, "r2"},
+                                     {"701", " 0", {{"a", "张三"}}},
+                                     {"801", " 0", {{"a", "\xF0\x9F\x98\x80"}}}};
+  const fixture_record control_character = {{"001", "", {}, "r3"},
+                                            {"701", " 0", {{"a", "张三"}}},
+                                            {"801", " 0", {{"a", "a\x01z"}}}};
+  const std::string two_letter_code =
+      replaced(yaz_records({zhang}, YAZ_MARC_MARCXML), "code=\"a\">LIB", "code=\"ab\">LIB");
+  const struct {
+    std::string in;
+    marc_format to;
+    const char* to_encoding;
+  } cases[] = {
+      {yaz_records({zhang, not_in_gbk}, YAZ_MARC_ISO2709), marc_format::iso2709, "gbk"},
+      {yaz_records({zhang, control_character}, YAZ_MARC_ISO2709), marc_format::marcxml, "utf-8"},
+  };
+  session session(hint_tables());
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    marc_options options;
+    options.to = c.to;
+    options.to_encoding = c.to_encoding;
+    std::string out;
+    std::ostringstream report;
+    batch_report names{nullptr};
+    const marc_run run = number_marc(c.in, options, session, nullptr, out, lines_into(report), names);
+    ASSERT_FALSE(run.failed) << i << run.error;
+    EXPECT_EQ(run.counts.numbered, 1) << i;
+    EXPECT_EQ(run.counts.damaged, 1) << i;
+    EXPECT_TRUE(run.incomplete) << i;
+    EXPECT_EQ(records_in(out, c.to, c.to_encoding).size(), 1u) << i;
+    EXPECT_NE(report.str().find("record 2"), std::string::npos) << i << report.str();
+  }
+  // A two-letter subfield code is numbered in its own format, and left out of ISO 2709.
+  marc_options options;
+  std::string out;
+  std::ostringstream report;
+  batch_report names{nullptr};
+  EXPECT_EQ(number_marc(two_letter_code, options, session, nullptr, out, lines_into(report), names).counts.numbered, 1);
+  options.to = marc_format::iso2709;
+  const marc_run run = number_marc(two_letter_code, options, session, nullptr, out, lines_into(report), names);
+  EXPECT_EQ(run.counts.damaged, 1);
+  EXPECT_TRUE(run.incomplete);
+}
+
+}  // namespace
+}  // namespace zzh::test
