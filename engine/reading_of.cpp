@@ -10,8 +10,9 @@ namespace zzh {
 namespace {
 
 // Characters whose reading as a name is fixed, whatever the dictionary lists first. 弹 alone looks
-// at its neighbour: 弹琴 is tan2. (Other neighbour pairs, 西藏 zang4 or 重庆 chong2, would need the
-// preceding character or a reading other than the name's, and the rules never select them.)
+// at its neighbour: 弹琴 is tan2. (Other neighbour pairs, such as 西藏 zang4, would need the
+// preceding character or a reading other than the name's, and the rules never select them.) 重 is
+// not fixed: in a given name it is chong2 (王重阳), which the dictionary lists first.
 std::u16string fixed_reading(std::u16string_view word) {
   switch (word.front()) {
     case u'奇':
@@ -20,8 +21,6 @@ std::u16string fixed_reading(std::u16string_view word) {
       return u"su4";
     case u'弹':
       return word.size() > 1 && word[1] == u'琴' ? u"tan2" : u"dan4";
-    case u'重':
-      return u"zhong4";
     case u'藏':
       return u"cang2";
     case u'秘':

@@ -9,6 +9,7 @@ Usage: refdata_test.py --refdata DIR --zzh PATH --pack PATH --wincon PATH
 """
 
 import argparse
+import json
 import os
 import re
 import shutil
@@ -136,6 +137,16 @@ class TableTest(unittest.TestCase):
         expected += [w for w, _ in list_entries("places.txt")] + list(REGIONS)
         self.assertEqual([w for w in expected if w not in words], [])
 
+    def test_the_most_common_surnames_hold_more_than_one_number(self):
+        held = {}
+        for _, word, py, sc, no, ff in self.rows:
+            held[word] = held.get(word, 0) + max(ff, 1)
+        common = [w for (w,) in list_entries("modern_surnames.txt")][:400]
+        self.assertEqual([w for w in common if held.get(w, 0) < 2], [])
+        # Surnames that catalogues hold often rank as they are used, not at the end of the list.
+        for word in ("温", "萧", "阎", "习"):
+            self.assertIn(word, common, word)
+
     def test_chooser_opens_exactly_for_the_surnames_read_two_ways(self):
         readings = {}
         for _, word, py, *_ in self.rows:
@@ -153,7 +164,8 @@ class TableTest(unittest.TestCase):
     def test_traditional_forms_share_their_simplified_forms_rows(self):
         cases = [("張", "张"), ("劉", "刘"), ("陳", "陈"), ("魯", "鲁"), ("葉", "叶"), ("樂", "乐"),
                  ("歐陽", "欧阳"), ("司馬", "司马"), ("諸葛", "诸葛"), ("長孫", "长孙"), ("中國", "中国"),
-                 ("廣東", "广东"), ("瀋陽", "沈阳")]
+                 ("廣東", "广东"), ("瀋陽", "沈阳"), ("萬俟", "万俟"), ("甯", "宁"), ("瓊", "琼"), ("聯", "联"),
+                 ("臺", "台"), ("華東", "华东"), ("解放軍", "解放军")]
         for traditional, simplified in cases:
             self.assertEqual(self.copy_of.get(traditional), simplified, traditional)
         # A traditional form that is a surname of its own keeps its own rows.
@@ -222,7 +234,10 @@ class ContainerTest(unittest.TestCase):
     def test_traditional_spellings_and_annotations_keep_the_number(self):
         pairs = [("張三", "张三"), ("魯迅", "鲁迅"), ("歐陽修", "欧阳修"), ("司馬遷", "司马迁"),
                  ("錢鍾書", "钱钟书"), ("中國社會科學院", "中国社会科学院"), ("（清）曹雪芹", "曹雪芹"),
-                 ("[清]曹雪芹著", "曹雪芹"), ("〔美〕马克·吐温著", "马克·吐温")]
+                 ("[清]曹雪芹著", "曹雪芹"), ("〔美〕马克·吐温著", "马克·吐温"), ("瓊瑤", "琼瑶"), ("幾米", "几米"),
+                 ("無名氏", "无名氏"), ("聖嚴", "圣严"), ("證嚴", "证严"), ("隱地", "隐地"), ("漢寶德", "汉宝德"),
+                 ("臺靜農", "台静农"), ("聯經出版事業公司", "联经出版事业公司"), ("萬俟卨", "万俟卨"),
+                 ("顧頡剛", "顾颉刚"), ("甯調元", "宁调元")]
         got = self.numbers([n for pair in pairs for n in pair])
         for a, b in pairs:
             self.assertTrue(got[a], a)
@@ -240,6 +255,35 @@ class ContainerTest(unittest.TestCase):
         got = self.numbers([n for n, _ in cases])
         for name, letter in cases:
             self.assertEqual(got[name][:1], letter, name)
+
+    def first_parts(self, names):
+        """{name: (the surname part and its reading, the given name's first syllable)} from the
+        process text."""
+        run = subprocess.run([ARGS.zzh, "--data", os.path.dirname(ARGS.wincon), "--format", "jsonl"],
+                             input="".join(n + "\n" for n in names), capture_output=True, text=True)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        out = {}
+        for line in run.stdout.split("\n"):
+            if line:
+                answer = json.loads(line)
+                head = re.search(r'第一部分"(.+?)"首汉字读音为“(.+?)”', answer["process"])
+                given = re.search(r'第二部分".+?"首汉字拼音为“(.+?)”', answer["process"])
+                out[answer["name"]] = (head and head.groups(), given and given.group(1))
+        return out
+
+    def test_bodies_read_as_words_and_given_names_as_names(self):
+        cases = [("解放日报社", ("解放", "jie3fang4"), None), ("秘鲁国家图书馆", ("秘鲁", "mi4lu3"), None),
+                 ("句容市图书馆", ("句容", "ju4rong2"), None), ("华东师范大学", ("华东", "hua2dong1"), None),
+                 ("华夏出版社", ("华夏", "hua2xia4"), None), ("华中科技大学", ("华中", "hua2zhong1"), None),
+                 ("王重阳", ("王", "wang2"), "CHONG"), ("陈省身", ("陈", "chen2"), "XING"),
+                 ("李调元", ("李", "li3"), "TIAO"), ("岑参", ("岑", "cen2"), "SHEN"),
+                 ("顧頡剛", ("顧", "gu4"), "JIE"), ("宁调元", ("宁", "ning4"), "TIAO"),
+                 ("占旭刚", ("占", "zhan1"), "XU")]
+        got = self.first_parts([n for n, *_ in cases])
+        for name, head, given in cases:
+            self.assertEqual(got[name][0], head, name)
+            if given:
+                self.assertEqual(got[name][1], given, name)
 
     def test_the_packer_checks_the_table_as_table_build_does(self):
         source, wincon, plain = (os.path.join(self.tmp.name, n) for n in ("table.tsv", "wincon.dll", "plain.txt"))

@@ -25,7 +25,8 @@ Inputs
               compound_surnames.txt (word TAB reading), corporate_heads.txt (word TAB reading TAB
               segments: a count, or their names from A), surname_readings.txt (character TAB one or
               two readings), given_name_readings.txt (character TAB reading), given_names.txt (most
-              frequent first), places.txt (word TAB its syllables, space-separated, tone optional).
+              frequent first), places.txt (word TAB its syllables, space-separated, tone optional),
+              surname_variants.txt (variant TAB surname: the variant shares the surname's rows).
 
 Method
   chinaword.txt: every character U+4E00..U+9FA5 with a Mandarin reading, one row per reading:
@@ -82,11 +83,14 @@ WEIGHT_COMPOUND = Fraction(12)
 WEIGHT_CORPORATE = Fraction(20)
 RANK_WEIGHT = 10000
 SEGMENTED_RANKS = 300
+COMMON_RANKS = 400  # each of these surnames holds more than one number: at least COMMON_FLOOR
+COMMON_FLOOR = 2
 SPLIT_RANKS = 100  # these always get at least SPLIT_FLOOR segments of ten numbers
 SPLIT_FLOOR = 2
 MOST_SEGMENTS = 40
 RANK_OFFSET = 3  # a surname of rank r has a share of names in proportion to 1 / (r + 3)
-AMPLE = 350  # segments x (rank + 3): about three numbers for each name of a list of 5,000
+AMPLE = 500  # segments x (rank + 3): about four numbers for each name of a list of 5,000
+MOST_SPELLINGS = 8  # traditional spellings of a longer word from its characters' forms
 SEGMENT_NUMBERS = 10  # a segment with sub-division table 10 reaches all of its ten numbers
 # The province-level regions: ISO 3166-2 codes CN-.., their Chinese names from the zh_CN translation.
 ISO_REGIONS = os.path.join("iso-codes", "json", "iso_3166-2.json")
@@ -283,9 +287,10 @@ class Entry:
 
 
 def read_variants(path):
-    """(traditional, simplified): Unihan's kTraditionalVariant and kSimplifiedVariant, {char: [chars]}."""
+    """(traditional, simplified, simplified's reverse): Unihan's kTraditionalVariant and
+    kSimplifiedVariant, {char: [chars]}, and for each simplified form the characters that name it."""
     fields = read_unihan(path, {"kTraditionalVariant", "kSimplifiedVariant"})
-    out = ({}, {})
+    out = ({}, {}, {})
     for cp, values in fields.items():
         for i, field in enumerate(("kTraditionalVariant", "kSimplifiedVariant")):
             if field in values:
@@ -293,15 +298,26 @@ def read_variants(path):
                 if not re.fullmatch(r"U\+[0-9A-F]{4,6}( U\+[0-9A-F]{4,6})*", value):
                     raise InputError(f"{where}: bad {field} '{value}'")
                 out[i][chr(cp)] = [chr(int(v[2:], 16)) for v in value.split()]
+    for t, ss in out[1].items():
+        for s in ss:
+            out[2].setdefault(s, []).append(t)
     return out
 
 
 def traditional_forms(char, variants):
     """The traditional forms of a simplified character other than itself, in code point order."""
-    traditional, simplified = variants
-    forms = {t for t in traditional.get(char, []) if t != char}
-    forms.update(t for t, ss in simplified.items() if char in ss and t != char)
+    traditional, _, naming = variants
+    forms = {t for t in traditional.get(char, []) + naming.get(char, []) if t != char}
     return sorted(f for f in forms if FIRST_CJK <= ord(f) <= LAST_CJK)
+
+
+def spelt_forms(word, variants, most=MOST_SPELLINGS):
+    """The spellings of a word with each character in itself or one of its traditional forms, the
+    word itself first, at most `most` of them (a word of many variant characters keeps the first)."""
+    out = [""]
+    for ch in word:
+        out = [w + c for w in out for c in [ch] + traditional_forms(ch, variants)][:most]
+    return out
 
 
 def opencc_traditional(words, opencc):
@@ -441,8 +457,14 @@ def build_entries(lists_dir, first_reading, readings, strokes, level1, variants,
             entry.surname, entry.readings, entry.reading_index = True, len(pys), i
     for word, py in compounds.items():
         add(word, py, WEIGHT_COMPOUND).surname = True
+    level1_chars = {chr(cp) for cp in level1}
     for (word, py, segments), where in read_list(os.path.join(lists_dir, "corporate_heads.txt"), 3):
         check_word(word, py, where, known)
+        # A body is read as words are read, not as the surname: 解放 jie3fang4, 华东 hua2dong1.
+        head = word[0]
+        if head in level1_chars and head in special and not py.startswith(first_reading[ord(head)]):
+            raise InputError(f"{where}: '{word}' must begin with the everyday reading of '{head}', "
+                             f"{first_reading[ord(head)]}, not a surname reading")
         labels = segments.split()
         if re.fullmatch(r"[1-9][0-9]?", segments) and int(segments) <= MOST_SEGMENTS:
             entry = add(word, py, WEIGHT_CORPORATE, segments=int(segments))
@@ -476,16 +498,31 @@ def build_entries(lists_dir, first_reading, readings, strokes, level1, variants,
             add(ch, first_reading[cp], WEIGHT_PLAIN)
 
     # Traditional forms share their simplified form's rows, unless they are entries of their own
-    # (於 is a surname of its own); a form claimed by two entries goes to the more frequent.
+    # (於 is a surname of its own); a form claimed by two entries goes to the more frequent. Every
+    # entry has them: a single character its Unihan forms, a longer word OpenCC's spelling and the
+    # spellings of its characters' Unihan forms (万俟: 萬俟, which OpenCC keeps as 万俟). The variants
+    # of the list (甯 for 宁) come first.
     words = {w for w, _ in entries}
-    singles = [e for e in entries.values() if e.surname and len(e.word) == 1]
-    longer = sorted({e.word for e in entries.values() if len(e.word) > 1})
-    forms = {w: traditional_forms(w, variants) for w in sorted({e.word for e in singles})}
-    forms.update((w, [t]) for w, t in zip(longer, opencc_traditional(longer, opencc)) if t != w)
+    forms = {}
+    for (variant, word), where in read_list(os.path.join(lists_dir, "surname_variants.txt"), 2):
+        check_word(variant, None, where, known)
+        if len(variant) != 1 or variant in words or not any(w == word for w, _ in entries):
+            raise InputError(f"{where}: expected a character that is no entry, then an entry")
+        forms.setdefault(word, []).append(variant)
+    for w in sorted({w for w, _ in entries}):
+        if len(w) == 1:
+            found = traditional_forms(w, variants)
+        else:
+            found = [t for t in spelt_forms(w, variants) if t != w]
+        forms.setdefault(w, []).extend(t for t in found if t not in forms[w])
+    longer = sorted(w for w in forms if len(w) > 1)
+    for w, t in zip(longer, opencc_traditional(longer, opencc)):
+        if t != w and t not in forms[w]:
+            forms[w].insert(0, t)
     owner = {}
     for e in sorted(entries.values(), key=lambda e: (-e.weight, e.key())):
         for t in forms.get(e.word, []):
-            if t not in words and owner.setdefault(t, e.word) == e.word:
+            if t not in words and owner.setdefault(t, e.word) == e.word and t not in e.copies:
                 e.copies.append(t)
     return entries
 
@@ -503,8 +540,10 @@ def entry_segments(e, counts):
 def entry_base(e, counts):
     """The numbers of one segment before the letter's rest is shared out: ten for the segments of a
     ranked surname or of a corporate head (whose bodies then spread by the rest of their name),
-    else one."""
-    return SEGMENT_NUMBERS if e.word in counts or e.head else 1
+    two for the other surnames among the COMMON_RANKS most frequent, else one."""
+    if e.word in counts or e.head:
+        return SEGMENT_NUMBERS
+    return COMMON_FLOOR if e.rank is not None and e.rank <= COMMON_RANKS else 1
 
 
 def segment_counts(groups):
@@ -579,6 +618,9 @@ def table_rows(entries, segmenter):
                 if left >= step - size[e]:
                     left -= step - size[e]
                     size[e] = step
+        for e in group:
+            if e.rank is not None and e.rank <= COMMON_RANKS and size[e] * entry_segments(e, counts) < 2:
+                raise InputError(f"the surname {e.word} of rank {e.rank} holds a single number")
         position = 1
         for e in group:
             ff = sub_table(size[e])
@@ -594,9 +636,9 @@ def table_rows(entries, segmenter):
 
 def curate_dictionary(dictionary, lists_dir, variants, level1):
     """The dictionary with the usual given-name readings first: each listed character's reading
-    moves to the front of its rows, and a traditional form (a character outside level 1 whose only
-    simplified form is a level-1 character) puts its simplified form's first reading first, so
-    that 張長發 reads as 张长发 does."""
+    moves to the front of its rows, and a traditional form (a character outside level 1 with one
+    simplified form) takes its simplified form's order of the readings they share, so that 張長發
+    reads as 张长发 does and 顧頡剛 as 顾颉刚."""
     rows = dict(dictionary)
     for (word, py), where in read_list(os.path.join(lists_dir, "given_name_readings.txt"), 2):
         check_word(word, py, where, rows)
@@ -604,13 +646,12 @@ def curate_dictionary(dictionary, lists_dir, variants, level1):
             raise InputError(f"{where}: '{py}' is not a reading of '{word}' in the dictionary")
         rows[ord(word)] = [py] + [r for r in rows[ord(word)] if r != py]
     level1 = set(level1)
-    _, simplified = variants
+    simplified = variants[1]
     for t, ss in sorted(simplified.items()):
         cp = ord(t)
-        if len(ss) == 1 and cp in rows and cp not in level1 and ord(ss[0]) in level1 and ss[0] != t:
-            first = rows[ord(ss[0])][0]
-            if first in rows[cp]:
-                rows[cp] = [first] + [r for r in rows[cp] if r != first]
+        if len(ss) == 1 and cp in rows and cp not in level1 and ord(ss[0]) in rows and ss[0] != t:
+            order = [r for r in rows[ord(ss[0])] if r in rows[cp]]
+            rows[cp] = order + [r for r in rows[cp] if r not in order]
     return [(cp, rows[cp]) for cp, _ in dictionary]
 
 
@@ -643,6 +684,37 @@ def read_given_names(lists_dir, known):
     return out
 
 
+def text_frequency(readings, variants):
+    """{character: its count in Unihan's kHanyuPinlu (the readings' frequencies in a modern
+    corpus, which counts some characters under their traditional forms), the larger of its own
+    and its traditional forms'}: the second source the surname ranking is checked against."""
+    own = {}
+    for cp, fields in readings.items():
+        if "kHanyuPinlu" in fields:
+            own[chr(cp)] = sum(int(n) for n in re.findall(r"\((\d+)\)", fields["kHanyuPinlu"][0]))
+    return {c: max([n] + [own.get(t, 0) for t in traditional_forms(c, variants)]) for c, n in
+            ((chr(cp), own.get(chr(cp), 0)) for cp in range(FIRST_CJK, LAST_CJK + 1))}
+
+
+def coverage_report(entries, frequency, defined, shown=16):
+    """Lines that check the surname ranking against a second source, Unihan: the unranked
+    surnames that are most frequent in modern text (a common surname missing from the ranking
+    shows at the top, as 温 did), and the unranked level-1 characters whose Unihan definition
+    begins with "surname"."""
+    ranked = {e.word for e in entries.values() if e.rank is not None}
+    unranked = sorted((e.word for e in entries.values() if e.surname and len(e.word) == 1 and e.word not in ranked),
+                      key=lambda w: (-frequency.get(w, 0), w))
+    unranked = list(dict.fromkeys(unranked))
+    level1 = {e.word for e in entries.values() if len(e.word) == 1 and e.word not in ranked}
+    named = sorted((w for w in defined if w in level1), key=lambda w: (-frequency.get(w, 0), w))
+    return [
+        "unranked surnames most frequent in text (Unihan kHanyuPinlu): "
+        + " ".join(f"{w}{frequency.get(w, 0)}" for w in unranked[:shown]),
+        f"unranked characters defined first as a surname (Unihan kDefinition, {len(named)}): "
+        + " ".join(named[:shown]),
+    ]
+
+
 def write_lines(path, lines):
     with open(path, "w", encoding="utf-8", newline="\n") as f:
         for line in lines:
@@ -650,7 +722,7 @@ def write_lines(path, lines):
 
 
 def generate(unihan_dir, lists_dir, out_dir, iso_dir="/usr/share", opencc="opencc"):
-    readings = read_unihan(os.path.join(unihan_dir, "Unihan_Readings.txt"), set(READING_FIELDS))
+    readings = read_unihan(os.path.join(unihan_dir, "Unihan_Readings.txt"), {*READING_FIELDS, "kDefinition"})
     irg = read_unihan(os.path.join(unihan_dir, "Unihan_IRGSources.txt"), {"kTotalStrokes"})
     other = read_unihan(os.path.join(unihan_dir, "Unihan_OtherMappings.txt"), {"kTGH"})
     variants = read_variants(os.path.join(unihan_dir, "Unihan_Variants.txt"))
@@ -681,13 +753,16 @@ def generate(unihan_dir, lists_dir, out_dir, iso_dir="/usr/share", opencc="openc
     entries = build_entries(lists_dir, first_reading, all_readings, strokes, level1, variants,
                             read_regions(iso_dir), opencc)
     rows = table_rows(entries, Segmenter(syllable_weights(level1, given_reading, given_names)))
+    defined = {chr(cp) for cp, f in readings.items()
+               if f.get("kDefinition", ("",))[0].lower().startswith("surname")}
+    report = coverage_report(entries, text_frequency(readings, variants), defined)
 
     os.makedirs(out_dir, exist_ok=True)
     write_lines(os.path.join(out_dir, "chinaword.txt"),
                 (f"U+{cp:04X}\t{chr(cp)}\t{r}" for cp, rs in dictionary for r in rs))
     write_lines(os.path.join(out_dir, "author_table.tsv"),
                 [TABLE_HEADER] + ["\t".join(map(str, row)) for row in rows])
-    return len(dictionary), rows
+    return len(dictionary), rows, report
 
 
 def main(argv):
@@ -704,12 +779,14 @@ def main(argv):
     parser.add_argument("--opencc", default="opencc", help="OpenCC's command-line tool (default: %(default)s)")
     args = parser.parse_args(argv[1:])
     try:
-        chars, rows = generate(args.unihan_dir, args.lists_dir, args.out_dir or args.lists_dir,
+        chars, rows, report = generate(args.unihan_dir, args.lists_dir, args.out_dir or args.lists_dir,
                                args.iso_codes, args.opencc)
     except InputError as e:
         print(f"gen_refdata: {e}", file=sys.stderr)
         return 1
     print(f"gen_refdata: {chars} characters in chinaword.txt, {len(rows)} rows in author_table.tsv")
+    for line in report:
+        print(f"gen_refdata: {line}")
     return 0
 
 

@@ -61,6 +61,7 @@ LISTS = {
     "given_names.txt": "# Source: test\n国\n阳\n乐\n",
     "given_name_readings.txt": "# Source: test\n乐\tyue4\n",
     "places.txt": "# Source: test\n北京\tbei jing\n",
+    "surname_variants.txt": "# Source: test\n",
 }
 
 
@@ -214,6 +215,15 @@ class GenerateTest(unittest.TestCase):
         # 章 is a surname of its own: its rows are its own numbers, not 张's.
         self.assertNotEqual([r[1:] for r in rows if r[0] == "章"], [r[1:] for r in rows if r[0] == "张"])
 
+    def test_a_listed_variant_shares_its_surnames_rows(self):
+        _, rows = self.generate(lists={"surname_variants.txt": "# Source: test\n庆\t张\n"})
+        self.assertEqual([r[1:] for r in rows if r[0] == "庆"], [r[1:] for r in rows if r[0] == "张"])
+
+    def test_spellings_of_a_word_from_its_characters_forms(self):
+        variants = ({"万": ["萬"], "张": ["張"]}, {"章": ["张"]}, {"张": ["章"]})
+        self.assertEqual(g.spelt_forms("万俟", variants), ["万俟", "萬俟"])
+        self.assertEqual(g.spelt_forms("张万", variants, most=4), ["张万", "张萬", "張万", "張萬"])
+
     def test_every_allotted_number_is_reachable(self):
         _, rows = self.generate()
         seen, end = set(), {}
@@ -262,6 +272,9 @@ class GenerateTest(unittest.TestCase):
              "corporate_heads.txt:2"),
             ({"lists": {"given_name_readings.txt": "# Source: test\n乐\tyao4\n"}}, "given_name_readings.txt:2"),
             ({"lists": {"places.txt": "# Source: test\n北京\tbeijing\n"}}, "places.txt:2"),
+            # A body that begins with a surname reads it as a word: 单 dan1, not shan4.
+            ({"lists": {"corporate_heads.txt": "# Source: test\n单国\tshan4guo2\t1\n"}}, "corporate_heads.txt:2"),
+            ({"lists": {"surname_variants.txt": "# Source: test\n章\t张\n"}}, "surname_variants.txt:2"),
             ({"lists": {"places.txt": "# Source: test\n北京\tnan jing\n"}}, "places.txt:2"),
         ]
         for i, (inputs, where) in enumerate(cases):
