@@ -39,3 +39,9 @@ if(EMSCRIPTEN)
   add_compile_options(-mbulk-memory)
   add_link_options(-mbulk-memory)
 endif()
+
+# Windows: the W functions throughout (UNICODE), no min and max macros from <windows.h>, and the
+# interfaces of Windows 10 (per-monitor DPI awareness).
+if(WIN32)
+  add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0A00 WINVER=0x0A00)
+endif()

@@ -3,6 +3,10 @@
 
 #include "data/data_location.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <system_error>
@@ -13,10 +17,25 @@ namespace zzh {
 
 namespace {
 
+#ifdef _WIN32
+constexpr char list_separator = ';';
+
+// The value in UTF-8: the narrow environment is in the ANSI code page, which cannot hold every name.
+std::optional<std::string> env_value(const wchar_t* name) {
+  const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+  if (size == 0) return std::nullopt;
+  std::wstring value(size, L'\0');
+  value.resize(GetEnvironmentVariableW(name, value.data(), size));
+  return utf8_of_path(std::filesystem::path(value));
+}
+#else
+constexpr char list_separator = ':';
+
 std::optional<std::string> env_value(const char* name) {
   if (const char* value = std::getenv(name)) return std::string(value);
   return std::nullopt;
 }
+#endif
 
 // The base directory rules: a relative or empty value is invalid and is ignored.
 std::optional<std::filesystem::path> absolute_folder(const std::optional<std::string>& value) {
@@ -36,6 +55,19 @@ void add_folder(std::vector<std::filesystem::path>& folders, std::filesystem::pa
 
 }  // namespace
 
+#ifdef _WIN32
+data_environment data_environment::current() { return {env_value(L"APPDATA"), env_value(L"PROGRAMDATA")}; }
+
+std::filesystem::path program_folder(const char* argv0) {
+  std::error_code ec;
+  std::wstring name(MAX_PATH, L'\0');
+  DWORD length = 0;
+  while ((length = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()))) == name.size())
+    name.resize(name.size() * 2);
+  name.resize(length);
+  auto path = std::filesystem::path(name);
+  if (length == 0) ec = std::error_code(static_cast<int>(GetLastError()), std::system_category());
+#else
 data_environment data_environment::current() {
   return {env_value("XDG_DATA_HOME"), env_value("XDG_DATA_DIRS"), env_value("HOME")};
 }
@@ -43,11 +75,27 @@ data_environment data_environment::current() {
 std::filesystem::path program_folder(const char* argv0) {
   std::error_code ec;
   auto path = std::filesystem::canonical("/proc/self/exe", ec);
+#endif
   if (ec && argv0 != nullptr && *argv0 != '\0') path = std::filesystem::absolute(argv0, ec);
   if (ec) return {};
   return path.parent_path();
 }
 
+#ifdef _WIN32
+std::filesystem::path user_data_folder(const data_environment& env) {
+  if (const auto lbase = absolute_folder(env.appdata)) return *lbase / "zzh";
+  return {};
+}
+
+std::vector<std::filesystem::path> data_folders(const std::filesystem::path& program_folder,
+                                                const data_environment& env) {
+  std::vector<std::filesystem::path> lfolders;
+  add_folder(lfolders, program_folder);
+  add_folder(lfolders, user_data_folder(env));
+  if (const auto lbase = absolute_folder(env.programdata)) add_folder(lfolders, *lbase / "zzh");
+  return lfolders;
+}
+#else
 std::filesystem::path user_data_folder(const data_environment& env) {
   if (const auto lbase = absolute_folder(env.xdg_data_home)) return *lbase / "zzh";
   if (const auto lhome = absolute_folder(env.home)) return *lhome / ".local" / "share" / "zzh";
@@ -72,6 +120,7 @@ std::vector<std::filesystem::path> data_folders(const std::filesystem::path& pro
   if (!program_folder.empty()) add_folder(lfolders, program_folder / ".." / "share" / "zzh");
   return lfolders;
 }
+#endif
 
 std::filesystem::path find_data_file(const std::vector<std::filesystem::path>& folders,
                                      const std::filesystem::path& name) {
@@ -86,7 +135,7 @@ std::filesystem::path find_data_file(const std::vector<std::filesystem::path>& f
 std::string describe_folders(const std::vector<std::filesystem::path>& folders) {
   std::string line;
   for (const auto& lfolder : folders) {
-    if (!line.empty()) line += ':';
+    if (!line.empty()) line += list_separator;
     line += utf8_of_path(lfolder);
   }
   return line;

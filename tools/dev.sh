@@ -9,6 +9,8 @@
 #   tools/dev.sh package build the Debian package and the portable .tar.gz into build/
 #   tools/dev.sh web     build the browser page build-web/zzh.html (Emscripten)
 #   tools/dev.sh web-test  build the page and test it in headless Chromium
+#   tools/dev.sh windows   cross-build zzh.exe for 64-bit Windows into build-win/ (MinGW-w64) and pack it
+#   tools/dev.sh windows-test  build for Windows and test it under Wine
 # Missing Debian packages are installed first (as root, or through sudo).
 set -euo pipefail
 
@@ -29,6 +31,8 @@ packages=(
 # Only the browser page needs these; `web` and `web-test` install them (npm only when no npm is on
 # the PATH: a Node.js from elsewhere brings its own).
 web_packages=(emscripten chromium)
+# The Windows build and its tests under Wine; `windows` and `windows-test` install them.
+windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 zip)
 
 install_missing() {
   local missing=()
@@ -71,6 +75,31 @@ build_web() {
   cmake --build "$top/build-web" -j"$(nproc)"
 }
 
+# Windows: the core and zzh.exe cross-built with MinGW-w64 into build-win/ (cmake/mingw-w64-x86_64.cmake),
+# with the shipped container packed by the native zzh-pack (build/) and the native zzh built beside it
+# for the comparison; then the results packed. Wine runs in a prefix of its own in build-win/wine.
+win_build="$top/build-win"
+build_windows() {
+  install_missing "${windows_packages[@]}"
+  configure_and_build --target zzh_pack zzh_cli zzh_refdata
+  cmake -S "$top" -B "$win_build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DZZH_BUILD_GUI=OFF -DZZH_BUILD_SERVE=OFF -DZZH_BUILD_RECORDS=OFF \
+    -DZZH_PACK_TOOL="$build/bin/zzh-pack"
+  cmake --build "$win_build" -j"$(nproc)"
+  (cd "$win_build" && cpack -G ZIP >/dev/null)
+  ls "$win_build"/zzh-*-win64.zip
+}
+
+start_wine() {
+  export WINEPREFIX="$win_build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # One wineserver for every run that follows; it ends by itself ten seconds after the last. One
+  # still running from a run just before is shared the same way (wineserver then says so and fails).
+  wineserver -p10 2>/dev/null || true
+  # Wine's own services (started with the prefix) on no pipe of ours: a test's output pipe that they
+  # inherited would stay open, and ctest would wait for it.
+  wineboot --init </dev/null >/dev/null 2>&1
+}
+
 case "${1:-}" in
   start)
     # Without a display the window cannot open (Qt would abort); say so before a long build.
@@ -110,8 +139,17 @@ case "${1:-}" in
     (cd "$top/web" && npm ci --no-audit --no-fund --loglevel=error)
     node "$top/tests/web/page_test.js" --page "$top/build-web/zzh.html" --zzh "$build/bin/zzh"
     ;;
+  windows)
+    build_windows
+    ;;
+  windows-test)
+    build_windows
+    start_wine
+    (cd "$win_build" && ctest --output-on-failure -j"$(nproc)")
+    "$top/tests/windows/compare_cli.sh" "$build/bin/zzh" "$win_build/bin/zzh.exe"
+    ;;
   *)
-    echo "usage: tools/dev.sh start|test|build|package|web|web-test" >&2
+    echo "usage: tools/dev.sh start|test|build|package|web|web-test|windows|windows-test" >&2
     exit 2
     ;;
 esac

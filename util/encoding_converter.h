@@ -2,8 +2,9 @@
 // SPDX-License-Identifier: MIT
 
 // Conversion between UTF-8 and the encodings in which Chinese Windows programs save text (GB18030,
-// its subset GBK), through the C library's iconv: the batch input, the sheets and their tests all
-// convert here. One converter serves one direction for as many texts as needed.
+// its subset GBK), through the C library's iconv, or on Windows through the system's code pages
+// (54936, 936): the batch input, the sheets and their tests all convert here. One converter serves
+// one direction for as many texts as needed.
 #pragma once
 
 #include <cstddef>
@@ -15,13 +16,13 @@ namespace zzh {
 class encoding_converter {
  public:
   /// A converter from the encoding named from to the one named to, in iconv's names ("UTF-8",
-  /// "GB18030", "GBK").
+  /// "GB18030", "GBK"; on Windows these three alone).
   encoding_converter(const char* to, const char* from);
   ~encoding_converter();
   encoding_converter(const encoding_converter&) = delete;
   encoding_converter& operator=(const encoding_converter&) = delete;
 
-  /// False when the C library cannot convert between the two encodings.
+  /// False when the C library (the system, on Windows) cannot convert between the two encodings.
   bool known() const;
 
   /// Converts the whole of bytes into out (its old content replaced). A byte sequence that is no
@@ -37,7 +38,12 @@ class encoding_converter {
   bool convert(std::string_view bytes, std::string& out, std::size_t& bad_at);
 
  private:
+#ifdef _WIN32
+  unsigned m_from_code_page = 0;
+  unsigned m_to_code_page = 0;
+#else
   void* m_iconv;
+#endif
 };
 
 }  // namespace zzh

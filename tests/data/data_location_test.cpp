@@ -12,10 +12,42 @@
 #include <string>
 
 #include "tests/support/temp_dir.h"
+#include "util/text_utils.h"
 
 namespace {
 
 using paths = std::vector<std::filesystem::path>;
+
+#ifdef _WIN32
+// The program's folder, %APPDATA%\zzh, %PROGRAMDATA%\zzh; a missing or relative base is left out.
+TEST(data_location, folders_in_lookup_order_on_windows) {
+  const std::optional<std::string> unset;
+  const struct {
+    const char* name;
+    zzh::data_environment env;
+    paths want;
+  } cases[] = {
+      {"both set",
+       {"C:\\Users\\li\\AppData\\Roaming", "C:\\ProgramData"},
+       {"C:\\Program Files\\zzh", "C:\\Users\\li\\AppData\\Roaming\\zzh", "C:\\ProgramData\\zzh"}},
+      {"unset, empty or relative values are ignored", {"", "ProgramData"}, {"C:\\Program Files\\zzh"}},
+      {"a user's folder with Chinese characters",
+       {"D:\\用户\\李\\AppData\\Roaming", unset},
+       {"C:\\Program Files\\zzh", zzh::path_from_utf8("D:\\用户\\李\\AppData\\Roaming\\zzh")}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(zzh::data_folders("C:\\Program Files\\zzh", c.env), c.want) << c.name;
+  EXPECT_EQ(zzh::user_data_folder({"C:\\Users\\li\\AppData\\Roaming", unset}),
+            std::filesystem::path("C:\\Users\\li\\AppData\\Roaming\\zzh"));
+  EXPECT_EQ(zzh::user_data_folder({unset, "C:\\ProgramData"}), std::filesystem::path());
+}
+
+TEST(data_location, reads_the_process_environment_on_windows) {
+  const auto env = zzh::data_environment::current();
+  ASSERT_TRUE(env.appdata);
+  EXPECT_EQ(zzh::user_data_folder(env), zzh::path_from_utf8(*env.appdata) / "zzh");
+  EXPECT_EQ(zzh::program_folder().filename(), std::filesystem::path("bin"));
+}
+#else
 
 // Sets an environment variable for one test and puts back what it was.
 class scoped_env {
@@ -72,6 +104,8 @@ TEST(data_location, installed_program_lists_the_system_folder_once) {
             (paths{"/usr/bin", "/home/li/.local/share/zzh", "/usr/local/share/zzh", "/usr/share/zzh"}));
 }
 
+#endif
+
 TEST(data_location, each_file_from_the_first_folder_that_holds_it) {
   const zzh::test::temp_dir dir;
   const auto lprogram = dir / "bin", luser = dir / "user", lsystem = dir / "system";
@@ -89,6 +123,7 @@ TEST(data_location, each_file_from_the_first_folder_that_holds_it) {
   EXPECT_EQ(zzh::find_data_file({}, "wincon.dll"), std::filesystem::path());
 }
 
+#ifndef _WIN32
 TEST(data_location, reads_the_process_environment) {
   const zzh::test::temp_dir dir;
   const auto lhome = (dir / "home").string(), dirs = (dir / "a").string() + ":" + (dir / "b").string();
@@ -104,5 +139,6 @@ TEST(data_location, no_user_folder_without_an_absolute_base) {
   EXPECT_EQ(zzh::user_data_folder({std::nullopt, std::nullopt, std::nullopt}), std::filesystem::path());
   EXPECT_EQ(zzh::user_data_folder({"", std::nullopt, "relative/home"}), std::filesystem::path());
 }
+#endif
 
 }  // namespace

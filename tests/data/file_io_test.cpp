@@ -4,8 +4,10 @@
 #include "data/file_io.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -27,6 +29,7 @@ std::vector<std::string> names_in(const fs::path& folder) {
   return names;
 }
 
+#ifndef _WIN32
 unsigned mode_of(const fs::path& file) {
   struct stat st {};
   EXPECT_EQ(::stat(file.c_str(), &st), 0) << file;
@@ -44,9 +47,12 @@ class with_umask {
  private:
   mode_t m_previous;
 };
+#endif
 
 }  // namespace
 
+// Permissions, links and devices as POSIX has them; Windows gives a new file its folder's.
+#ifndef _WIN32
 // A new file gets the permissions of any new file, whichever way it is written (the XLSX writer
 // once left its output owner-only beside a CSV readable by all); nothing else stays in the folder.
 TEST(file_io, a_new_file_gets_the_umask_permissions_and_nothing_is_left_beside_it) {
@@ -85,6 +91,7 @@ TEST(file_io, a_replaced_file_keeps_its_permissions_and_a_link_stays_a_link) {
   EXPECT_EQ(mode_of(dir / "table.tsv"), 0604u);
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"link.tsv", "table.tsv"}));
 }
+#endif
 
 // Whatever step fails, the target is as it was and no new file stays beside it.
 TEST(file_io, a_failed_write_leaves_the_target_as_it_was) {
@@ -109,6 +116,9 @@ TEST(file_io, a_failed_write_leaves_the_target_as_it_was) {
   // No new file can be made in a missing folder, nor in one that is not writable.
   written = zzh::write_file_bytes(dir / "missing" / "out.csv", "new\n");
   EXPECT_EQ(written.failed, zzh::file_write::failure::create);
+#ifdef _WIN32
+  EXPECT_TRUE(written.error);
+#else
   EXPECT_EQ(written.error, std::errc::no_such_file_or_directory);
   if (::geteuid() != 0) {
     fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
@@ -117,12 +127,29 @@ TEST(file_io, a_failed_write_leaves_the_target_as_it_was) {
     EXPECT_EQ(written.failed, zzh::file_write::failure::create);
     EXPECT_EQ(written.error, std::errc::permission_denied);
   }
+#endif
   EXPECT_EQ(dir.read("out.csv"), "old\n");
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"folder", "out.csv"}));
 }
 
+#ifdef _WIN32
+// A file is replaced in one step, its old bytes gone and no new file left beside it.
+TEST(file_io, a_file_is_replaced_whole) {
+  const zzh::test::temp_dir dir;
+  dir.write("表.tsv", "old\n");
+  ASSERT_TRUE(zzh::write_file_bytes(dir / "表.tsv", "new\n"));
+  ASSERT_TRUE(zzh::write_file_with(dir / "new.xlsx", [](const fs::path& file) {
+    std::ofstream(file, std::ios::binary) << "PK";
+    return true;
+  }));
+  EXPECT_EQ(dir.read("表.tsv"), "new\n");
+  EXPECT_EQ(dir.read("new.xlsx"), "PK");
+  EXPECT_EQ(names_in(dir.path()).size(), 2u);
+}
+#else
 // A device cannot be replaced by a file: it takes the bytes itself and stays a device.
 TEST(file_io, a_device_is_written_in_place) {
   ASSERT_TRUE(zzh::write_file_bytes("/dev/null", "bytes"));
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
+#endif

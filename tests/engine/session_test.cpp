@@ -223,14 +223,24 @@ TEST(session, loading_from_files_writes_no_file_anywhere) {
       {"TMPDIR a missing folder", good.container, root / "missing", "Z705"},
       {"damaged container, TMPDIR a file", good.container.substr(0, 40), root / "tmp-file", "Z000"},
   };
-  const char* const previous_value = std::getenv("TMPDIR");
+#ifdef _WIN32
+  // Windows takes its temporary folder from TMP.
+  const char* const tmp_variable = "TMP";
+  const auto setenv = [](const char* name, const char* value, int) { _putenv_s(name, value); };
+  const auto unsetenv = [](const char* name) { _putenv_s(name, ""); };
+#else
+  const char* const tmp_variable = "TMPDIR";
+  using ::setenv;
+  using ::unsetenv;
+#endif
+  const char* const previous_value = std::getenv(tmp_variable);
   const std::string previous = previous_value ? previous_value : "";
   const auto lcwd = std::filesystem::current_path();
   for (const auto& c : cases) {
     const zzh::test::temp_dir data, here;
     data.write("wincon.dll", c.container);
     data.write("chinaword.txt", good.dictionary);
-    ::setenv("TMPDIR", c.tmpdir.c_str(), 1);
+    setenv(tmp_variable, c.tmpdir.string().c_str(), 1);
     std::filesystem::current_path(here.path());
     std::vector<std::u16string> from_files, from_bytes;
     const auto files = zzh::load_tables(zzh::data_files::in(data.path()), [&](const zzh::startup_message& m) {
@@ -238,9 +248,9 @@ TEST(session, loading_from_files_writes_no_file_anywhere) {
     });
     std::filesystem::current_path(lcwd);
     if (previous_value) {
-      ::setenv("TMPDIR", previous.c_str(), 1);
+      setenv(tmp_variable, previous.c_str(), 1);
     } else {
-      ::unsetenv("TMPDIR");
+      unsetenv(tmp_variable);
     }
     const auto bytes = zzh::load_tables_from_bytes(c.container, good.dictionary, [&](const zzh::startup_message& m) {
       from_bytes.push_back(m.title + u"|" + m.text);

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -16,8 +17,18 @@ namespace zzh::test {
 class temp_dir {
  public:
   temp_dir() {
+#ifdef _WIN32
+    // No mkdtemp: a random name, tried until a folder of that name is new.
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
+      const auto candidate = std::filesystem::temp_directory_path() / ("zzh-test-" + std::to_string(random()));
+      std::error_code ec;
+      if (std::filesystem::create_directory(candidate, ec)) m_path = candidate;
+    }
+#else
     std::string pattern = (std::filesystem::temp_directory_path() / "zzh-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) != nullptr) m_path = pattern;
+#endif
   }
   ~temp_dir() {
     std::error_code ec;

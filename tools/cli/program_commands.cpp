@@ -3,7 +3,9 @@
 
 #include "tools/cli/program_commands.h"
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -28,7 +30,11 @@ std::vector<std::string> words_of(const program_command& which) {
 
 bool is_executable_file(const std::filesystem::path& file) {
   std::error_code ec;
+#ifdef _WIN32
+  return std::filesystem::is_regular_file(file, ec);
+#else
   return std::filesystem::is_regular_file(file, ec) && access(file.c_str(), X_OK) == 0;
+#endif
 }
 
 std::filesystem::path libexec_folder(const std::filesystem::path& folder) {
@@ -55,6 +61,13 @@ std::filesystem::path find_program(const std::filesystem::path& folder, std::str
 int run_program(const program_command& which, const std::vector<std::string>& args, const context& ctx) {
   std::string command_words;
   for (const auto& word : words_of(which)) command_words += (command_words.empty() ? "" : " ") + word;
+#ifdef _WIN32
+  // zzh-records and zzh-serve are not built for Windows yet.
+  (void)args;
+  ctx.err << "zzh: " << command_words << ": not available on Windows yet; the program " << which.program
+          << " runs on Linux (package " << which.package << ")\n";
+  return 1;
+#else
   const auto program = find_program(ctx.program_folder, which.program);
   if (program.empty()) {
     ctx.err << "zzh: " << command_words << ": the program " << which.program
@@ -79,6 +92,7 @@ int run_program(const program_command& which, const std::vector<std::string>& ar
   ctx.err << "zzh: " << command_words << ": cannot run " << utf8_of_path(program) << ": "
           << std::strerror(errno) << "\n";
   return 1;
+#endif
 }
 
 command add_program_command(CLI::App& parent, const program_command& which, const context& ctx) {
