@@ -49,23 +49,42 @@ void batch_report::bad_encoding(const batch_item& item, std::u16string_view enco
   say(item, text);
 }
 
+std::u16string no_number_reason(const std::u16string& name, const number_result& result) {
+  if (!result.number.empty()) return {};
+  if (result.over_limit) return texts::over_limit_in_batch();
+  if (trim_spaces(name).empty()) return u"the name is empty";
+  if (result.statement && trim_spaces(result.heading).empty())
+    return u"the statement of responsibility " + quote_name(name) + u" names no author";
+  if (result.prepared.empty())
+    return quote_name(result.statement ? result.heading : name) +
+           u" has no Chinese character (U+4E00..U+9FA5) left after preparation";
+  return u"no split of " + quote_name(result.prepared) +
+         u" hits a surname and segment in the author number table (see its process text)";
+}
+
+std::u16string removed_characters_text(const std::u16string& name, const number_result& result) {
+  if (result.prepared.empty() || (result.removed_latin.empty() && result.removed_outside.empty())) return {};
+  std::u16string text =
+      u"removed from " + quote_name(result.statement ? result.heading : name) + u" before numbering: ";
+  if (!result.removed_latin.empty()) text += u"Latin letters " + quote_name(result.removed_latin);
+  if (!result.removed_latin.empty() && !result.removed_outside.empty()) text += u", ";
+  if (!result.removed_outside.empty())
+    text += u"characters outside U+4E00..U+9FA5 " + quote_name(result.removed_outside);
+  return text;
+}
+
 void batch_report::add(const batch_item& item, const std::u16string& name, const number_result& result) {
   ++m_counts.names;
   if (!result.number.empty()) {
     ++m_counts.numbered;
   } else {
     ++m_counts.empty;
-    if (result.over_limit)
-      say(item, texts::over_limit_in_batch());
-    else if (trim_spaces(name).empty())
-      say(item, u"no number: the name is empty");
-    else if (result.prepared.empty())
-      say(item, u"no number: " + quote_name(name) +
-                    u" has no Chinese character (U+4E00..U+9FA5) left after preparation");
-    else
-      say(item, u"no number: no split of " + quote_name(result.prepared) +
-                    u" hits a surname and segment in the author number table (see its process text)");
+    // Over the limit the reason is the whole message; the others say first that there is no number.
+    const std::u16string reason = no_number_reason(name, result);
+    say(item, result.over_limit ? reason : u"no number: " + reason);
   }
+  const std::u16string removed = removed_characters_text(name, result);
+  if (!removed.empty()) say(item, removed);
   if (result.reading_choice != number_result::choice::defaulted) return;
   ++m_counts.defaulted;
   if (!m_defaulted_surnames.insert(result.surname).second) return;

@@ -49,8 +49,9 @@ class batch_report {
   void bad_encoding(const batch_item& item, std::u16string_view encoding, bool hint_gb18030);
 
   /// Counts the result of numbering `name` (the name as read) at `item`, and says why it has no
-  /// number (refused as too long, no Chinese character left, no hit) or, the first time for its
-  /// surname, that a polyphonic surname took its first reading and which readings it had.
+  /// number (no_number_reason), which characters preparation removed (removed_characters_text) and,
+  /// the first time for its surname, that a polyphonic surname took its first reading and which
+  /// readings it had.
   void add(const batch_item& item, const std::u16string& name, const number_result& result);
 
   const batch_counts& counts() const { return m_counts; }
@@ -67,6 +68,18 @@ class batch_report {
   bool m_hinted = false;
   std::set<std::u16string> m_defaulted_surnames;
 };
+
+/// Why `result` (of numbering `name` as read) has no number, as every front end says it (the batches
+/// after "no number: ", the service in its answer, the page): the name is empty; the statement of
+/// responsibility “…” names no author; “abc” has no Chinese character (U+4E00..U+9FA5) left after
+/// preparation; no split of “白阿” hits a surname and segment in the author number table (see its
+/// process text); or, over batch_length_limit, texts::over_limit_in_batch(). Empty when it has one.
+std::u16string no_number_reason(const std::u16string& name, const number_result& result);
+
+/// What preparation removed from the name without a word, when it removed Latin letters or
+/// characters outside U+4E00..U+9FA5 and left a name to number: removed from “IBM中国公司” before
+/// numbering: Latin letters “IBM”, characters outside U+4E00..U+9FA5 “䶮”. Empty otherwise.
+std::u16string removed_characters_text(const std::u16string& name, const number_result& result);
 
 /// The readings of a question as messages list them: "ceng2, zeng1".
 std::u16string readings_text(const std::vector<std::u16string>& readings);

@@ -19,8 +19,9 @@ std::size_t batch_jobs(std::size_t requested) {
 batch_worker::batch_worker(std::shared_ptr<const loaded_tables> tables, std::size_t index)
     : m_session(std::move(tables)), m_index(index) {}
 
-const number_result& batch_worker::number(const std::u16string& name, const question_chooser& chooser) {
-  m_session.number_in_batch(name, chooser, m_result);
+const number_result& batch_worker::number(const std::u16string& name, const question_chooser& chooser,
+                                          name_form form) {
+  m_session.number_in_batch(name, chooser, m_result, form);
   return m_result;
 }
 
@@ -33,6 +34,10 @@ void copy_without_process(const number_result& answer, number_result& into) {
   into.reading_choice = answer.reading_choice;
   into.reading = answer.reading;
   into.over_limit = answer.over_limit;
+  into.statement = answer.statement;
+  into.heading = answer.heading;
+  into.removed_latin = answer.removed_latin;
+  into.removed_outside = answer.removed_outside;
 }
 
 namespace detail {

@@ -48,7 +48,8 @@ class alignas(64) batch_worker {
   /// session::number_in_batch into this worker's own result, whose buffers (the process text's
   /// above all, which grows with every split tried) serve every name the worker numbers, instead of
   /// each name's result keeping its own. Valid until the next call.
-  const number_result& number(const std::u16string& name, const question_chooser& chooser = {});
+  const number_result& number(const std::u16string& name, const question_chooser& chooser = {},
+                              name_form form = name_form::name);
 
  private:
   session m_session;

@@ -10,6 +10,7 @@
 
 #include "engine/chinese_characters.h"
 #include "engine/number_for_split.h"
+#include "engine/statement_heading.h"
 #include "util/text_utils.h"
 
 namespace zzh {
@@ -25,11 +26,6 @@ constexpr std::array<std::u16string_view, 3> role_words_1{u"编", u"著", u"译"
 
 constexpr std::u16string_view chinese_numerals = u"零一二三四五六七八九";
 
-// Opening brackets of the annotations that catalogue records put before a name ((清), [英], 〔美〕),
-// each with its closing bracket at the same position.
-constexpr std::u16string_view annotation_open = u"（([［〔【";
-constexpr std::u16string_view annotation_close = u"）)]］〕】";
-
 template <std::size_t N>
 bool ends_with_any(const std::u16string& name, const std::array<std::u16string_view, N>& words) {
   for (auto word : words)
@@ -37,29 +33,9 @@ bool ends_with_any(const std::u16string& name, const std::array<std::u16string_v
   return false;
 }
 
-// The name without its leading annotations: a dynasty or nationality mark such as （清） or [英] is
-// not part of the name, and taking 清 as the surname gives a wrong number. An annotation runs from a
-// leading opening bracket to the first closing bracket of the same kind, with the spaces after it; an
-// opening bracket that never closes, or a bracket later in the name, stays.
-std::u16string drop_annotations(std::u16string name) {
-  std::size_t start = 0;
-  while (start < name.size()) {
-    const std::size_t kind = annotation_open.find(name[start]);
-    if (kind == std::u16string_view::npos) break;
-    const std::size_t close = name.find(annotation_close[kind], start + 1);
-    if (close == std::u16string::npos) break;
-    start = close + 1;
-    while (start < name.size() && name[start] == u' ') ++start;
-  }
-  if (start > 0) name.erase(0, start);
-  return name;
-}
-
-}  // namespace
-
-std::u16string prepare_author_name(const std::u16string& typed) {
-  std::u16string name = drop_annotations(trim_spaces(typed));
-
+// The preparation after the annotations are gone: role words, numerals, organisation names and the
+// Chinese characters alone.
+std::u16string prepare_name(std::u16string name) {
   // A name of three characters or fewer keeps its last characters even when they read as a role word
   // (鲁迅著 stays); each of the two drops happens at most once.
   if (name.size() > 3 && ends_with_any(name, role_words_2)) name.resize(name.size() - 2);
@@ -91,11 +67,78 @@ std::u16string prepare_author_name(const std::u16string& typed) {
   return prepared;
 }
 
+std::u16string quoted(std::u16string_view text) { return u"“" + trim_spaces(text) + u"”"; }
+
+// The line that says which annotations were dropped, when there were any.
+void append_annotation_line(std::u16string& process, const annotated_name& parts) {
+  if (parts.leading.empty() && parts.trailing.empty()) return;
+  process += parts.trailing.empty() ? u"去除名称前面括号中的注释" + quoted(parts.leading)
+             : parts.leading.empty()
+                 ? u"去除名称后面括号中的注释" + quoted(parts.trailing)
+                 : u"去除名称前后括号中的注释" + quoted(parts.leading) + u"和" + quoted(parts.trailing);
+  process += u"，结果为：" + quoted(parts.name) + u"！\n";
+}
+
+// What kind of character preparation removes without a word: none (spaces, punctuation, digits),
+// a Latin letter, or a character outside U+4E00..U+9FA5 that stands for a sound or a word.
+enum class removed_kind { unnoticed, latin, outside };
+
+removed_kind kind_of_removed(char32_t c) {
+  if ((c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= U'Ａ' && c <= U'Ｚ') ||
+      (c >= U'ａ' && c <= U'ｚ') || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) ||
+      (c >= 0x1E00 && c <= 0x1EFF))
+    return removed_kind::latin;
+  // Ideographs of the other blocks (䶮, 𬌗, compatibility forms), 〇, radicals, kana, bopomofo,
+  // Hangul, Greek and Cyrillic letters.
+  if ((c >= 0x3400 && c <= 0x4DBF) || (c >= 0x9FA6 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+      (c >= 0x20000 && c <= 0x3FFFF) || c == 0x3007 || (c >= 0x2E80 && c <= 0x2FDF) ||
+      (c >= 0x3041 && c <= 0x30FA) || (c >= 0x3105 && c <= 0x312F) || (c >= 0x31A0 && c <= 0x31BF) ||
+      (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3131 && c <= 0x318E) || (c >= 0xAC00 && c <= 0xD7A3) ||
+      (c >= 0x370 && c <= 0x3FF) || (c >= 0x400 && c <= 0x4FF))
+    return removed_kind::outside;
+  return removed_kind::unnoticed;
+}
+
+}  // namespace
+
+removed_characters characters_removed(const std::u16string& typed) {
+  const std::u16string whole = trim_spaces(typed);
+  const std::u16string_view name = split_annotations(whole).name;
+  removed_characters removed;
+  removed_kind last = removed_kind::unnoticed;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    char32_t c = name[i];
+    std::size_t units = 1;
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (name[i + 1] - 0xDC00);
+      units = 2;
+    }
+    const removed_kind kind = kind_of_removed(c);
+    if (kind != removed_kind::unnoticed) {
+      std::u16string& list = kind == removed_kind::latin ? removed.latin : removed.outside;
+      // Each run as it stood, runs apart by a space: "IBM", "John Smith".
+      if (kind != last && !list.empty()) list.push_back(u' ');
+      list.append(name.substr(i, units));
+    }
+    last = kind;
+    i += units - 1;
+  }
+  return removed;
+}
+
+std::u16string prepare_author_name(const std::u16string& typed) {
+  const std::u16string whole = trim_spaces(typed);
+  return prepare_name(std::u16string(split_annotations(whole).name));
+}
+
 std::u16string number_author_name(const std::u16string& typed, std::u16string& process,
                                   reference_table& author_table, const reference_table& dictionary,
                                   const pinyin_chooser& chooser) {
-  const std::u16string name = prepare_author_name(typed);
+  const std::u16string whole = trim_spaces(typed);
+  const annotated_name parts = split_annotations(whole);
+  const std::u16string name = prepare_name(std::u16string(parts.name));
   process.clear();
+  append_annotation_line(process, parts);
   process.append(preparation_line_start);
   process.append(name);
   process.append(u"”！\n");

@@ -4,8 +4,8 @@
 // The entry of the author number engine. The pipeline of one request:
 //
 //   name as typed
-//     -> preparation (number_author_name): trim, drop leading annotations ((清), [英]) and a trailing role
-//        word (主编, 著 ...), digits to Chinese numerals, shorten 中国共产党 / 中国人民解放军 /
+//     -> preparation (number_author_name): trim, drop annotations ((清), [英], (1881-1936)) and a
+//        trailing role word (主编, 著 ...), digits to Chinese numerals, shorten 中国共产党 / 中国人民解放军 /
 //        中华人民共和国, keep only U+4E00..U+9FA5
 //     -> search (number_author_name): the whole prepared name as a surname part, then first parts of
 //        N-1 ... 1 characters with the rest as the given name, until one attempt hits
@@ -37,8 +37,19 @@ std::u16string number_author_name(const std::u16string& name, std::u16string& pr
                                   reference_table& author_table, const reference_table& dictionary,
                                   const pinyin_chooser& chooser = {});
 
-/// The name preparation alone: the prepared name that number_author_name searches. Leading bracketed
-/// annotations ((清), [英], 〔美〕 ...) are dropped before a trailing role word; an empty name gives "".
+/// The name preparation alone: the prepared name that number_author_name searches. Bracketed
+/// annotations before and after the name ((清), [英], 〔美〕, (1881-1936), see split_annotations) are
+/// dropped before a trailing role word; an empty name gives "".
 std::u16string prepare_author_name(const std::u16string& name);
+
+/// What preparation removes from a name that its reader would miss, each run of characters as it
+/// stood, runs apart by a space: Latin letters ("IBM" of IBM中国公司, "John Smith") and characters
+/// outside U+4E00..U+9FA5 that are letters or ideographs of their own (䶮, 𬌗, 〇, kana, Hangul, Greek,
+/// Cyrillic). Spaces, punctuation, digits (which become numerals) and the annotations are not listed.
+struct removed_characters {
+  std::u16string latin;
+  std::u16string outside;
+};
+removed_characters characters_removed(const std::u16string& name);
 
 }  // namespace zzh

@@ -8,10 +8,11 @@
 #include <system_error>
 
 #include "data/data_location.h"
-#include "data/file_io.h"
 #include "data/decode_container.h"
+#include "data/file_io.h"
 #include "engine/number_author_name.h"
 #include "engine/shipped_table.h"
+#include "engine/statement_heading.h"
 #include "util/sha256.h"
 #include "util/text_utils.h"
 
@@ -173,11 +174,30 @@ session& session::operator=(session&&) noexcept = default;
 
 number_result session::number(const std::u16string& name, const question_chooser& chooser) {
   number_result result;
-  number_into(name, chooser, result);
+  number_into(name, chooser, result, name_form::name);
   return result;
 }
 
-void session::number_into(const std::u16string& name, const question_chooser& chooser, number_result& into) {
+namespace {
+
+// The first process line of a statement: which author it gives and what was dropped around it.
+void append_statement_line(std::u16string& process, std::u16string_view statement,
+                           const statement_heading& heading) {
+  process += u"从责任说明“" + std::u16string(statement) + u"”中取第一著者";
+  const auto quoted = [](const std::u16string& text) { return u"“" + text + u"”"; };
+  if (!heading.before.empty() && !heading.after.empty())
+    process += u"，去除前面的" + quoted(heading.before) + u"和后面的" + quoted(heading.after);
+  else if (!heading.before.empty())
+    process += u"，去除前面的" + quoted(heading.before);
+  else if (!heading.after.empty())
+    process += u"，去除后面的" + quoted(heading.after);
+  process += u"，结果为：" + quoted(heading.heading) + u"！\n";
+}
+
+}  // namespace
+
+void session::number_into(const std::u16string& given, const question_chooser& chooser, number_result& into,
+                          name_form form) {
   // Every part is set again, and the texts keep their buffers for the next name.
   into.readings.clear();
   into.surname.clear();
@@ -194,20 +214,41 @@ void session::number_into(const std::u16string& name, const question_chooser& ch
     into.reading = answer.empty() && !into.readings.empty() ? into.readings.front() : answer;
     return answer;
   };
+  into.statement = form == name_form::statement;
+  into.heading.clear();
+  std::optional<statement_heading> heading;
+  if (into.statement) {
+    heading = heading_of_statement(given);
+    into.heading = heading->heading;
+  }
+  const std::u16string& name = into.statement ? into.heading : given;
   into.prepared = prepare_author_name(name);
+  const removed_characters removed = characters_removed(name);
+  into.removed_latin = removed.latin;
+  into.removed_outside = removed.outside;
   into.number = number_author_name(name, into.process, *m_author_table, m_tables->dictionary(), asking);
+  if (heading) {
+    std::u16string line;
+    append_statement_line(line, given, *heading);
+    into.process.insert(0, line);
+  }
 }
 
-number_result session::number_in_batch(const std::u16string& name, const question_chooser& chooser) {
+number_result session::number_in_batch(const std::u16string& name, const question_chooser& chooser,
+                                       name_form form) {
   number_result result;
-  number_in_batch(name, chooser, result);
+  number_in_batch(name, chooser, result, form);
   return result;
 }
 
-void session::number_in_batch(const std::u16string& name, const question_chooser& chooser, number_result& into) {
-  // Preparation never lengthens a name, so only long names need the check.
+void session::number_in_batch(const std::u16string& name, const question_chooser& chooser,
+                              number_result& into, name_form form) {
+  // Preparation never lengthens a name (nor does taking a statement's heading), so only long names
+  // need the check.
   if (name.size() > batch_length_limit) {
-    into.prepared = prepare_author_name(name);
+    into.statement = form == name_form::statement;
+    into.heading = into.statement ? heading_of_statement(name).heading : std::u16string();
+    into.prepared = prepare_author_name(into.statement ? into.heading : name);
     if (into.prepared.size() > batch_length_limit) {
       into.number.clear();
       into.process.clear();
@@ -215,11 +256,13 @@ void session::number_in_batch(const std::u16string& name, const question_chooser
       into.readings.clear();
       into.reading_choice = number_result::choice::none;
       into.reading.clear();
+      into.removed_latin.clear();
+      into.removed_outside.clear();
       into.over_limit = true;
       return;
     }
   }
-  number_into(name, chooser, into);
+  number_into(name, chooser, into, form);
 }
 
 std::u16string texts::chooser_title(std::u16string_view surname) {

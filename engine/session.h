@@ -193,7 +193,20 @@ struct number_result {
   choice reading_choice = choice::none;
   std::u16string reading;   // the reading the engine went on with
   bool over_limit = false;  // refused by batch_length_limit: number and process are empty
+  /// Numbered as a statement of responsibility: heading is its first author's heading (empty when it
+  /// names none), which was numbered in its place.
+  bool statement = false;
+  std::u16string heading;
+  /// What preparation removed without a word (characters_removed): Latin letters, and characters
+  /// outside U+4E00..U+9FA5.
+  std::u16string removed_latin;
+  std::u16string removed_outside;
 };
+
+/// What a batch item holds: a name as the window takes it (also a 7XX heading), or a statement of
+/// responsibility (200 $f, 245 $c, a sheet's statement column), whose first author's heading
+/// (heading_of_statement) is numbered, with a first process line that says what was dropped.
+enum class name_form { name, statement };
 
 /// One numbering context over shared tables: it keeps the author number table's condition state
 /// between calls (as the rules do) in its own light view, so each thread or request uses its own
@@ -209,17 +222,20 @@ class session {
   /// polyphonic surname (empty: the first reading).
   number_result number(const std::u16string& name, const question_chooser& chooser = {});
   /// The same for a batch: a name over batch_length_limit is refused (over_limit) and not numbered.
-  number_result number_in_batch(const std::u16string& name, const question_chooser& chooser = {});
+  number_result number_in_batch(const std::u16string& name, const question_chooser& chooser = {},
+                                name_form form = name_form::name);
   /// The same into a result the caller keeps from one name to the next: every part of it is set
   /// again, and its texts keep their buffers, so that a batch does not allocate a process text for
   /// each name it numbers.
-  void number_in_batch(const std::u16string& name, const question_chooser& chooser, number_result& into);
+  void number_in_batch(const std::u16string& name, const question_chooser& chooser, number_result& into,
+                       name_form form = name_form::name);
 
   const loaded_tables& tables() const { return *m_tables; }
   const std::shared_ptr<const loaded_tables>& shared_tables() const { return m_tables; }
 
  private:
-  void number_into(const std::u16string& name, const question_chooser& chooser, number_result& into);
+  void number_into(const std::u16string& name, const question_chooser& chooser, number_result& into,
+                   name_form form);
 
   std::shared_ptr<const loaded_tables> m_tables;
   std::unique_ptr<reference_table> m_author_table;  // this session's view of the author number table

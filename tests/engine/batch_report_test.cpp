@@ -99,3 +99,42 @@ TEST(batch_report, over_limit_texts_name_the_limit) {
   EXPECT_EQ(zzh::texts::over_limit_in_service(),
             u"the name has more than 1000 Chinese characters after preparation and is not numbered");
 }
+
+// Nothing is dropped silently: Latin letters and characters outside the range are named, and a
+// statement that names no author says so rather than blaming the name's characters.
+TEST(batch_report, removed_characters_and_the_reason_for_each_empty_number) {
+  const auto loaded = zzh::load_tables_from_bytes(zzh::build_container(authors, u"decoy"), dictionary, {});
+  ASSERT_TRUE(loaded.usable());
+  zzh::session session(loaded.tables);
+  std::vector<std::string> messages;
+  zzh::batch_report report(
+      [&](const std::u16string& message) { messages.push_back(zzh::u16_to_utf8(message)); });
+  using zzh::name_form;
+  const struct {
+    const char16_t* name;
+    name_form form;
+    const char* reason;  // no_number_reason
+  } cases[] = {
+      {u"IBM张三", name_form::name, ""},
+      {u"张䶮三", name_form::name, ""},
+      {u"(明)张三著；李四评", name_form::statement, ""},
+      {u"著", name_form::statement, "the statement of responsibility “著” names no author"},
+      {u"John Smith著", name_form::statement,
+       "“John Smith” has no Chinese character (U+4E00..U+9FA5) left after preparation"},
+      {u"  ", name_form::name, "the name is empty"},
+  };
+  long line = 0;
+  for (const auto& c : cases) {
+    const zzh::number_result result = session.number_in_batch(c.name, {}, c.form);
+    EXPECT_EQ(zzh::u16_to_utf8(zzh::no_number_reason(c.name, result)), c.reason) << zzh::u16_to_utf8(c.name);
+    report.add({u"line", ++line}, c.name, result);
+  }
+  const std::vector<std::string> want = {
+      "line 1: removed from “IBM张三” before numbering: Latin letters “IBM”",
+      "line 2: removed from “张䶮三” before numbering: characters outside U+4E00..U+9FA5 “䶮”",
+      "line 4: no number: the statement of responsibility “著” names no author",
+      "line 5: no number: “John Smith” has no Chinese character (U+4E00..U+9FA5) left after preparation",
+      "line 6: no number: the name is empty",
+  };
+  EXPECT_EQ(messages, want);
+}

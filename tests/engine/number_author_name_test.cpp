@@ -60,11 +60,49 @@ TEST(prepare_author_name, leading_annotations) {
        u"张三"},  // the first closing bracket ends it; ） then goes as a non-Chinese character
       {u"（清曹雪芹", u"清曹雪芹"},            // never closes: stays as before
       {u"（清]曹雪芹", u"清曹雪芹"},           // a closing bracket of another kind
-      {u"曹雪芹（清）", u"曹雪芹清"},          // at the end
+      {u"曹雪芹（清）", u"曹雪芹"},            // at the end: dropped too (see trailing_annotations)
       {u"张(三)丰", u"张三丰"},                // in the middle
       {u"《红楼梦》曹雪芹", u"红楼梦曹雪芹"},  // title marks are no annotation brackets
   };
   for (const auto& c : cases) EXPECT_EQ(zzh::prepare_author_name(c.name), c.want) << zzh::u16_to_utf8(c.name);
+}
+
+// Dates and other names after a name are annotations too, as long as a Chinese name stays before them.
+TEST(prepare_author_name, trailing_annotations) {
+  const struct {
+    const char16_t *name, *want;
+  } cases[] = {
+      {u"张三（1900-1980）", u"张三"},    {u"鲁迅(1881-1936)", u"鲁迅"},
+      {u"鲁迅（周树人）", u"鲁迅"},       {u"（清）曹雪芹（1715-1763）", u"曹雪芹"},
+      {u"张三 [编] ", u"张三"},           {u"张三〈1900〉（北京）", u"张三"},  // one after another
+      {u"Smith, J. (史密斯)", u"史密斯"},  // nothing Chinese before it: the bracket holds the name
+      {u"张三（（1900））", u"张三"},      // from the last opening bracket; the one before it goes as a
+                                           // non-Chinese character
+      {u"张三1900）", u"张三一九零零"},    // never opened
+      {u"张三【1900）", u"张三一九零零"},  // another kind
+  };
+  for (const auto& c : cases) EXPECT_EQ(zzh::prepare_author_name(c.name), c.want) << zzh::u16_to_utf8(c.name);
+}
+
+TEST(characters_removed, latin_letters_and_characters_outside_the_range) {
+  const struct {
+    const char16_t *name, *latin, *outside;
+  } cases[] = {
+      {u"IBM中国公司", u"IBM", u""},
+      {u"John Smith 张三", u"John Smith", u""},
+      {u"刘䶮", u"", u"䶮"},
+      {u"王𬌗明", u"", u"𬌗"},
+      {u"ＡＢＣ张三二〇〇八", u"ＡＢＣ", u"〇〇"},
+      {u"Éric张ABC三", u"Éric ABC", u""},
+      {u"张三（Zhang San）", u"", u""},      // the annotation is dropped as a whole
+      {u"卡尔·马克思 2008,（）", u"", u""},  // punctuation, spaces and digits are no loss
+      {u"鈴木さん", u"", u"さん"},
+  };
+  for (const auto& c : cases) {
+    const auto removed = zzh::characters_removed(c.name);
+    EXPECT_EQ(removed.latin, c.latin) << zzh::u16_to_utf8(c.name);
+    EXPECT_EQ(removed.outside, c.outside) << zzh::u16_to_utf8(c.name);
+  }
 }
 
 namespace {
@@ -110,6 +148,23 @@ TEST_F(request, lines_of_failed_attempts_stay) {
                                        u"指定的第二部分\"阿\"首汉字拼音为“A”！\n"
                                        u"指定的首拼\"A\"不在分段“B”之中,超过范围，所以分段保持为“”；\n"
                                        u"根据指定的段“”进行检索，未发现对应的姓氏著者号主号码！\n"));
+}
+
+// The process text names the annotations it dropped, before the preparation line; a name without
+// any has no such line.
+TEST_F(request, dropped_annotations_are_named) {
+  const struct {
+    const char16_t *name, *line;
+  } cases[] = {
+      {u"（清）张三", u"去除名称前面括号中的注释“（清）”，结果为：“张三”！\n"},
+      {u"张三（1900-1980） ", u"去除名称后面括号中的注释“（1900-1980）”，结果为：“张三”！\n"},
+      {u"[英] 张三 (Zhang San)", u"去除名称前后括号中的注释“[英]”和“(Zhang San)”，结果为：“张三”！\n"},
+      {u"张三", u""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(number(c.name), u"Z730") << zzh::u16_to_utf8(c.name);
+    EXPECT_TRUE(msg.starts_with(c.line + std::u16string(prep) + u"张三”！\n")) << zzh::u16_to_utf8(msg);
+  }
 }
 
 TEST_F(request, empty_after_preparation) {

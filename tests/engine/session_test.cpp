@@ -36,11 +36,14 @@ struct answer {
   std::u16string number, process, prepared, surname, reading;
   std::vector<std::u16string> readings;
   zzh::number_result::choice choice;
+  bool statement;
+  std::u16string heading, removed_latin, removed_outside;
   bool operator==(const answer&) const = default;
 };
 
 answer answer_of(const zzh::number_result& r) {
-  return {r.number, r.process, r.prepared, r.surname, r.reading, r.readings, r.reading_choice};
+  return {r.number,         r.process,   r.prepared, r.surname,       r.reading,        r.readings,
+          r.reading_choice, r.statement, r.heading,  r.removed_latin, r.removed_outside};
 }
 
 // The answers of one session for every name, choosing the second reading of 翟 and none of 曾.
@@ -178,16 +181,48 @@ TEST(session, a_result_used_again_answers_as_a_new_one) {
   const zzh::question_chooser chooser = [](const zzh::reading_question& question) {
     return question.surname == u"翟" ? std::u16string(u"zhai2") : std::u16string();
   };
+  batch.push_back(u"IBM张三");
   zzh::number_result reused;
   for (int round = 0; round < 2; ++round) {
     for (const auto& name : batch) {
-      const zzh::number_result fresh = numbering.number_in_batch(name, chooser);
-      numbering.number_in_batch(name, chooser, reused);
-      EXPECT_TRUE(answer_of(reused) == answer_of(fresh)) << zzh::u16_to_utf8(name.substr(0, 8));
-      EXPECT_EQ(reused.over_limit, fresh.over_limit);
+      for (const auto form : {zzh::name_form::name, zzh::name_form::statement}) {
+        const zzh::number_result fresh = numbering.number_in_batch(name, chooser, form);
+        numbering.number_in_batch(name, chooser, reused, form);
+        EXPECT_TRUE(answer_of(reused) == answer_of(fresh)) << zzh::u16_to_utf8(name.substr(0, 8));
+        EXPECT_EQ(reused.over_limit, fresh.over_limit);
+      }
     }
     std::reverse(batch.begin(), batch.end());
   }
+}
+
+// A statement is numbered as its first author's heading, after one line that says what was dropped.
+TEST(session, a_statement_is_numbered_as_its_heading) {
+  zzh::session numbering(zzh::test::hint_tables());
+  const struct {
+    const char16_t *statement, *heading, *line;
+  } cases[] = {
+      {u"(明)张三著；李四评", u"张三",
+       u"从责任说明“(明)张三著；李四评”中取第一著者，去除前面的“(明)"
+       u"”和后面的“著；李四评”，结果为：“张三”！\n"},
+      {u"张三主编.", u"张三", u"从责任说明“张三主编.”中取第一著者，去除后面的“主编.”，结果为：“张三”！\n"},
+      {u"〔美〕马克·张三", u"张三",
+       u"从责任说明“〔美〕马克·张三”中取第一著者，去除前面的“〔美〕马克·”，结果为：“张三”！\n"},
+      {u"张三", u"张三", u"从责任说明“张三”中取第一著者，结果为：“张三”！\n"},
+  };
+  for (const auto& c : cases) {
+    const auto statement = numbering.number_in_batch(c.statement, {}, zzh::name_form::statement);
+    const auto heading = numbering.number_in_batch(c.heading);
+    EXPECT_TRUE(statement.statement);
+    EXPECT_EQ(statement.heading, c.heading);
+    EXPECT_EQ(statement.number, heading.number) << zzh::u16_to_utf8(c.statement);
+    EXPECT_FALSE(statement.number.empty());
+    EXPECT_EQ(statement.process, c.line + heading.process) << zzh::u16_to_utf8(c.statement);
+  }
+  // Over the batch limit a statement is judged by its heading, not by its length.
+  const std::u16string long_statement = u"张三著；" + std::u16string(zzh::batch_length_limit + 1, u'李');
+  EXPECT_FALSE(numbering.number_in_batch(long_statement, {}, zzh::name_form::statement).over_limit);
+  EXPECT_TRUE(numbering.number_in_batch(long_statement).over_limit);
 }
 
 TEST(session, display_process_text) {
