@@ -71,7 +71,8 @@ class hostile_input(zzh_run):
     def test_every_hostile_line_gets_its_line(self):
         stdin = b"\n".join(line for _, line, _ in HOSTILE_LINES) + b"\n"
         tsv = self.run_zzh([], stdin)
-        self.assertEqual(tsv.returncode, 0, tsv.stderr)
+        # Every line is answered; the lines that are not valid UTF-8 make the exit status 1.
+        self.assertEqual(tsv.returncode, 1, tsv.stderr)
         rows = tsv.stdout.split(b"\n")
         self.assertEqual(rows[-1], b"")
         self.assertEqual(len(rows) - 1, len(HOSTILE_LINES))
@@ -79,7 +80,7 @@ class hostile_input(zzh_run):
             name, number = row.decode("utf-8").rsplit("\t", 1)
             self.assertEqual(number, want, label)
         jsonl = self.run_zzh(["--format", "jsonl"], stdin)
-        self.assertEqual(jsonl.returncode, 0, jsonl.stderr)
+        self.assertEqual(jsonl.returncode, 1, jsonl.stderr)
         objects = [json.loads(line) for line in jsonl.stdout.decode("utf-8").splitlines()]
         self.assertEqual(len(objects), len(HOSTILE_LINES))
         for (label, _, want), obj in zip(HOSTILE_LINES, objects):

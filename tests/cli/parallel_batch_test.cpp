@@ -53,23 +53,27 @@ TEST_F(parallel_batch, jobs_give_the_output_of_one_thread_byte_for_byte) {
     const char* what;
     std::vector<std::string> args;
     std::string input;
+    int status;  // 1 when some line is not valid in its encoding
   } cases[] = {
-      {"tsv", {"--summary"}, utf8},
-      {"jsonl", {"--format", "jsonl", "--summary"}, utf8},
+      {"tsv", {"--summary"}, utf8, 1},
+      {"jsonl", {"--format", "jsonl", "--summary"}, utf8, 1},
       {"reading hints, one that names no reading",
        {"--summary", "--reading", "曾=zeng1", "--reading", "乐=xx"},
-       utf8},
-      {"gb18030", {"--encoding", "gb18030", "--summary"}, to_gb18030(mixed_input(false)) + "\x81"},
-      {"names as arguments", {"--summary", "--", "张三", "曾国", "", "\xE5\xBC", "仉三"}, ""},
+       utf8,
+       1},
+      {"valid input", {"--summary"}, mixed_input(false), 0},
+      {"statements", {"--summary", "--statements"}, mixed_input(false), 0},
+      {"gb18030", {"--encoding", "gb18030", "--summary"}, to_gb18030(mixed_input(false)) + "\x81", 1},
+      {"names as arguments", {"--summary", "--", "张三", "曾国", "", "\xE5\xBC", "仉三"}, "", 1},
       // Fewer lines than a chunk: numbered on this thread, with no worker started.
-      {"a handful of lines", {"--summary", "--reading", "乐=xx"}, "张三\r\n\xE5\xBC\n乐\n\n曾国"},
-      {"empty input", {"--summary"}, ""},
+      {"a handful of lines", {"--summary", "--reading", "乐=xx"}, "张三\r\n\xE5\xBC\n乐\n\n曾国", 1},
+      {"empty input", {"--summary"}, "", 0},
   };
   for (const auto& c : cases) {
     std::vector<std::string> one = {"--jobs", "1"};
     one.insert(one.end(), c.args.begin(), c.args.end());
     const run_output want = run(one, c.input);
-    EXPECT_EQ(want.status, 0) << c.what << ": " << want.err;
+    EXPECT_EQ(want.status, c.status) << c.what << ": " << want.err;
     EXPECT_NE(want.err.find("names,"), std::string::npos) << c.what;
     for (const char* jobs : {"2", "3", "8"}) {
       std::vector<std::string> args = {"--jobs", jobs};

@@ -107,6 +107,24 @@ TEST_F(run_cli, a_polyphonic_surname_that_took_its_first_reading_is_reported_onc
                     "and in every later name with this surname\n");
 }
 
+// --statements numbers each statement's first author; without it a statement is prepared as a name
+// (著 alone is a name then). What preparation removed is said on standard error.
+TEST_F(run_cli, statements_give_the_first_author_and_removed_letters_are_named) {
+  const std::string input = "(明)张三著；李四评\n欧阳修编著\n张三著\n著\nIBM张三\n";
+  const auto statements = run({"--statements"}, input);
+  EXPECT_EQ(statements.status, 0) << statements.err;
+  EXPECT_EQ(statements.out, "(明)张三著；李四评\tZ730\n欧阳修编著\tO320\n张三著\tZ730\n著\t\nIBM张三\tZ730\n");
+  EXPECT_EQ(statements.err,
+            "zzh: line 4: no number: the statement of responsibility “著” names no author\n"
+            "zzh: line 5: removed from “IBM张三” before numbering: Latin letters “IBM”\n");
+  const auto names = run({}, input);
+  EXPECT_EQ(names.out, "(明)张三著；李四评\tZ730\n欧阳修编著\tO320\n张三著\tZ730\n著\t000\nIBM张三\tZ730\n");
+  const auto jsonl = run({"--statements", "--format", "jsonl", "(明)张三著"}, "");
+  EXPECT_NE(jsonl.out.find("从责任说明“(明)张三著”中取第一著者，去除前面的“(明)”和后面的“著”，结果为：“张三”！\\n"),
+            std::string::npos)
+      << jsonl.out;
+}
+
 TEST_F(run_cli, summary_ends_the_run_when_asked_for_or_on_a_terminal) {
   const std::string input = "张三\n曾国\nabc\n\xFF张\n";
   const std::string summary =
@@ -118,7 +136,7 @@ TEST_F(run_cli, summary_ends_the_run_when_asked_for_or_on_a_terminal) {
   } cases[] = {{false, {}, false}, {false, {"--summary"}, true}, {true, {}, true}};
   for (const auto& c : cases) {
     const auto result = run(c.args, input, c.terminal);
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, 1);  // the line not valid in its encoding
     EXPECT_EQ(result.out, "张三\tZ730\n曾国\tC100\nabc\t\n\uFFFD张\tZ700\n");
     const bool has = result.err.size() >= summary.size() && result.err.ends_with(summary);
     EXPECT_EQ(has, c.want) << c.terminal << "\n" << result.err;
@@ -143,7 +161,7 @@ TEST_F(run_cli, gb18030_input_gives_the_rows_of_the_same_text_in_utf8) {
 
   // The same bytes read as UTF-8: every line with a Chinese character is reported, the hint once.
   const auto wrong = run({}, gb18030);
-  EXPECT_EQ(wrong.status, 0);
+  EXPECT_EQ(wrong.status, 1);  // every line numbered, but some were not valid
   for (const char* where : {"zzh: line 1: not valid UTF-8", "zzh: line 2: not valid UTF-8", "zzh: line 3: not valid UTF-8"})
     EXPECT_NE(wrong.err.find(where), std::string::npos) << where << "\n" << wrong.err;
   EXPECT_EQ(count_of(wrong.err, "not valid UTF-8"), 3u) << wrong.err;
@@ -155,7 +173,7 @@ TEST_F(run_cli, bytes_that_are_no_gb18030_character_are_read_as_replacement_char
   // byte; a lead byte at the line's end is cut short.
   const std::string input = "\x81\x20" + to_gb18030("张三") + "\n\xFF\n" + to_gb18030("张") + "\x81\n";
   const auto result = run({"--encoding", "gb18030"}, input);
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "\uFFFD 张三\tZ730\n\uFFFD\t\n张\uFFFD\tZ700\n");
   for (const char* where : {"zzh: line 1: not valid GB18030", "zzh: line 2: not valid GB18030",
                             "zzh: line 3: not valid GB18030"})

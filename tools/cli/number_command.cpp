@@ -25,16 +25,25 @@ namespace zzh::cli {
 namespace {
 
 constexpr const char* usage = R"(Numbering:
-  zzh [--data DIR] [--format tsv|jsonl] [--encoding utf-8|gb18030] [--summary] [--jobs N] [NAME ...]
+  zzh [--data DIR] [--format tsv|jsonl] [--encoding utf-8|gb18030] [--summary] [--jobs N]
+      [--statements] [NAME ...]
   numbers each NAME, or each line of standard input when no NAME is given (UTF-8, or GB18030
   with --encoding gb18030; the line's trailing CR/LF is removed, nothing else; an empty line is
   a name too). The tables are DIR/wincon.dll and DIR/chinaword.txt (without --data: see Data
   files below). tsv prints "name<TAB>number" (an empty number when none is found); jsonl prints one
   object per name with "name", "number" and "process" (the engine's process text, one line per
   step). A polyphonic surname takes its first reading in the table; the process text says so.
-  Standard error tells why a name has no number, which polyphonic surnames took their first
-  reading and which lines were not valid in their encoding; it ends with a summary line when it
-  is a terminal or --summary is given.
+  --statements takes each NAME or line as a statement of responsibility, as catalogue records
+  hold it ("(明)吴承恩著；李卓吾评"), and numbers its first author's heading (吴承恩): the first
+  responsibility (up to ；), its first name (up to ，、 or 等), without the annotations in brackets
+  before and after it and the role word at its end (著, 主编, 校注 ...); for a foreign name marked by
+  a nationality (〔美〕马克·吐温著), the part after the last middle dot (吐温). The process text says
+  what was dropped. Without it, a name is prepared as the window prepares it.
+  Standard error tells why a name has no number, which Latin letters or characters outside
+  U+4E00..U+9FA5 were removed from a name, which polyphonic surnames took their first reading and
+  which lines were not valid in their encoding; it ends with a summary line when it is a terminal
+  or --summary is given. A line (or NAME) that is not valid in its encoding makes the exit
+  status 1, after every line has been numbered.
   --reading 翟=zhai2 (repeatable) or --readings FILE (one SURNAME=READING per line) chooses a
   polyphonic surname's reading for the whole batch, as choosing it in the window would; a reading
   that is not one of the surname's leaves the first one, and standard error says so.
@@ -48,6 +57,7 @@ struct number_options {
   output_format format = output_format::tsv;
   input_encoding encoding = input_encoding::utf8;
   bool summary = false;
+  bool statements = false;
   std::size_t jobs = 0;  // 0: one per core
   std::vector<std::string> names;
   reading_options readings;
@@ -69,11 +79,12 @@ struct name_item {
 
 // Numbers the item's name on the worker and makes its row. The same on any thread, each worker with
 // its own session.
-void number_name(batch_worker& worker, name_item& item, const reading_hints* hints, output_format format) {
+void number_name(batch_worker& worker, name_item& item, const reading_hints* hints, output_format format,
+                 name_form form) {
   if (!item.converted) item.name = utf8_line(item.bytes, item.valid);
   item.hint = {};
-  const number_result& result =
-      hints ? worker.number(item.name, hint_chooser(u"", hints, item.hint)) : worker.number(item.name);
+  const number_result& result = worker.number(
+      item.name, hints ? hint_chooser(u"", hints, item.hint) : question_chooser{}, form);
   // The name is echoed as read (invalid bytes shown as U+FFFD), so every line is valid UTF-8.
   const std::string shown = u16_to_utf8(item.name);
   const std::string number = u16_to_utf8(result.number);
@@ -133,7 +144,8 @@ int run_numbering(const number_options& options, const context& ctx) {
     return utf8_input ? lines.next_bytes(item.bytes) : lines.next(item.name, item.valid);
   };
   const auto work = [&](batch_worker& worker, name_item& item) {
-    number_name(worker, item, hints, options.format);
+    number_name(worker, item, hints, options.format,
+                options.statements ? name_form::statement : name_form::name);
   };
   long count = 0;
   const auto emit = [&](name_item& item) {
@@ -154,7 +166,8 @@ int run_numbering(const number_options& options, const context& ctx) {
 
   const bool written = writer.finish();
   if (options.summary || ctx.err_is_terminal) ctx.err << "zzh: " << u16_to_utf8(report.summary()) << '\n';
-  return written ? 0 : 1;
+  // Bytes that were not valid were read as U+FFFD, so their names may have been numbered as others.
+  return written && report.counts().bad_encoding == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -165,6 +178,8 @@ command add_number_command(CLI::App& root, const context& ctx) {
   add_format_option(root, options->format);
   add_encoding_option(root, options->encoding);
   add_flag(root, "--summary", options->summary, "end with a one-line summary on standard error");
+  add_flag(root, "--statements", options->statements,
+           "each name is a statement of responsibility: number its first author's heading");
   add_reading_options(root, options->readings);
   add_option(root, "--jobs", options->jobs, "threads that number names (default: one per core)")
       .check_range(std::size_t{1}, max_batch_jobs);
