@@ -1,15 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-// The service's HTTP server: the API routes over the served tables, the OpenAPI description, the
-// browser page or the plain form, cross-origin answers for the origins allowed, and JSON errors for
-// every refused request. It keeps no state of its own between requests, so several instances can
-// serve behind one proxy.
+// The service's HTTP server: the request handler (serve/request_handler.h) over the served tables,
+// behind the listener's connections and limits (serve/http_listener.h).
 #pragma once
 
-#include <atomic>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "serve/served_tables.h"
@@ -17,7 +13,8 @@
 
 namespace zzh::serve {
 
-class listening_server;
+class http_listener;
+class request_handler;
 
 class http_server {
  public:
@@ -28,8 +25,9 @@ class http_server {
   http_server& operator=(const http_server&) = delete;
 
   /// Binds the address of the options (port 0: a free one). Returns the port, or -1 when the
-  /// address cannot be bound.
+  /// address cannot be bound (bind_error() says why).
   int bind();
+  const std::string& bind_error() const { return m_bind_error; }
   /// Serves on the bound address until stop(); returns once the requests in flight have finished.
   /// False when it could not serve.
   bool run();
@@ -44,14 +42,10 @@ class http_server {
   std::string info_json() const;
 
  private:
-  void route();
-
-  served_tables& m_tables;
   const serve_options m_options;
-  const std::optional<std::string> m_page;
-  std::unique_ptr<listening_server> m_server;
-  std::atomic<bool> m_stop{false};
-  std::atomic<bool> m_running{false};
+  std::unique_ptr<request_handler> m_handler;
+  std::unique_ptr<http_listener> m_listener;
+  std::string m_bind_error;
 };
 
 }  // namespace zzh::serve

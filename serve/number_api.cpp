@@ -162,6 +162,19 @@ bool read_batch(std::string_view body, std::size_t max_names, std::vector<name_r
   return true;
 }
 
+std::size_t answer_bound(std::string_view name) {
+  // Code units as the engine counts them: one for each character, two past U+FFFF.
+  std::size_t units = 0;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xC0) != 0x80) ++units;
+    if (byte >= 0xF0) ++units;
+  }
+  // About 6 bytes for each code unit squared (measured on names of 1,000 characters of each kind), a
+  // name written back with escapes of up to 6 bytes each, and the keys and the readings.
+  return 8 * units * units + 6 * name.size() + 1024;
+}
+
 bool answer_name(session& session, const name_request& request, std::string& json, api_error& error) {
   if (!valid_utf8(request.name)) {
     error = {400, "the name is not valid UTF-8", {}, {}};

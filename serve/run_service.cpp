@@ -93,7 +93,7 @@ int run_service(const data_files& files, const serve_options& options, std::ostr
   http_server server(tables, options);
   const int port = server.bind();
   if (port < 0) {
-    say("cannot listen on " + options.host + ":" + std::to_string(options.port));
+    say("cannot listen on " + options.host + ":" + std::to_string(options.port) + ": " + server.bind_error());
     return 1;
   }
   say("serving " + url_of(options.host, port) + " with " + describe(tables.current()));

@@ -59,6 +59,8 @@ void add_serve_options(CLI::App* app, serve_command_options* options) {
   add_option(*app, "--timeout", service.timeout_seconds,
              "seconds a client may be idle or slow before it is disconnected (default 5)")
       .check_range(1, 3600);
+  add_flag(*app, "--allow-reload", service.allow_reload,
+           "let POST /api/v1/reload from this machine reload the tables (SIGHUP always does)");
 }
 
 }  // namespace

@@ -3,65 +3,30 @@
 
 #include "serve/transport.h"
 
-#include <sys/socket.h>
-
 #include <charconv>
 #include <utility>
 
-#include "serve/connection_pool.h"
-#include "serve/http_library.h"
+#include "serve/http_listener.h"
 
 namespace zzh::serve {
 
-namespace {
-
-// The library's task queue, served by a connection_pool.
-class pooled_queue final : public httplib::TaskQueue {
- public:
-  pooled_queue(std::size_t threads, std::function<void()> after_task)
-      : m_pool(threads, std::move(after_task)) {}
-  void enqueue(std::function<void()> fn) override { m_pool.enqueue(std::move(fn)); }
-  void shutdown() override { m_pool.shutdown(); }
-
- private:
-  connection_pool m_pool;
-};
-
-}  // namespace
-
-void configure_transport(httplib::Server& server, const serve_options& options,
-                         std::function<void()> after_task) {
-  const std::size_t threads = options.threads;
-  server.new_task_queue = [threads, after_task]() -> httplib::TaskQueue* {
-    return new pooled_queue(threads, after_task);
-  };
-  const time_t timeout = options.timeout_seconds;
-  server.set_read_timeout(timeout, 0);
-  server.set_write_timeout(timeout, 0);
-  server.set_keep_alive_timeout(timeout);
-  server.set_keep_alive_max_count(keep_alive_requests);
-  server.set_payload_max_length(options.max_body);
-  // An answer goes out as a header write and a body write; without this the second would wait for
-  // the client's delayed acknowledgement of the first.
-  server.set_tcp_nodelay(true);
-}
-
-bool listening_server::widen_backlog() {
-  // Listening again on a listening socket only changes its queue length; the system caps it.
-  return svr_sock_ != INVALID_SOCKET && ::listen(svr_sock_, 4096) == 0;
-}
-
 bool serve_fixed_body(const serve_options& options, std::string body,
                       const std::function<void(int)>& on_bound) {
-  listening_server server;
-  configure_transport(server, options, {});
-  server.Get(".*", [answer = std::move(body)](const httplib::Request&, httplib::Response& res) {
-    res.set_content(answer, "application/json");
+  serve_options floor = options;
+  floor.port = 0;
+  http_listener listener(floor, [answer = std::move(body)](const http_request& req, request_context&,
+                                                           http_response& res) {
+    res = http_response();
+    res.version(req.version());
+    set_answer(res, 200, answer, "application/json");
+    res.keep_alive(req.keep_alive());
+    res.prepare_payload();
   });
-  const int port = server.bind_to_any_port(options.host);
-  if (port <= 0 || !server.widen_backlog()) return false;
+  std::string why;
+  const int port = listener.bind(why);
+  if (port <= 0) return false;
   on_bound(port);
-  return server.listen_after_bind();
+  return listener.run();
 }
 
 bool parse_listen(std::string_view listen, std::string& host, int& port) {

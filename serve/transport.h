@@ -1,10 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-// How the service's HTTP server treats connections: its options, and the transport settings that
-// the service and the benchmark's fixed-body server share (threads, timeouts, keep-alive, limits,
-// the queue of pending connections), so that the benchmark compares the numbering and nothing else.
-// The HTTP library itself stays behind serve/http_library.h.
+// How the service's HTTP server treats connections: its options and limits, which the service and
+// the benchmark's fixed-body server share (serve/http_listener.h serves both), so that the benchmark
+// compares the numbering and nothing else.
 #pragma once
 
 #include <cstddef>
@@ -19,15 +18,25 @@ namespace zzh::serve {
 struct serve_options {
   std::string host = "127.0.0.1";
   int port = 8080;  // 0: a free port that the system picks
-  /// Connections served at once, each on its own thread; more wait for a free one.
+  /// Connections open at once; more wait in the system's queue until one closes.
   std::size_t threads = 1024;
   /// Origins whose pages may call the API from a browser ("*": any); empty: none.
   std::vector<std::string> allowed_origins;
-  std::size_t max_body = 1u << 20;  // bytes in one request body
+  std::size_t max_body = 1u << 20;  // bytes in one request body, chunked or not
   std::size_t max_names = 1000;     // names in one batch request
-  /// Seconds a client may take for each read or write, and an idle kept-alive connection may wait
-  /// for its next request, before the connection is closed.
+  /// Bytes of the request line and header fields together.
+  std::size_t max_header = 16u << 10;
+  /// Bytes that the answer to one request may take at most, as answer_bound reckons it before any
+  /// name is numbered.
+  std::size_t max_answer = 16u << 20;
+  /// Bytes that the bodies and answers of every request in flight may hold together; a request
+  /// that would go over it is asked to come again (503).
+  std::size_t memory_budget = 48u << 20;
+  /// Seconds an idle kept-alive connection may wait for its next request, a request may take from
+  /// its first byte to its last, and an answer may take to be sent, before the connection is closed.
   int timeout_seconds = 5;
+  /// Whether POST /api/v1/reload reloads (from this machine only); SIGHUP always does.
+  bool allow_reload = false;
   /// The built browser page (zzh.html), served at "/"; when it is not there, "/" serves the
   /// built-in form.
   std::filesystem::path page_file;

@@ -277,7 +277,9 @@ TEST_F(http_server_test, reload_during_load_loses_no_request) {
 }
 
 TEST_F(http_server_test, a_table_that_does_not_load_leaves_the_old_one_serving) {
-  start();
+  zzh::serve::serve_options options;
+  options.allow_reload = true;
+  start(options);
   const auto before = client().Get(query({"张三", ""}))->body;
   std::filesystem::remove(m_folder.path() / "wincon.dll");
   const auto outcome = m_server->reload();
@@ -292,7 +294,9 @@ TEST_F(http_server_test, a_table_that_does_not_load_leaves_the_old_one_serving) 
 }
 
 TEST_F(http_server_test, reload_route_only_from_this_machine_and_not_through_a_proxy) {
-  start();
+  zzh::serve::serve_options options;
+  options.allow_reload = true;
+  start(options);
   auto http = client();
   m_folder.write_moved_table();
   const auto proxied =

@@ -6,11 +6,19 @@
 // session over the same tables gives: the one-thread model every answer of the service must equal.
 #pragma once
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/file_io.h"
@@ -31,6 +39,59 @@ inline const std::vector<serve::name_request>& sample_requests() {
       {"", ""},          {" 张三 主编", ""}, {"欧阳", ""},   {"西门", ""},
   };
   return requests;
+}
+
+/// A raw client on a loopback port, for what an HTTP client library would not send: connects, sends
+/// each part in turn (pausing `pause` between them, and going on when the server has closed), and
+/// returns all that the server sent until it closed the connection or `wait` ran out.
+inline std::string exchange(int port, const std::vector<std::string>& parts,
+                            std::chrono::milliseconds pause = std::chrono::milliseconds(0),
+                            std::chrono::milliseconds wait = std::chrono::milliseconds(10000)) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    if (fd >= 0) close(fd);
+    return "(no connection)";
+  }
+  // Sent on a thread of its own, so that an answer that comes before the whole request is read.
+  std::thread sending([&] {
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      if (i > 0) std::this_thread::sleep_for(pause);
+      for (std::size_t sent = 0; sent < parts[i].size();) {
+        const auto n = send(fd, parts[i].data() + sent, parts[i].size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return;
+        sent += static_cast<std::size_t>(n);
+      }
+    }
+  });
+  std::string received;
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd poll_fd{fd, POLLIN, 0};
+    if (left.count() <= 0 || poll(&poll_fd, 1, static_cast<int>(left.count())) <= 0) break;
+    char buffer[65536];
+    const auto n = recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    received.append(buffer, static_cast<std::size_t>(n));
+  }
+  shutdown(fd, SHUT_RDWR);
+  sending.join();
+  close(fd);
+  return received;
+}
+
+/// The status codes of the answers in what exchange() received, in order.
+inline std::vector<int> statuses(const std::string& received) {
+  std::vector<int> codes;
+  const std::regex status_line(R"(HTTP/1\.[01] (\d{3}) )");
+  for (auto it = std::sregex_iterator(received.begin(), received.end(), status_line); it != std::sregex_iterator(); ++it)
+    codes.push_back(std::stoi((*it)[1]));
+  return codes;
 }
 
 class served_folder {

@@ -151,22 +151,24 @@ TEST_F(zzh_serve, sighup_swaps_in_a_new_table_under_load_and_keeps_the_old_one_w
 }
 
 TEST_F(zzh_serve, sigterm_finishes_the_request_in_flight_and_exits_0) {
-  // A batch that takes a while: long names write one process line per split of the name.
+  // A batch whose body is still on its way when the service is told to stop.
   std::string name;
-  for (int i = 0; i < 150; ++i) name += "张";
-  const json names(200, name);
-  int status = -1;
-  std::string body;
+  for (int i = 0; i < 100; ++i) name += "张";
+  const std::string names = json(200, name).dump();
+  const std::string header = "POST /api/v1/numbers HTTP/1.1\r\nHost: zzh\r\nContent-Type: application/json\r\n"
+                             "Content-Length: " + std::to_string(names.size()) + "\r\n\r\n";
+  std::string received;
   std::thread asking([&] {
-    auto http = client();
-    if (const auto res = http.Post("/api/v1/numbers", names.dump(), "application/json")) {
-      status = res->status;
-      body = res->body;
-    }
+    received = zzh::test::exchange(m_port, {header + names.substr(0, names.size() / 2), names.substr(names.size() / 2)},
+                                   500ms);
   });
   std::this_thread::sleep_for(100ms);
   ASSERT_EQ(kill(m_pid, SIGTERM), 0);
   asking.join();
+  const auto statuses = zzh::test::statuses(received);
+  const int status = statuses.empty() ? -1 : statuses.front();
+  const auto body_at = received.find("\r\n\r\n");
+  const std::string body = body_at == std::string::npos ? std::string() : received.substr(body_at + 4);
   EXPECT_EQ(wait_for_exit(), 0) << m_lines;
   ASSERT_EQ(status, 200);
   const json answers = json::parse(body);

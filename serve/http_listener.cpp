@@ -1,0 +1,404 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+#include "serve/http_listener.h"
+
+#include <algorithm>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/string.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/write.hpp>
+#include <chrono>
+#include <climits>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace zzh::serve {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using error_code = boost::system::error_code;
+
+namespace {
+
+class connection;
+
+// Bytes read from the socket at a time; the buffer also holds what a client sent ahead (pipelined
+// requests, a chunk's header), never more than the header limit and this.
+constexpr std::size_t read_size = 16u << 10;
+// How long a refused client may go on sending before the connection is closed under it, and how much
+// of it is read and dropped meanwhile, so that the refusal reaches it rather than a reset.
+constexpr std::chrono::seconds linger_time{2};
+constexpr std::size_t linger_bytes = 1u << 20;
+
+}  // namespace
+
+class http_listener::impl {
+ public:
+  impl(const serve_options& options, handler on_request)
+      : m_options(options),
+        m_on_request(std::move(on_request)),
+        m_budget(options.memory_budget),
+        m_acceptor(asio::make_strand(m_ioc)),
+        m_retry(m_acceptor.get_executor()) {}
+  ~impl() {
+    // Handlers that never ran (a stop without a run) are destroyed with the reactor; the
+    // connections they hold must not ask the closed acceptor for more.
+    const std::lock_guard lock(m_mutex);
+    m_stopped = true;
+  }
+  impl(const impl&) = delete;
+  impl& operator=(const impl&) = delete;
+
+  int bind(std::string& why);
+  bool run();
+  void stop();
+
+  void accept();
+  void closed(connection* gone);
+
+  const serve_options m_options;
+  const handler m_on_request;
+  // Declared before the reactor, so that they outlive the connections it may still hold.
+  std::mutex m_mutex;  // guards the three members that follow
+  std::unordered_map<connection*, std::weak_ptr<connection>> m_connections;
+  bool m_paused = false;  // no accept waiting: as many connections are open as allowed
+  bool m_stopped = false;
+  memory_budget m_budget;
+  asio::io_context m_ioc;
+  tcp::acceptor m_acceptor;
+  asio::steady_timer m_retry;  // after the system ran out of descriptors
+};
+
+namespace {
+
+class connection : public std::enable_shared_from_this<connection> {
+ public:
+  connection(http_listener::impl& owner, tcp::socket socket)
+      : m_owner(owner),
+        m_options(owner.m_options),
+        m_socket(std::move(socket)),
+        m_timer(m_socket.get_executor()),
+        m_buffer(m_options.max_header + read_size),
+        m_share(&owner.m_budget) {
+    error_code ec;
+    const auto peer = m_socket.remote_endpoint(ec);
+    if (!ec) {
+      const auto address = peer.address();
+      m_remote = address.is_v6() && address.to_v6().is_v4_mapped()
+                     ? asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6()).to_string()
+                     : address.to_string();
+    }
+    m_socket.set_option(tcp::no_delay(true), ec);
+  }
+  ~connection() { m_owner.closed(this); }
+  connection(const connection&) = delete;
+  connection& operator=(const connection&) = delete;
+
+  void start() { wait_for_request(); }
+
+  // Called through the connection's strand when the service stops.
+  void on_stop() {
+    m_stopping = true;
+    if (m_phase == phase::idle) close();
+  }
+  asio::any_io_executor executor() { return m_socket.get_executor(); }
+
+ private:
+  enum class phase { idle, reading, answering, writing, closing, closed };
+
+  void wait_for_request() {
+    m_phase = phase::idle;
+    if (m_stopping || m_served >= keep_alive_requests) return close();
+    if (m_buffer.size() > 0) return read_header();  // a pipelined request, already here
+    arm(std::chrono::seconds(m_options.timeout_seconds));
+    m_socket.async_read_some(m_buffer.prepare(read_size),
+                             [self = shared_from_this()](const error_code& ec, std::size_t read) {
+                               self->m_buffer.commit(read);
+                               if (ec || self->m_phase != phase::idle) return self->close();
+                               self->read_header();
+                             });
+  }
+
+  void read_header() {
+    m_phase = phase::reading;
+    m_timed_out = false;
+    // The deadline runs from the request's first byte: a client that sends a header line a second
+    // is cut off all the same.
+    arm(std::chrono::seconds(m_options.timeout_seconds));
+    m_parser.emplace();
+    m_parser->header_limit(static_cast<std::uint32_t>(std::min<std::size_t>(m_options.max_header, UINT32_MAX)));
+    m_parser->body_limit(m_options.max_body);
+    http::async_read_header(m_socket, m_buffer, *m_parser,
+                            [self = shared_from_this()](const error_code& ec, std::size_t) {
+                              self->on_header(ec);
+                            });
+  }
+
+  void on_header(const error_code& ec) {
+    if (m_timed_out) return refuse({408, "the request took too long"});
+    if (ec) return refuse_or_close(ec, false);
+    const http_request& header = m_parser->get();
+    if (auto refused = check_header(header, m_options.max_body)) return refuse(*refused);
+    // A chunked body may grow to the limit: its share is the limit's.
+    const std::uint64_t body = m_parser->content_length().value_or(m_parser->chunked() ? m_options.max_body : 0);
+    if (!m_share.add(static_cast<std::size_t>(body)))
+      return refuse({503, "the service is busy with other large requests: try again in a moment"});
+    const std::string_view expect = header[http::field::expect];
+    if (body > 0 && beast::iequals(expect, "100-continue")) {
+      static constexpr std::string_view go_on = "HTTP/1.1 100 Continue\r\n\r\n";
+      return asio::async_write(m_socket, asio::buffer(go_on.data(), go_on.size()),
+                               [self = shared_from_this()](const error_code& error, std::size_t) {
+                                 if (error) return self->close();
+                                 self->read_body();
+                               });
+    }
+    read_body();
+  }
+
+  void read_body() {
+    http::async_read(m_socket, m_buffer, *m_parser,
+                     [self = shared_from_this()](const error_code& ec, std::size_t) { self->on_body(ec); });
+  }
+
+  void on_body(const error_code& ec) {
+    if (m_timed_out) return refuse({408, "the request took too long"});
+    if (ec) return refuse_or_close(ec, true);
+    m_phase = phase::answering;
+    disarm();
+    {
+      const http_request request = m_parser->release();
+      m_parser.reset();
+      request_context context{m_remote, &m_share};
+      m_owner.m_on_request(request, context, m_response);
+    }
+    ++m_served;
+    if (m_stopping || m_served >= keep_alive_requests) m_response.keep_alive(false);
+    m_phase = phase::writing;
+    arm(std::chrono::seconds(m_options.timeout_seconds));
+    http::async_write(m_socket, m_response, [self = shared_from_this()](const error_code& error, std::size_t) {
+      self->m_share.release();
+      const bool keep_alive = self->m_response.keep_alive();
+      self->m_response = {};
+      if (error || self->m_phase == phase::closed) return self->close();
+      if (!keep_alive) return self->linger_close();
+      self->wait_for_request();
+    });
+  }
+
+  void refuse_or_close(const error_code& ec, bool header_done) {
+    if (const auto refused = refusal_for(ec, header_done)) return refuse(*refused);
+    close();
+  }
+
+  // Answers with the refusal and closes the connection: what follows in the stream cannot be read
+  // as requests any more.
+  void refuse(const refusal& refused) {
+    m_phase = phase::writing;
+    const unsigned version = m_parser && m_parser->is_header_done() ? m_parser->get().version() : 11;
+    m_response = refusal_response(refused, version);
+    if (refused.status == 503) m_response.set(http::field::retry_after, "1");
+    m_parser.reset();
+    arm(std::chrono::seconds(m_options.timeout_seconds));
+    http::async_write(m_socket, m_response, [self = shared_from_this()](const error_code& error, std::size_t) {
+      self->m_share.release();
+      self->m_response = {};
+      if (error || self->m_phase == phase::closed) return self->close();
+      self->linger_close();
+    });
+  }
+
+  // Stops sending and reads what the client still sends for a moment, so that closing does not
+  // reset the connection before the client has read the answer.
+  void linger_close() {
+    m_phase = phase::closing;
+    error_code ignored;
+    m_socket.shutdown(tcp::socket::shutdown_send, ignored);
+    m_buffer.clear();
+    arm(linger_time);
+    drain();
+  }
+  void drain() {
+    m_socket.async_read_some(m_buffer.prepare(read_size),
+                             [self = shared_from_this()](const error_code& ec, std::size_t read) {
+                               self->m_drained += read;
+                               self->m_buffer.clear();
+                               if (ec || self->m_drained > linger_bytes || self->m_phase != phase::closing)
+                                 return self->close();
+                               self->drain();
+                             });
+  }
+
+  void close() {
+    if (m_phase == phase::closed) return;
+    m_phase = phase::closed;
+    error_code ignored;
+    disarm();
+    m_socket.shutdown(tcp::socket::shutdown_both, ignored);
+    m_socket.close(ignored);
+  }
+
+  void arm(std::chrono::steady_clock::duration after) {
+    const unsigned generation = ++m_timer_generation;
+    m_timer.expires_after(after);
+    m_timer.async_wait([self = shared_from_this(), generation](const error_code& ec) {
+      if (ec || generation != self->m_timer_generation) return;
+      self->on_deadline();
+    });
+  }
+  void disarm() {
+    ++m_timer_generation;
+    m_timer.cancel();
+  }
+
+  void on_deadline() {
+    if (m_phase == phase::reading) {
+      // The read ends with an error, and its handler answers 408.
+      m_timed_out = true;
+      error_code ignored;
+      m_socket.cancel(ignored);
+      return;
+    }
+    close();
+  }
+
+  http_listener::impl& m_owner;
+  const serve_options& m_options;
+  tcp::socket m_socket;
+  asio::steady_timer m_timer;
+  beast::flat_buffer m_buffer;
+  std::optional<http::request_parser<http::string_body>> m_parser;
+  http_response m_response;
+  budget_share m_share;
+  std::string m_remote;
+  phase m_phase = phase::idle;
+  bool m_timed_out = false;
+  bool m_stopping = false;
+  unsigned m_timer_generation = 0;
+  std::size_t m_served = 0;
+  std::size_t m_drained = 0;
+};
+
+}  // namespace
+
+int http_listener::impl::bind(std::string& why) {
+  error_code ec;
+  tcp::resolver resolver(m_ioc);
+  const auto endpoints = resolver.resolve(m_options.host, std::to_string(m_options.port),
+                                          tcp::resolver::passive | tcp::resolver::numeric_service, ec);
+  if (ec || endpoints.empty()) {
+    why = ec ? ec.message() : "no such address";
+    return -1;
+  }
+  const tcp::endpoint endpoint = endpoints.begin()->endpoint();
+  // SO_REUSEADDR only lets a restarted service bind past connections still closing; the port is
+  // never shared with a second listener (no SO_REUSEPORT), so a second service on it fails here.
+  if (m_acceptor.open(endpoint.protocol(), ec) || m_acceptor.set_option(tcp::acceptor::reuse_address(true), ec) ||
+      m_acceptor.bind(endpoint, ec) || m_acceptor.listen(4096, ec)) {
+    why = ec == asio::error::address_in_use ? "the address is already in use (is another service running on it?)"
+                                            : ec.message();
+    error_code ignored;
+    m_acceptor.close(ignored);
+    return -1;
+  }
+  return m_acceptor.local_endpoint(ec).port();
+}
+
+void http_listener::impl::accept() {
+  {
+    const std::lock_guard lock(m_mutex);
+    if (m_stopped || !m_acceptor.is_open()) return;
+    if (m_connections.size() >= m_options.threads) {
+      m_paused = true;
+      return;
+    }
+  }
+  m_acceptor.async_accept(asio::make_strand(m_ioc), [this](const error_code& ec, tcp::socket socket) {
+    if (ec == asio::error::operation_aborted) return;
+    if (ec) {
+      // Out of descriptors, most likely: try again shortly rather than spin.
+      m_retry.expires_after(std::chrono::milliseconds(50));
+      m_retry.async_wait([this](const error_code& error) {
+        if (!error) accept();
+      });
+      return;
+    }
+    auto fresh = std::make_shared<connection>(*this, std::move(socket));
+    {
+      const std::lock_guard lock(m_mutex);
+      m_connections.emplace(fresh.get(), fresh);
+    }
+    asio::dispatch(fresh->executor(), [fresh] { fresh->start(); });
+    accept();
+  });
+}
+
+void http_listener::impl::closed(connection* gone) {
+  const std::lock_guard lock(m_mutex);
+  m_connections.erase(gone);
+  if (m_paused && !m_stopped) {
+    m_paused = false;
+    asio::post(m_acceptor.get_executor(), [this] { accept(); });
+  }
+}
+
+bool http_listener::impl::run() {
+  if (!m_acceptor.is_open()) return false;
+  asio::post(m_acceptor.get_executor(), [this] { accept(); });
+  // A thread for each core: numbering is work for a core, and waiting is the reactor's.
+  const unsigned cores = std::max(2u, std::min(16u, std::thread::hardware_concurrency()));
+  const auto serve = [this] {
+    for (;;) {
+      try {
+        m_ioc.run();
+        return;
+      } catch (const std::exception&) {
+        // A handler that threw ends its own connection only.
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (unsigned i = 1; i < cores; ++i) threads.emplace_back(serve);
+  serve();
+  for (auto& thread : threads) thread.join();
+  return true;
+}
+
+void http_listener::impl::stop() {
+  asio::post(m_acceptor.get_executor(), [this] {
+    std::vector<std::shared_ptr<connection>> open;
+    {
+      const std::lock_guard lock(m_mutex);
+      m_stopped = true;
+      for (auto& [pointer, weak] : m_connections)
+        if (auto strong = weak.lock()) open.push_back(std::move(strong));
+    }
+    error_code ignored;
+    m_acceptor.close(ignored);
+    m_retry.cancel();
+    for (auto& one : open) asio::post(one->executor(), [one] { one->on_stop(); });
+  });
+}
+
+http_listener::http_listener(const serve_options& options, handler on_request)
+    : m_impl(std::make_unique<impl>(options, std::move(on_request))) {}
+
+http_listener::~http_listener() = default;
+
+int http_listener::bind(std::string& why) { return m_impl->bind(why); }
+bool http_listener::run() { return m_impl->run(); }
+void http_listener::stop() { m_impl->stop(); }
+
+}  // namespace zzh::serve
