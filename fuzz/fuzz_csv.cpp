@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (error.empty()) std::abort();
     return 0;
   }
-  const std::string written = zzh::write_csv(table, layout);
+  // As zzh sheet writes it: the byte-order mark again when the text had one.
+  const std::string written = (layout.bom ? "\xEF\xBB\xBF" : "") + zzh::write_csv(table, layout);
   zzh::sheet again;
   zzh::csv_layout again_layout;
   if (!zzh::parse_csv(written, again, again_layout, error)) std::abort();

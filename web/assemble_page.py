@@ -11,6 +11,7 @@ The template marks each insertion with an HTML comment <!-- zzh:NAME -->.
 
 import argparse
 import base64
+import hashlib
 import pathlib
 import re
 import sys
@@ -35,6 +36,17 @@ def svg_markup(path):
     return text.strip()
 
 
+def csp_hash(text):
+    """The Content-Security-Policy source that allows exactly this inline script or style."""
+    digest = hashlib.sha256(text.encode("utf-8")).digest()
+    return "'sha256-" + base64.b64encode(digest).decode("ascii") + "'"
+
+
+def inline_styles(html):
+    """The texts of the <style> elements of an HTML page."""
+    return re.findall(r"<style[^>]*>(.*?)</style>", html, flags=re.S | re.I)
+
+
 def data_script(element_id, data):
     return (f'<script type="application/octet-stream" id="{element_id}">'
             f"{base64.b64encode(data).decode('ascii')}</script>")
@@ -54,8 +66,23 @@ def main():
 
     read = lambda p: p.read_text(encoding="utf-8")
     icon = (args.icons / "zzh.svg").read_bytes()
+    style = "\n" + read(args.pages / "zzh.css")
+    # The scripts in page order: the engine, the text decoder (which the workers run too), the
+    # worker's own script (inert: the page hands it to its workers) and the page's.
+    scripts = [
+        ('<script id="zzh-engine">', script_text("engine", read(args.engine))),
+        ('<script id="zzh-text">', script_text("text.js", read(args.pages / "text.js"))),
+        ('<script type="text/plain" id="zzh-worker">', script_text("worker.js", read(args.pages / "worker.js"))),
+        ("<script>", script_text("page.js", read(args.pages / "page.js"))),
+    ]
+    running = [text for tag, text in scripts if "type=" not in tag]
+    # The page allows no inline script or style but these, by their hashes; the guide, opened from
+    # a blob: URL, keeps the page's policy, so its styles are allowed as well.
+    styles = [style] + inline_styles(read(args.guide))
     parts = {
-        "style": "<style>\n" + read(args.pages / "zzh.css") + "</style>",
+        "script-hashes": " ".join(csp_hash(text) for text in running),
+        "style-hashes": " ".join(csp_hash(text) for text in styles),
+        "style": "<style>" + style + "</style>",
         "icon": "data:image/svg+xml;base64," + base64.b64encode(icon).decode("ascii"),
         "app-icon": svg_markup(args.icons / "zzh.svg"),
         "copy-icon": svg_markup(args.icons / "edit-copy.svg"),
@@ -65,12 +92,7 @@ def main():
             data_script("zzh-dictionary", args.dictionary.read_bytes()),
             data_script("zzh-guide", args.guide.read_bytes()),
         ]),
-        "scripts": "\n".join([
-            '<script id="zzh-engine">' + script_text("engine", read(args.engine)) + "</script>",
-            '<script type="text/plain" id="zzh-worker">' + script_text("worker.js", read(args.pages / "worker.js"))
-            + "</script>",
-            "<script>" + script_text("page.js", read(args.pages / "page.js")) + "</script>",
-        ]),
+        "scripts": "\n".join(tag + text + "</script>" for tag, text in scripts),
     }
 
     page = read(args.pages / "zzh.html")

@@ -15,10 +15,12 @@
 
 #include <cstdint>
 #include <optional>
-#include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
+#include "data/csv_sheet.h"
+#include "data/decode_container.h"
 #include "data/table_definition.h"
 #include "engine/check_author_table.h"
 #include "engine/pack_author_table.h"
@@ -81,8 +83,7 @@ class page_engine {
       entry.set("text", js_text(message.text));
       messages.call<void>("push", entry);
     };
-    zzh::load_result load =
-        zzh::load_tables_from_bytes(container, dictionary, sink, zzh::utf8_to_u16(label));
+    zzh::load_result load = zzh::load_tables_from_bytes(container, dictionary, sink, zzh::utf8_to_u16(label));
     val result = val::object();
     result.set("usable", load.usable());
     result.set("messages", messages);
@@ -124,30 +125,25 @@ class page_engine {
     return result;
   }
 
-  /// Numbers a batch as number(name, [], true) does for each name; `names` holds the names, each
-  /// ended by a line feed. The rows come back packed, for speed: {text, index}, both views into this
-  /// engine's memory, valid until its next call. text is UTF-16: every row's fields one after the
-  /// other. index (32-bit integers) starts with one entry per row, the position in index of the
-  /// row's record: the row's start in text, the end of its number, the end of its process text,
-  /// 1 when over the limit (else 0), the number of questions, and per question the end of the
-  /// surname, the end of the reading gone on with, the number of readings and the end of each.
-  val number_many(const std::string& names) {
+  /// Numbers a batch as number(name, [], true) does for each name of the array `names` (a name may
+  /// hold a line break: a quoted CSV cell). The rows come back packed, for speed: {text, index}, both
+  /// views into this engine's memory, valid until its next call. text is UTF-16: every row's fields
+  /// one after the other. index (32-bit integers) starts with one entry per row, the position in
+  /// index of the row's record: the row's start in text, the end of its number, the end of its
+  /// process text, 1 when over the limit (else 0), the number of questions, and per question the end
+  /// of the surname, the end of the reading gone on with, the number of readings and the end of each.
+  val number_many(const val& names) {
     m_text.clear();
     m_index.clear();
-    std::vector<std::size_t> lines;
-    for (std::size_t i = 0; i < names.size(); ++i)
-      if (names[i] == '\n') lines.push_back(i);
-    m_index.resize(lines.size());
+    const unsigned count = names["length"].as<unsigned>();
+    m_index.resize(count);
     const auto end_field = [this](std::u16string_view field) {
       m_text.append(field);
       m_index.push_back(static_cast<std::int32_t>(m_text.size()));
     };
-    std::size_t start = 0;
-    for (std::size_t k = 0; k < lines.size(); ++k) {
+    for (unsigned k = 0; k < count; ++k) {
       asked asked;
-      const std::string_view line(names.data() + start, lines[k] - start);
-      start = lines[k] + 1;
-      const zzh::number_result number = run(zzh::utf8_to_u16(line), true, asked);
+      const zzh::number_result number = run(zzh::utf8_to_u16(names[k].as<std::string>()), true, asked);
       m_index[k] = static_cast<std::int32_t>(m_index.size());
       m_index.push_back(static_cast<std::int32_t>(m_text.size()));
       end_field(number.number);
@@ -162,7 +158,8 @@ class page_engine {
       }
     }
     val result = val::object();
-    result.set("text", val(emscripten::typed_memory_view(m_text.size(), reinterpret_cast<const std::uint16_t*>(m_text.data()))));
+    result.set("text", val(emscripten::typed_memory_view(
+                           m_text.size(), reinterpret_cast<const std::uint16_t*>(m_text.data()))));
     result.set("index", val(emscripten::typed_memory_view(m_index.size(), m_index.data())));
     return result;
   }
@@ -216,22 +213,107 @@ class page_engine {
   std::vector<std::int32_t> m_index;  // and their index
 };
 
-/// Checks a library's own table in the human form (the UTF-8 bytes of the file `name`) with the
-/// checker of `zzh table build` and packs it as that command does. Returns {ok, messages, container,
-/// rows, surnames}: messages are the checker's lines ("name:line: reason", warnings included) in
-/// order; container (the bytes of the container, only when ok) and the counts describe the table.
-val build_table(const std::string& bytes, const std::string& name) {
-  std::ostringstream err;
-  const zzh::checked_author_table table = zzh::check_author_table(zzh::utf8_to_u16(bytes), name, err);
+// The checker's report lines, of which only the first `keep` are kept: a damaged or foreign file
+// can have a problem on each of its hundreds of thousands of lines.
+class first_lines : public std::streambuf {
+ public:
+  explicit first_lines(std::size_t keep) : m_keep(keep) {}
+  const std::vector<std::string>& lines() const { return m_lines; }
+
+ protected:
+  int_type overflow(int_type ch) override {
+    if (ch == traits_type::eof()) return traits_type::not_eof(ch);
+    if (ch == '\n') {
+      if (m_lines.size() < m_keep) m_lines.push_back(std::move(m_line));
+      m_line.clear();
+    } else if (m_lines.size() < m_keep) {
+      m_line += static_cast<char>(ch);
+    }
+    return ch;
+  }
+
+ private:
+  std::size_t m_keep;
+  std::string m_line;
+  std::vector<std::string> m_lines;
+};
+
+// How many of the checker's lines the page shows.
+constexpr std::size_t shown_problems = 20;
+
+// {ok, messages, problems, warnings, rows, surnames} of a check of `human` read from `source`, and
+// the checked table.
+val checked(std::u16string_view human, const std::string& source, zzh::checked_author_table& table) {
+  first_lines report(shown_problems);
+  std::ostream err(&report);
+  table = zzh::check_author_table(human, source, err);
   val messages = val::array();
-  std::istringstream lines(err.str());
-  for (std::string line; std::getline(lines, line);) messages.call<void>("push", val(line));
+  for (const auto& line : report.lines()) messages.call<void>("push", val(line));
   val result = val::object();
   result.set("ok", table.problems == 0);
   result.set("messages", messages);
+  result.set("problems", table.problems);
+  result.set("warnings", table.warnings);
   result.set("rows", static_cast<long>(table.rows.size()));
   result.set("surnames", table.surnames);
+  return result;
+}
+
+/// Checks a library's own table in the human form (the text of the file `name`) with the checker of
+/// `zzh table build` and packs it as that command does. Returns {ok, messages, problems, warnings,
+/// container, rows, surnames}: messages are the first 20 of the checker's lines ("name:line:
+/// reason", warnings included) in order, problems and warnings their counts; container (the bytes
+/// of the container, only when ok) and the counts describe the table.
+val build_table(const std::string& text, const std::string& name) {
+  zzh::checked_author_table table;
+  val result = checked(zzh::utf8_to_u16(text), name, table);
   if (table.problems == 0) result.set("container", js_bytes(zzh::pack_author_table(table)));
+  return result;
+}
+
+/// Checks a container's table as `zzh table install` does, through its exported form, named
+/// "name (exported)" in the messages. Returns build_table's result without a container (the
+/// library's own bytes are used as they are), or {opened: false} when the bytes are no container.
+val check_container(const std::string& bytes, const std::string& name) {
+  const auto plain = zzh::open_container(bytes);
+  if (!plain) {
+    val result = val::object();
+    result.set("opened", false);
+    return result;
+  }
+  zzh::checked_author_table table;
+  val result = checked(zzh::human_form_of(*plain), name + " (exported)", table);
+  result.set("opened", true);
+  return result;
+}
+
+/// The name column of a CSV text as zzh sheet finds it: the first row is the header, the column is
+/// the first headed 著者, 作者, 责任者, author or name. Returns {ok, names, error, noNameColumn}:
+/// names holds that column's cell of every row after the header (empty when a row is shorter);
+/// error is the reader's message on a broken text, noNameColumn true when the header names none.
+val csv_names(const std::string& text) {
+  zzh::sheet table;
+  zzh::csv_layout layout;
+  std::string error;
+  val result = val::object();
+  val names = val::array();
+  result.set("names", names);
+  if (!zzh::parse_csv(text, table, layout, error)) {
+    result.set("ok", false);
+    result.set("error", val(error));
+    return result;
+  }
+  const auto column = table.rows.empty() ? std::nullopt : zzh::usual_name_column(table.rows.front());
+  if (!column) {
+    result.set("ok", false);
+    result.set("noNameColumn", true);
+    return result;
+  }
+  for (std::size_t r = 1; r < table.rows.size(); ++r) {
+    const auto& row = table.rows[r];
+    names.call<void>("push", val(*column < row.size() ? row[*column].text : std::string()));
+  }
+  result.set("ok", true);
   return result;
 }
 
@@ -260,6 +342,7 @@ val system_texts() {
   texts.set("nameEntryLimit", val(static_cast<unsigned>(zzh::name_entry_limit)));
   texts.set("firstNotice", js_text(t::page_first_notice));
   texts.set("overLimit", js_text(t::over_limit_on_page));
+  texts.set("overLimitReason", js_text(t::over_limit_reason_on_page()));
   return texts;
 }
 
@@ -274,6 +357,8 @@ EMSCRIPTEN_BINDINGS(zzh_web) {
       .function("warmUp", &page_engine::warm_up)
       .function("ready", &page_engine::ready);
   emscripten::function("buildTable", &build_table);
+  emscripten::function("checkContainer", &check_container);
+  emscripten::function("csvNames", &csv_names);
   emscripten::function("displayProcess", &display_process);
   emscripten::function("systemTexts", &system_texts);
   emscripten::function("chooserTitle", &chooser_title);

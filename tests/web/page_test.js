@@ -231,11 +231,15 @@ describe('the copy button', () => {
   });
 });
 
-// The CSV the page writes for rows of zzh output: BOM, CR LF, RFC 4180 quoting.
+// The CSV the page writes for rows of zzh output: BOM, CR LF, RFC 4180 quoting, and an apostrophe
+// before a cell that a spreadsheet program would take for a formula.
 function csvOf(rows) {
-  const field = (t) => (/[",\r\n]/.test(t) ? '"' + t.replace(/"/g, '""') + '"' : t);
+  const field = (text) => {
+    const t = /^[=+\-@\t\r]/.test(text) ? "'" + text : text;
+    return /[",\r\n]/.test(t) ? '"' + t.replace(/"/g, '""') + '"' : t;
+  };
   const lines = ['著者姓名,著者号,多音字读音,获取过程'];
-  for (const r of rows) lines.push([r.name, r.number, r.readings || '', r.process].map(field).join(','));
+  for (const r of rows) lines.push([r.name, r.number, r.readings || '', r.reason || r.process].map(field).join(','));
   return Buffer.from('\uFEFF' + lines.join('\r\n') + '\r\n', 'utf8');
 }
 
@@ -261,11 +265,17 @@ describe('the batch', () => {
 
   test('downloads exactly the numbers and process texts of zzh as CSV, and takes a reading changed in the table', async () => {
     const { context, page } = await freshPage();
-    const batchNames = [...names, poly.surname + '明', 'a,"b"'];
+    // Names a spreadsheet program would take for formulas, and one over the batch limit.
+    const formulas = ['=HYPERLINK("x")张三', '+1王五', '-2李四', '@SUM(A1)', '\t欧阳修'];
+    const long = '张'.repeat(1001);
+    const batchNames = [...names, ...formulas, long, poly.surname + '明', 'a,"b"'];
     await runBatch(page, batchNames.join('\n') + '\n');
     const want = zzhJsonl(batchNames);
     const rows = want.map((w, i) => ({ ...w, name: batchNames[i] }));
     const polyRow = batchNames.length - 2;
+    const longRow = batchNames.indexOf(long);
+    assert.equal(want[longRow].number, '');
+    rows[longRow].reason = '整理后超过 1000 个汉字，未获取著者号';
     rows[polyRow].readings = `${poly.surname}:${poly.readings[0]}`;
     const dir = fs.mkdtempSync(path.join(work, 'download-'));
     assert.deepEqual(await downloadBatch(page, context, dir), csvOf(rows));
@@ -289,18 +299,52 @@ describe('the batch', () => {
     await context.close();
   });
 
-  test('reads the first column of a .csv file, and text saved as GB18030', async () => {
+  // The number column zzh sheet writes for a CSV file (UTF-8, no byte-order mark).
+  function zzhSheetNumbers(csvText) {
+    const dir = fs.mkdtempSync(path.join(work, 'sheet-'));
+    fs.writeFileSync(path.join(dir, 'in.csv'), csvText);
+    execFileSync(opts.zzh, ['sheet', '--data', dataDir, path.join(dir, 'in.csv'), path.join(dir, 'out.csv')], { stdio: 'ignore' });
+    const out = fs.readFileSync(path.join(dir, 'out.csv'), 'utf8').replace(/^\uFEFF/, '');
+    const rows = [];
+    let header = null;
+    for (const record of out.match(/(?:"(?:[^"]|"")*"|[^,\r\n])*(?:,(?:"(?:[^"]|"")*"|[^,\r\n])*)*(?:\r\n|\n|$)/g).filter((r) => r)) {
+      const cells = record.replace(/\r?\n$/, '').match(/("(?:[^"]|"")*"|[^,]*)(,|$)/g).slice(0, -1)
+        .map((c) => c.replace(/,$/, '').replace(/^"(.*)"$/s, '$1').replace(/""/g, '"'));
+      if (!header) header = cells;
+      else rows.push(cells[header.indexOf('著者号')] || '');
+    }
+    return rows;
+  }
+
+  test('reads a .csv file as zzh sheet does (header, quoted line breaks, UTF-16), and text saved as GB18030', async () => {
     const { page, context } = await freshPage();
+    const utf16 = fs.readFileSync(path.join(fixtures, 'names_utf16.csv')).subarray(2).toString('utf16le');
     const cases = [
       { file: 'names.csv', names: ['张三', '欧阳,修', '翟"明', '', '王小明'] },
       { file: 'names_gb18030.txt', names: ['张三', '欧阳修', '翟明'] },
+      { file: 'names_utf16.csv', names: ['曹雪芹', '巴\n金', '鲁迅'], sheet: zzhSheetNumbers(utf16) },
     ];
     for (const c of cases) {
       const input = await page.$('#batch_file');
       await input.uploadFile(path.join(fixtures, c.file));
       await page.waitForFunction((n) => document.getElementById('batch_status').textContent === `已完成 ${n} 个姓名`, {}, c.names.length);
       const got = await page.$$eval('#batch_table tbody tr', (trs) => trs.map((tr) => [tr.cells[1].textContent, tr.cells[2].textContent]));
-      assert.deepEqual(got, zzhJsonl(c.names).map((w, i) => [c.names[i], w.number]), c.file);
+      const numbers = c.sheet || zzhJsonl(c.names).map((w) => w.number);
+      assert.deepEqual(got, c.names.map((n, i) => [n, numbers[i]]), c.file);
+    }
+    // Files the page cannot read say why, and the batch stays as it was.
+    const refused = [
+      { file: 'no_header.csv', bytes: Buffer.from('张三,第一\n王五,第二\n'), message: /没有“著者”/ },
+      { file: 'open_quote.csv', bytes: Buffer.from('著者\n"张三\n'), message: /CSV 文件无法读取（row 2: / },
+      { file: 'binary.txt', bytes: Buffer.from([0x00, 0x01, 0xff, 0xfe, 0x80, 0x00]), message: /不是 UTF-8、带字节序标记的 UTF-16 或 GB18030 文本/ },
+    ];
+    for (const r of refused) {
+      const file = path.join(work, r.file);
+      fs.writeFileSync(file, r.bytes);
+      await (await page.$('#batch_file')).uploadFile(file);
+      await page.waitForFunction((name) => document.getElementById('batch_status').textContent.startsWith(name), {}, r.file);
+      assert.match(await page.$eval('#batch_status', (e) => e.textContent), r.message, r.file);
+      assert.equal(await page.$$eval('#batch_table tbody tr', (trs) => trs.length), 3, r.file);
     }
     await context.close();
   });
@@ -417,6 +461,104 @@ describe("a library's own table", () => {
       await page.waitForFunction(() => !document.querySelector('dialog[open]'));
       assert.equal(await page.$eval('#table_in_use', (e) => e.textContent), '自带的开放号码表', c.file);
     }
+    await context.close();
+  });
+});
+
+describe("a library's own table, big, hostile or changed under a batch", () => {
+  const ownDir = fs.mkdtempSync(path.join(work, 'own-batch-'));
+  fs.copyFileSync(path.join(dataDir, 'chinaword.txt'), path.join(ownDir, 'chinaword.txt'));
+  execFileSync(opts.zzh, ['table', 'build', 'own_table.tsv', path.join(ownDir, 'wincon.dll')], { cwd: fixtures, stdio: 'ignore' });
+
+  const tableText = async (page) => page.$eval('#table_in_use', (e) => e.textContent);
+
+  test('refuses files over 20 MB at once, and the page answers meanwhile', async () => {
+    const { context, page } = await freshPage();
+    for (const size of [60, 300]) {
+      const file = path.join(work, `random_${size}.dll`);
+      const fd = fs.openSync(file, 'w');
+      const block = Buffer.alloc(1 << 20);
+      for (let i = 0; i < size; i++) fs.writeSync(fd, block.fill(i * 37 + 11));
+      fs.closeSync(fd);
+      await (await page.$('#table_file')).uploadFile(file);
+      await page.waitForSelector('#message_box[open]');
+      assert.match(await page.$eval('#table_messages', (e) => e.textContent), new RegExp(`random_${size}\\.dll 未被采用：文件有 ${size}\\.0 MB，超过了号码表文件 20 MB 的上限`));
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => !document.querySelector('dialog[open]'));
+      fs.rmSync(file);
+    }
+    await requestByKeyboard(page, '张三');
+    await waitForResult(page);
+    assert.equal(await value(page, 'number_field'), zzhJsonl(['张三'])[0].number);
+    assert.equal(await tableText(page), '自带的开放号码表');
+    await context.close();
+  });
+
+  test('checks a 6 MB table in a worker and shows its first 20 problems with their count', async () => {
+    const { context, page } = await freshPage();
+    // 250,000 rows, each with a reading that is no pinyin: 6 MB of problems.
+    const file = path.join(work, 'many_problems.tsv');
+    const rows = ['surname\treading\tsegment\tnumber\tsubtable'];
+    for (let i = 0; i < 250000; i++) rows.push(`张\t<b>${i}\tA\t${10 + i}\t0`);
+    fs.writeFileSync(file, rows.join('\n') + '\n');
+    assert.ok(fs.statSync(file).size > 6e6);
+    const build = spawnSync(opts.zzh, ['table', 'build', file, path.join(work, 'many.dll')], { encoding: 'utf8', maxBuffer: 1 << 28 });
+    const first = build.stderr.split('\n').filter((l) => l.startsWith(file + ':')).slice(0, 20).map((l) => l.replace(file, 'many_problems.tsv'));
+    await (await page.$('#table_file')).uploadFile(file);
+    // The page answers while the worker checks.
+    await requestByKeyboard(page, '欧阳修');
+    await waitForResult(page);
+    assert.equal(await value(page, 'number_field'), zzhJsonl(['欧阳修'])[0].number);
+    await page.waitForSelector('#message_box[open]', { timeout: 60000 });
+    const lines = await page.$eval('#table_messages', (e) => e.textContent.split('\n'));
+    assert.deepEqual(lines.slice(0, 21), ['many_problems.tsv 未被采用：', ...first]);
+    assert.match(lines[21], /^共有 \d+ 个问题.*，以上只列出前 20 条。$/);
+    assert.equal(lines.length, 22);
+    await page.keyboard.press('Enter');
+    assert.equal(await tableText(page), '自带的开放号码表');
+    await context.close();
+  });
+
+  test('checks a container as zzh table install does', async () => {
+    const { context, page } = await freshPage();
+    // A table whose reading is no pinyin, packed into a container behind the checker's back.
+    const plain = path.join(work, 'html_plain.txt');
+    execFileSync(opts.zzh, ['unpack', path.join(ownDir, 'wincon.dll'), plain]);
+    fs.writeFileSync(plain, fs.readFileSync(plain, 'utf8').replace(/\tzhang1\t/g, '\t<b>\t'));
+    const container = path.join(work, 'html.dll');
+    fs.writeFileSync(path.join(work, 'dbctrs7.txt'), 'decoy');
+    execFileSync(opts.zzh, ['pack', plain, container], { cwd: work });
+    const install = spawnSync(opts.zzh, ['table', 'install', container], { encoding: 'utf8', env: { ...process.env, XDG_DATA_HOME: work } });
+    assert.equal(install.status, 1);
+    const want = install.stderr.split('\n').filter((l) => l.startsWith(container)).map((l) => l.replace(container, 'html.dll'));
+    assert.ok(want.length > 0);
+    await (await page.$('#table_file')).uploadFile(container);
+    await page.waitForSelector('#message_box[open]');
+    assert.deepEqual(await page.$eval('#table_messages', (e) => e.textContent.split('\n')), ['html.dll 未被采用：', ...want]);
+    await page.keyboard.press('Enter');
+    assert.equal(await tableText(page), '自带的开放号码表');
+    await context.close();
+  });
+
+  test('renumbers the batch when a table is installed or removed', async () => {
+    const { context, page } = await freshPage();
+    const batchNames = ['张三', '张立', '欧阳修', '仉三', '鲁迅'];
+    await runBatch(page, batchNames.join('\n'));
+    const numbers = () => page.$$eval('#batch_table tbody tr', (trs) => trs.map((tr) => tr.cells[2].textContent));
+    const shippedNumbers = zzhJsonl(batchNames).map((w) => w.number);
+    const ownNumbers = zzhJsonl(batchNames, { data: ownDir }).map((w) => w.number);
+    assert.notDeepEqual(ownNumbers, shippedNumbers);
+    assert.deepEqual(await numbers(), shippedNumbers);
+    await (await page.$('#table_file')).uploadFile(path.join(ownDir, 'wincon.dll'));
+    await page.waitForFunction(() => /^号码表已更换，已用新号码表重新获取：已完成 5 个姓名$/.test(document.getElementById('batch_status').textContent));
+    assert.deepEqual(await numbers(), ownNumbers);
+    const dir = fs.mkdtempSync(path.join(work, 'download-'));
+    const csv = (await downloadBatch(page, context, dir)).toString('utf8').split('\r\n').slice(1, -1).map((l) => l.split(',')[1]);
+    assert.deepEqual(csv, ownNumbers);
+    await page.click('#table_remove');
+    await page.waitForFunction(() => /^号码表已更换.*已完成 5 个姓名$/.test(document.getElementById('batch_status').textContent) &&
+      document.getElementById('table_in_use').textContent === '自带的开放号码表');
+    assert.deepEqual(await numbers(), shippedNumbers);
     await context.close();
   });
 });

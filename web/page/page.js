@@ -94,8 +94,10 @@
       };
       const press = () => finish(list.selectedIndex >= 0 ? list.options[list.selectedIndex].value : '');
       const onKey = (e) => {
-        // Enter and Esc both press the one button, which is the default and the cancel button.
-        if (e.key === 'Enter' || e.key === 'Escape') {
+        // Enter and Esc both press the one button, which is the default and the cancel button;
+        // Alt+S is the button's own key, as its label says.
+        const altS = e.altKey && !e.ctrlKey && !e.metaKey && e.code === 'KeyS';
+        if (e.key === 'Enter' || e.key === 'Escape' || altS) {
           e.preventDefault();
           e.stopPropagation();
           press();
@@ -227,27 +229,52 @@
     $('table_remove').hidden = !table.own;
   }
 
-  function isContainer(name, bytes) {
-    // The container is UTF-16 with a byte-order mark; the readable table is UTF-8 text.
-    return /\.dll$/i.test(name) || (bytes.length >= 2 && bytes[0] === 0xff && bytes[1] === 0xfe);
+  // A library's own file is read and checked in a worker of its own, which is ended afterwards:
+  // the page stays usable meanwhile, and a big or hostile file cannot hold it.
+  const tableSizeLimit = 20 * 1024 * 1024;
+  const megabytes = (n) => (n / 1048576).toFixed(1);
+
+  function checkInWorker(message) {
+    return new Promise((resolve) => {
+      const worker = new Worker(workerUrl());
+      const done = (result) => {
+        worker.terminate();
+        resolve(result);
+      };
+      worker.onmessage = (e) => {
+        if (e.data.type === 'checked') done(e.data);
+        else if (e.data.type === 'failed') done({ ok: false, messages: e.data.messages, problems: 0, warnings: 0 });
+      };
+      worker.onerror = (e) => {
+        e.preventDefault();
+        done({ ok: false, messages: [`检查时出错：${e.message || '浏览器的内存不足'}`], problems: 0, warnings: 0 });
+      };
+      worker.postMessage({ type: 'engine', module: compiled });
+      worker.postMessage({ type: 'check', dictionary: shipped.dictionary, ...message });
+    });
   }
 
-  // Checks a library's own file with the engine and loads it: a readable table with the checker of
-  // zzh table build, a container as start-up opens one. Returns {ok, messages: [text]}; the
-  // messages of a table taken are the checker's warnings.
-  function loadOwn(record) {
-    let container = record.bytes;
-    let messages = [];
-    if (!isContainer(record.name, record.bytes)) {
-      const built = Z.buildTable(record.bytes, record.name);
-      if (!built.ok) return { ok: false, messages: built.messages };
-      container = built.container;
-      messages = built.messages;
+  // The lines that say why a file was not taken: the checker's first lines and, when it found more,
+  // how many there are in all.
+  function refusalLines(name, outcome) {
+    const lines = [`${name} 未被采用：`, ...outcome.messages];
+    const found = outcome.problems + outcome.warnings;
+    if (found > outcome.messages.length) {
+      lines.push(`共有 ${outcome.problems} 个问题${outcome.warnings ? `、${outcome.warnings} 个警告` : ''}，以上只列出前 ${outcome.messages.length} 条。`);
     }
-    const loaded = engine.load(container, shipped.dictionary, record.name);
-    if (!loaded.usable) return { ok: false, messages: loaded.messages.map((m) => m.text) };
-    table = { container, label: record.name, own: { name: record.name, lastModified: record.lastModified } };
-    return { ok: true, messages };
+    return lines;
+  }
+
+  // Checks a library's own file (a stored record {name, lastModified, bytes}, or a File) in a worker
+  // and, when it passes, loads it into the page's engine. Returns {ok, messages, problems, warnings}.
+  async function loadOwn(record) {
+    const outcome = await checkInWorker(record.bytes ? { bytes: record.bytes, name: record.name }
+      : { file: record.file, name: record.name });
+    if (!outcome.ok) return outcome;
+    const loaded = engine.load(outcome.container, shipped.dictionary, record.name);
+    if (!loaded.usable) return { ok: false, messages: loaded.messages.map((m) => m.text), problems: 0, warnings: 0 };
+    table = { container: outcome.container, label: record.name, own: { name: record.name, lastModified: record.lastModified } };
+    return outcome;
   }
 
   function useShipped() {
@@ -262,21 +289,34 @@
   }
 
   async function openOwnTable(file) {
-    const record = { name: file.name, lastModified: file.lastModified, bytes: new Uint8Array(await file.arrayBuffer()) };
-    const previous = table;
-    const outcome = loadOwn(record);
+    if (file.size > tableSizeLimit) {
+      const lines = [`${file.name} 未被采用：文件有 ${megabytes(file.size)} MB，超过了号码表文件 20 MB 的上限`
+        + '（自带的号码表约 0.1 MB）。'];
+      showTableMessages(lines);
+      await showBox('warning', texts.warningTitle, lines.join('\n'));
+      return;
+    }
+    $('table_open').disabled = true;
+    $('table_status').textContent = `正在检查 ${file.name}（${megabytes(file.size)} MB）……`;
+    let outcome;
+    try {
+      outcome = await loadOwn({ file, name: file.name, lastModified: file.lastModified });
+    } finally {
+      $('table_open').disabled = false;
+      $('table_status').textContent = '';
+    }
     if (!outcome.ok) {
       // Refused: the table in use stays as it was (the engine only takes a usable load).
-      table = previous;
-      const lines = [`${file.name} 未被采用：`, ...outcome.messages];
+      const lines = refusalLines(file.name, outcome);
       showTableMessages(lines);
       await showBox('warning', texts.warningTitle, lines.join('\n'));
       return;
     }
     showTableMessages(outcome.messages);
     showTableInUse();
+    tableChanged();
     try {
-      await store.put(record);
+      await store.put({ name: file.name, lastModified: file.lastModified, bytes: new Uint8Array(await file.arrayBuffer()) });
     } catch (e) {
       showTableMessages([`${file.name} 已在使用，但本浏览器无法保存它（${e && e.message}），下次打开页面时需要重新打开。`]);
     }
@@ -291,6 +331,7 @@
     useShipped();
     showTableMessages([]);
     showTableInUse();
+    tableChanged();
   }
 
   // The batch: a worker numbers the names and sends the rows packed (see numberMany); a row is
@@ -299,7 +340,6 @@
   const batch = {
     worker: null,
     workerTable: null, // the table the worker has loaded
-    url: null,
     run: 0,
     names: [],
     chunks: [],        // {start, count, text, index} as the worker sent them
@@ -307,20 +347,26 @@
     changed: new Map(), // row -> its result after a reading was changed in the table
     done: 0,
     page: 0,
+    status: '',        // what the status line says before the count (after a table change)
     onlyPolyphonic: false,
     shown: [],         // the rows the table pages through
   };
 
-  function workerSource() {
-    return $('zzh-engine').textContent + '\n' + $('zzh-worker').textContent;
+  // Every worker runs the engine's script, the text decoder and the worker's own script.
+  let workerBlobUrl = null;
+  function workerUrl() {
+    if (!workerBlobUrl) {
+      const source = ['zzh-engine', 'zzh-text', 'zzh-worker'].map((id) => $(id).textContent).join('\n');
+      workerBlobUrl = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+    }
+    return workerBlobUrl;
   }
 
   // The worker with the table in use. A new worker (the first, or after a batch was stopped) warms
   // its engine up while the user has not yet started a batch.
   function readyWorker() {
     if (!batch.worker) {
-      if (!batch.url) batch.url = URL.createObjectURL(new Blob([workerSource()], { type: 'text/javascript' }));
-      batch.worker = new Worker(batch.url);
+      batch.worker = new Worker(workerUrl());
       batch.worker.postMessage({ type: 'engine', module: compiled });
       batch.worker.onmessage = (e) => onWorkerMessage(e.data);
       batch.worker.onerror = (e) => {
@@ -344,47 +390,19 @@
     return lines;
   }
 
-  // The first field of every record of a CSV text (RFC 4180 quoting).
-  function firstCsvColumn(text) {
-    const names = [];
-    let i = 0;
-    const n = text.length;
-    while (i < n) {
-      let field = '';
-      if (text[i] === '"') {
-        i++;
-        while (i < n) {
-          if (text[i] === '"') {
-            if (text[i + 1] === '"') { field += '"'; i += 2; continue; }
-            i++;
-            break;
-          }
-          field += text[i++];
-        }
-      }
-      while (i < n && text[i] !== ',' && text[i] !== '\n' && text[i] !== '\r') field += text[i++];
-      names.push(field);
-      // Skip the rest of the record, quoted line breaks included.
-      let quoted = false;
-      while (i < n) {
-        const c = text[i];
-        if (c === '"') quoted = !quoted;
-        else if (!quoted && (c === '\n' || c === '\r')) break;
-        i++;
-      }
-      if (text[i] === '\r') i++;
-      if (text[i] === '\n') i++;
+  // The names of an opened file: a .csv through the core's CSV reader, as zzh sheet reads it (the
+  // first row is the header, which names the name column; quoted cells may hold line breaks), any
+  // other file one name a line. Returns {names} or {error}.
+  function namesOfFile(name, bytes) {
+    const decoded = zzhDecodeText(bytes);
+    if (decoded.error) return decoded;
+    if (!/\.csv$/i.test(name)) return { names: linesOf(decoded.text) };
+    const read = Z.csvNames(decoded.text);
+    if (read.ok) return { names: read.names };
+    if (read.noNameColumn) {
+      return { error: 'CSV 文件的第一行是表头，但其中没有“著者”“作者”“责任者”“author”或“name”列，无法知道姓名在哪一列。' };
     }
-    return names;
-  }
-
-  function decodeText(bytes) {
-    try {
-      return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
-    } catch (e) {
-      // Spreadsheets on Chinese Windows save GBK text.
-      return new TextDecoder('gb18030').decode(bytes);
-    }
+    return { error: `CSV 文件无法读取（${read.error}）。` };
   }
 
   // Row i of the batch: {number, process, overLimit, questions: [{surname, reading, readings}]}.
@@ -415,8 +433,15 @@
     return { number, process, overLimit, questions };
   }
 
-  function runBatch() {
-    const names = linesOf($('batch_names').value);
+  // The names of the batch field: those of the file opened into it while it is unchanged (a
+  // quoted CSV cell may hold a line break, which the field shows as a space), else one a line.
+  const opened = { names: null, shown: null };
+  function fieldNames() {
+    const text = $('batch_names').value;
+    return opened.names && text === opened.shown ? opened.names : linesOf(text);
+  }
+
+  function runBatch(names, status) {
     // A batch still running is stopped: its worker is busy until it ends.
     if (batch.worker && batch.done < batch.names.length) {
       batch.worker.terminate();
@@ -433,10 +458,21 @@
     $('batch_download').disabled = true;
     $('batch_progress').max = Math.max(1, names.length);
     $('batch_progress').value = 0;
-    $('batch_status').textContent = names.length ? `0 / ${names.length}` : '没有姓名';
+    batch.status = status || '';
+    $('batch_status').textContent = names.length ? `${batch.status}0 / ${names.length}` : batch.status + '没有姓名';
     if (!names.length) return;
     readyWorker();
     batch.worker.postMessage({ type: 'run', run: batch.run, names });
+  }
+
+  // The table in use changed: a batch already numbered (or under way) is numbered again with it,
+  // so that its rows and its download never mix two tables; readings changed in the table go back
+  // to the first one, and the status line says so.
+  function tableChanged() {
+    if (!batch.names.length) return;
+    runBatch(batch.names, batch.changed.size
+      ? '号码表已更换，已用新号码表重新获取（表中改选的读音已恢复为第一个读音）：'
+      : '号码表已更换，已用新号码表重新获取：');
   }
 
   function onWorkerMessage(m) {
@@ -449,10 +485,10 @@
     batch.chunks.push(m);
     batch.done = m.done;
     $('batch_progress').value = m.done;
-    $('batch_status').textContent = `${m.done} / ${m.total}`;
+    $('batch_status').textContent = `${batch.status}${m.done} / ${m.total}`;
     const finished = m.done === m.total;
     if (finished) {
-      $('batch_status').textContent = `已完成 ${m.total} 个姓名`;
+      $('batch_status').textContent = `${batch.status}已完成 ${m.total} 个姓名`;
       $('batch_download').disabled = false;
     }
     // The page in view is drawn again only while it is still filling, or at the end.
@@ -554,8 +590,11 @@
     if (again) again.focus();
   }
 
+  // A cell that a spreadsheet program would take for a formula gets a leading apostrophe, which
+  // it shows as text.
   function csvField(text) {
-    return /[",\r\n]/.test(text) ? '"' + text.replace(/"/g, '""') + '"' : text;
+    const safe = /^[=+\-@\t\r]/.test(text) ? "'" + text : text;
+    return /[",\r\n]/.test(safe) ? '"' + safe.replace(/"/g, '""') + '"' : safe;
   }
 
   // UTF-8 with a byte-order mark and CR LF record ends, so that Excel opens it right.
@@ -564,7 +603,8 @@
     for (let i = 0; i < batch.done; i++) {
       const r = batchRow(i);
       const readings = r.questions.map((q) => q.surname + ':' + q.reading).join(' ');
-      lines.push([batch.names[i], r.number, readings, r.process].map(csvField).join(','));
+      // A name over the limit has no number: its process column says why.
+      lines.push([batch.names[i], r.number, readings, r.overLimit ? texts.overLimitReason : r.process].map(csvField).join(','));
     }
     return new TextEncoder().encode('\uFEFF' + lines.join('\r\n') + '\r\n');
   }
@@ -611,12 +651,21 @@
       const file = $('batch_file').files[0];
       $('batch_file').value = '';
       if (!file) return;
-      const text = decodeText(new Uint8Array(await file.arrayBuffer())).replace(/^\uFEFF/, '');
-      const names = /\.csv$/i.test(file.name) ? firstCsvColumn(text) : linesOf(text);
-      $('batch_names').value = names.join('\n');
-      runBatch();
+      if (file.size > tableSizeLimit) {
+        $('batch_status').textContent = `${file.name} 未被打开：文件有 ${megabytes(file.size)} MB，超过了 20 MB 的上限。`;
+        return;
+      }
+      const read = namesOfFile(file.name, new Uint8Array(await file.arrayBuffer()));
+      if (read.error) {
+        $('batch_status').textContent = `${file.name} 未被打开：${read.error}`;
+        return;
+      }
+      opened.names = read.names;
+      $('batch_names').value = read.names.map((n) => n.replace(/\r\n|[\r\n]/g, ' ')).join('\n');
+      opened.shown = $('batch_names').value;
+      runBatch(read.names);
     });
-    $('batch_run').addEventListener('click', runBatch);
+    $('batch_run').addEventListener('click', () => runBatch(fieldNames()));
     $('batch_download').addEventListener('click', () => download(batchCsv(), '著者号.csv', 'text/csv;charset=utf-8'));
     $('batch_table').addEventListener('click', (e) => {
       const button = e.target.closest('button.process-toggle');
@@ -632,6 +681,28 @@
       batch.page = 0;
       refreshShown();
     });
+  }
+
+  // Without a font that has Chinese characters every name would show as boxes: a character drawn
+  // in the page's fonts is compared with one that no font has (the browser's box for a missing
+  // glyph); when they are drawn alike, the page says so.
+  function checkCjkFont() {
+    const canvas = document.createElement('canvas');
+    canvas.width = 48;
+    canvas.height = 48;
+    const g = canvas.getContext('2d', { willReadFrequently: true });
+    const family = getComputedStyle(document.body).fontFamily;
+    const draw = (ch) => {
+      g.clearRect(0, 0, 48, 48);
+      g.font = `32px ${family}`;
+      g.textBaseline = 'top';
+      g.fillText(ch, 4, 4);
+      return g.getImageData(0, 0, 48, 48).data;
+    };
+    const missing = draw('\u{10FFFD}');
+    const drawn = ['著', '号'].map(draw);
+    const same = (a, b) => a.every((v, i) => v === b[i]);
+    $('font_notice').hidden = !drawn.every((d) => same(d, missing));
   }
 
   async function start() {
@@ -650,6 +721,7 @@
     $('title').textContent = texts.windowTitle;
     $('introduction').textContent = texts.introduction;
     const loaded = useShipped();
+    checkCjkFont();
     await showStartupMessages(loaded.messages);
 
     let record = null;
@@ -659,7 +731,7 @@
       // No storage (a private window, say): the shipped table it is.
     }
     if (record) {
-      const outcome = loadOwn(record);
+      const outcome = await loadOwn(record);
       if (!outcome.ok) {
         showTableMessages([`保存的本馆号码表 ${record.name} 无法使用，现在使用自带的开放号码表：`, ...outcome.messages]);
         $('table_remove').hidden = false;

@@ -1,25 +1,60 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-// The batch worker: the page starts it from the engine's script followed by this one and sends it
-// the compiled engine and the table in use (and again whenever the table changes), then names. It
-// numbers them as a batch does (no dialog: a polyphonic surname takes its first reading, and the
-// row lists the readings to choose from) and sends the rows back in pieces, about every 50 ms, so
-// that the page can show progress.
+// The page's workers: the page starts one from the engine's script, text.js and this one, and sends
+// it the compiled engine. The batch worker then gets the table in use (and again whenever the table
+// changes) and names: it numbers them as a batch does (no dialog: a polyphonic surname takes its
+// first reading, and the row lists the readings to choose from) and sends the rows back in pieces,
+// about every 50 ms, so that the page can show progress. A table worker gets one library's own
+// file, checks it as zzh table install does and answers once; the page then ends it, so that a big
+// or hostile file never holds the page or its memory.
 'use strict';
 
+let Z = null;
 let engine = null;
+
+// A library's own file checked: a container (a .dll, or any file the container's marker opens)
+// through its exported form with the checker, after it loads at all; a readable table (UTF-8,
+// UTF-16 or GB18030 text) with the checker of zzh table build, then packed. Returns {ok, messages,
+// problems, warnings, container}.
+function checkTable(bytes, name, dictionary) {
+  const refused = (messages, problems = 0, warnings = 0) => ({ ok: false, messages, problems, warnings });
+  const utf16 = bytes.length >= 2 && bytes[0] === 0xff && bytes[1] === 0xfe;
+  let checked = /\.dll$/i.test(name) ? null : utf16 ? Z.checkContainer(bytes, name) : { opened: false };
+  let container = bytes;
+  if (!checked || checked.opened) {
+    const loaded = engine.load(bytes, dictionary, name);
+    if (!loaded.usable) return refused(loaded.messages.map((x) => x.text));
+    checked = checked || Z.checkContainer(bytes, name);
+    if (!checked.ok) return refused(checked.messages || [], checked.problems, checked.warnings);
+  } else {
+    const decoded = zzhDecodeText(bytes);
+    if (decoded.error) return refused([decoded.error]);
+    checked = Z.buildTable(decoded.text, name);
+    if (!checked.ok) return refused(checked.messages, checked.problems, checked.warnings);
+    container = checked.container;
+    const loaded = engine.load(container, dictionary, name);
+    if (!loaded.usable) return refused(loaded.messages.map((x) => x.text));
+  }
+  return { ok: true, messages: checked.messages, problems: 0, warnings: checked.warnings, container };
+}
 
 async function handle(m) {
   if (m.type === 'engine') {
     // The page's compiled WebAssembly module, instantiated here once more.
-    const Z = await createZzhEngine({
+    Z = await createZzhEngine({
       instantiateWasm(imports, receive) {
         WebAssembly.instantiate(m.module, imports).then((instance) => receive(instance, m.module));
         return {};
       },
     });
     engine = new Z.PageEngine();
+    return;
+  }
+  if (m.type === 'check') {
+    const bytes = m.bytes || new Uint8Array(await m.file.arrayBuffer());
+    const result = checkTable(bytes, m.name, m.dictionary);
+    self.postMessage({ type: 'checked', ...result }, result.container ? [result.container.buffer] : []);
     return;
   }
   if (m.type === 'table') {
@@ -38,7 +73,7 @@ async function handle(m) {
   for (let start = 0; start < total;) {
     const piece = names.slice(start, start + size);
     const t0 = performance.now();
-    const packed = engine.numberMany(piece.map((name) => name + '\n').join(''));
+    const packed = engine.numberMany(piece);
     const text = decoder.decode(packed.text);
     const index = packed.index.slice();
     const elapsed = performance.now() - t0;
