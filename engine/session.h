@@ -48,12 +48,9 @@ inline constexpr std::u16string_view tables_damaged =
 /// The introduction: four paragraphs, each indented by two ideographic spaces, joined by CR LF with
 /// nothing after the last.
 inline constexpr std::u16string_view introduction =
-    u"　　在图书编目工作中，通用汉语著者号一直深受广大图书管理人员及读者的欢迎，这主要是因为该编制方法在书次"
-    u"号中相对科学，具有较强的规律性，便于检索使用。"
+    u"　　在图书编目工作中，通用汉语著者号一直深受广大图书管理人员及读者的欢迎，这主要是因为该编制方法在书次号中相对科学，具有较强的规律性，便于检索使用。"
     u"\r\n"
-    u"　　目前市场上获取著者号的规则主要有著者号查号法（以《通用汉语著者号码表》为基础）、四角号码法和拼音法"
-    u"等，但是最通用和最标准的还是通过查《通用汉语著者号码表》而得到的著者号，因为毕竟《通用汉语著者号码表》"
-    u"规则是专门为完善图书书次号的编制方法而定制的。"
+    u"　　目前市场上获取著者号的规则主要有著者号查号法（以《通用汉语著者号码表》为基础）、四角号码法和拼音法等，但是最通用和最标准的还是通过查《通用汉语著者号码表》而得到的著者号，因为毕竟《通用汉语著者号码表》规则是专门为完善图书书次号的编制方法而定制的。"
     u"\r\n"
     u"　　但由于延续至今的著者号查号法有严格的编制规则，故使用上相对繁琐，编制效率不高。"
     u"\r\n"
@@ -63,8 +60,7 @@ inline constexpr std::u16string_view introduction =
 inline constexpr std::u16string_view first_notice =
     u"　　本程序由 zzh 项目的开发者编写，以 MIT 许可证开源发布。输入著者姓名后按“获取著者号”或回车，"
     u"这里会逐行说明著者号是怎样得出的。\r\n"
-    u"　　本系统自带的著者号码表是依据公开数据（Unicode Unihan "
-    u"拼音）生成、沿用《通用汉语著者号码表》结构的开放表，"
+    u"　　本系统自带的著者号码表是依据公开数据（Unicode Unihan 拼音）生成、沿用《通用汉语著者号码表》结构的开放表，"
     u"并不是印刷版的号码表，得出的号码与印刷版不同。";
 /// The page's own first notice: it is the page, runs offline and keeps names on the machine.
 inline constexpr std::u16string_view page_first_notice =
@@ -187,9 +183,9 @@ load_result load_tables_from_bytes(std::string_view container, std::string_view 
 
 /// The answer for one name.
 struct number_result {
-  std::u16string number;    // the author number, or empty
-  std::u16string process;   // the engine's process text, every line ended by LF
-  std::u16string prepared;  // the prepared name (empty: no Chinese character left)
+  std::u16string number;   // the author number, or empty
+  std::u16string process;  // the engine's process text, every line ended by LF
+  std::u16string prepared; // the prepared name (empty: no Chinese character left)
   /// The last polyphonic surname put to the chooser (empty when none was) and its readings in the
   /// order listed.
   std::u16string surname;
