@@ -2,14 +2,17 @@
 // SPDX-License-Identifier: MIT
 
 // Whole-file reads and writes for the reference data and every output file: each file is opened,
-// read or written whole, and closed before the next one is opened. A file is written into a new
-// file beside it and renamed over it only when every byte is on disk, so that a reader (a program
-// starting meanwhile) sees the old file or the new one, and a failed run leaves it as it was.
+// read or written whole, and closed before the next one is opened. A file is written into a new,
+// unnamed file in its folder (O_TMPFILE; a named one beside it where the file system has none) and
+// given its name only when every byte is on disk, so that a reader (a program starting meanwhile)
+// sees the old file or the new one, and a failed or killed run leaves it as it was, with nothing
+// beside it.
 #pragma once
 
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -37,13 +40,20 @@ struct file_write {
 /// Creates or replaces file with the given bytes: written into a new file in the same folder,
 /// flushed to disk, then renamed over it (the new file removed when a step fails). The file keeps
 /// the permissions it had; a new one gets those of any new file (0666 less the umask). A symbolic
-/// link is followed; an existing file that is not a regular one (a device, a pipe) is written in
-/// place.
+/// link at file is never written through: the new file replaces the link, and what it pointed to
+/// stays as it was. A device, a pipe or a socket (also through a link, as /dev/stdout) takes the
+/// bytes itself, in place.
 file_write write_file_bytes(const std::filesystem::path& file, std::string_view bytes);
 
+/// As write_file_bytes, for a writer that streams: write gets a stream into the new file and
+/// returns false to give up (failure::write, no system reason); a byte that does not reach the
+/// file fails the write with the system's reason.
+file_write write_file_stream(const std::filesystem::path& file, const std::function<bool(std::ostream&)>& write);
+
 /// As write_file_bytes, for a writer that needs a file name (a library that opens the file itself):
-/// write gets the new file's path (an empty file already there) and returns false when it failed,
-/// which write_file_with reports as failure::write with no system reason.
+/// write gets the new file's path (an empty file already there, named beside file, since the writer
+/// opens it by name) and returns false when it failed, which write_file_with reports as
+/// failure::write with no system reason.
 file_write write_file_with(const std::filesystem::path& file,
                            const std::function<bool(const std::filesystem::path&)>& write);
 

@@ -3,6 +3,8 @@
 
 #include "records/iso2709_parser.h"
 
+#include <algorithm>
+
 #include "records/iso2709_layout.h"
 
 namespace zzh {
@@ -71,6 +73,9 @@ bool parse_iso2709(std::string_view record, iso2709_structure& structure, const 
       record[base - 1] != field_terminator || (base - 1 - leader_size) % entry_size != 0)
     return irregular("a directory that does not end at the base address");
   const std::size_t data_end = record.size() - 1;  // the record terminator
+  // Fields lie one after another in most records; others are checked for shared bytes at the end.
+  std::size_t laid_to = base;
+  bool in_order = true;
   for (std::size_t entry = leader_size; entry < base - 1; entry += entry_size) {
     iso2709_field field;
     field.tag = {entry, 3};
@@ -87,6 +92,8 @@ bool parse_iso2709(std::string_view record, iso2709_structure& structure, const 
     const std::size_t end = at + length - 1;  // the field terminator
     if (record[end] != field_terminator) return irregular("a field without its terminator");
     field.bytes = {at, length};
+    in_order = in_order && at >= laid_to;
+    laid_to = at + length;
     field.control = record[entry] == '0' && record[entry + 1] == '0';
     if (field.control) {
       // YAZ remarks on a control field that is only its terminator.
@@ -114,6 +121,15 @@ bool parse_iso2709(std::string_view record, iso2709_structure& structure, const 
     }
     field.count = structure.subfields.size() - field.first;
     structure.fields.push_back(field);
+  }
+  if (!in_order) {
+    // Two entries that share bytes are one field read twice: an edit of one would change both.
+    thread_local std::vector<byte_range> ranges;
+    ranges.clear();
+    for (const auto& field : structure.fields) ranges.push_back(field.bytes);
+    std::sort(ranges.begin(), ranges.end(), [](const byte_range& a, const byte_range& b) { return a.at < b.at; });
+    for (std::size_t i = 1; i < ranges.size(); ++i)
+      if (ranges[i].at < ranges[i - 1].at + ranges[i - 1].size) return irregular("two directory entries that share bytes");
   }
   return true;
 }

@@ -15,6 +15,7 @@
 
 #include "records/iso2709_layout.h"
 #include "records/iso2709_parser.h"
+#include "records/xml_name.h"
 
 namespace zzh {
 
@@ -124,9 +125,13 @@ bool read_with_yaz(yaz_marc_t mt, WRBUF line, marc_record& record) {
   return true;
 }
 
-bool is_record_element(const xmlNode* node) {
-  return node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, BAD_CAST "record") == 0;
+// An element's name without its prefix: libxml2 keeps a prefix that no namespace declares in the
+// name, and the editor, which knows no namespaces, must find the same records and fields.
+bool has_local_name(const xmlNode* node, std::string_view name) {
+  return node->type == XML_ELEMENT_NODE && local_name(reinterpret_cast<const char*>(node->name)) == name;
 }
+
+bool is_record_element(const xmlNode* node) { return has_local_name(node, "record"); }
 
 // Records in document order: the root itself, or the record elements anywhere below it (a
 // collection, or a wrapper such as an OAI-PMH response); never records inside records.
@@ -181,9 +186,7 @@ bool attribute(const xmlNode* node, const char* name, std::string& value) {
   return text != nullptr;
 }
 
-bool is_named(const xmlNode* node, const char* name) {
-  return node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, BAD_CAST name) == 0;
-}
+bool is_named(const xmlNode* node, const char* name) { return has_local_name(node, name); }
 
 // A tag that ISO 2709 can hold: three ASCII letters or digits.
 bool is_tag(std::string_view tag) {

@@ -180,7 +180,13 @@ bool marc_xml_editor::edit(const marc_record& record, const std::vector<marc_edi
     if (name == "controlfield" || name == "datafield") fields.push_back(child);
     if (name == "leader") leader = child;
   }
-  if (fields.size() != record.fields.size()) {
+  // The fields as the reader read them, tag for tag: both parsers must have found the same
+  // elements before a byte is changed.
+  bool same = fields.size() == record.fields.size();
+  for (std::size_t i = 0; same && i < fields.size(); ++i)
+    same = record.fields[i].tag == fields[i].attribute("tag").value() &&
+           record.fields[i].control == (local_name(fields[i].name()) == "controlfield");
+  if (!same) {
     error = "the document's fields do not match";
     return false;
   }
@@ -222,7 +228,10 @@ bool marc_xml_editor::edit(const marc_record& record, const std::vector<marc_edi
     }
     const pugi::xml_node field = fields[edit.field];
     const auto subs = subfields_of(field);
-    if (subs.size() != record.fields[edit.field].subfields.size()) {
+    bool same_subs = subs.size() == record.fields[edit.field].subfields.size();
+    for (std::size_t k = 0; same_subs && k < subs.size(); ++k)
+      same_subs = record.fields[edit.field].subfields[k].code == subs[k].attribute("code").value();
+    if (!same_subs) {
       error = "the document's subfields do not match";
       return false;
     }

@@ -3,7 +3,7 @@
 
 // Writing a command's output file whole (through write_file_bytes, so that a failed run never leaves
 // it half-written), or as a stream into a new file renamed over it when complete, with the
-// command's message when it cannot be.
+// command's message when it cannot be; a killed run leaves nothing beside it.
 #pragma once
 
 #include <filesystem>
@@ -19,9 +19,9 @@ namespace zzh::cli {
 /// written or renamed; the file is then as it was.
 bool write_output_file(const std::filesystem::path& file, std::string_view bytes, const context& ctx);
 
-/// Writes file as a stream: write gets a stream into a new file beside it and returns false to give
-/// up (its own reason reported by the caller), and the new file is renamed over file only when
-/// write returned true and every byte reached it. False when file was not written (with the reason
+/// Writes file as a stream: write gets a stream into a new, unnamed file in its folder and returns
+/// false to give up (its own reason reported by the caller), and the new file takes file's place
+/// only when write returned true and every byte reached the disk. False when file was not written (with the reason
 /// on ctx.err unless write gave up); the file is then as it was.
 bool write_output_stream(const std::filesystem::path& file, const std::function<bool(std::ostream&)>& write,
                          const context& ctx);

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -79,17 +81,90 @@ TEST(file_io, a_new_file_gets_the_umask_permissions_and_nothing_is_left_beside_i
   }
 }
 
-TEST(file_io, a_replaced_file_keeps_its_permissions_and_a_link_stays_a_link) {
+// Each way of writing: whole bytes, a stream, a writer that needs a name.
+const struct {
+  const char* name;
+  zzh::file_write (*write)(const fs::path&, const std::string&);
+} writers[] = {
+    {"bytes", [](const fs::path& file, const std::string& bytes) { return zzh::write_file_bytes(file, bytes); }},
+    {"stream",
+     [](const fs::path& file, const std::string& bytes) {
+       return zzh::write_file_stream(file, [&bytes](std::ostream& out) { return static_cast<bool>(out << bytes); });
+     }},
+    {"name",
+     [](const fs::path& file, const std::string& bytes) {
+       return zzh::write_file_with(file, [&bytes](const fs::path& name) {
+         return static_cast<bool>(std::ofstream(name, std::ios::binary) << bytes);
+       });
+     }},
+};
+
+// A replaced file keeps its permissions (an owner-only file stays owner-only); a symbolic link in
+// the target's place is replaced by the new file, and what it pointed to is never written through.
+TEST(file_io, a_replaced_file_keeps_its_permissions_and_a_link_is_replaced_not_followed) {
   const with_umask mask(022);
+  for (const auto& writer : writers) {
+    const zzh::test::temp_dir dir;
+    dir.write("private.tsv", "old\n");
+    fs::permissions(dir / "private.tsv", fs::perms::owner_read | fs::perms::owner_write);
+    dir.write("shared.tsv", "old\n");
+    fs::permissions(dir / "shared.tsv", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    dir.write("victim.tsv", "keep\n");
+    fs::permissions(dir / "victim.tsv", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("victim.tsv", dir / "link.tsv");
+    ASSERT_TRUE(writer.write(dir / "private.tsv", "new\n")) << writer.name;
+    ASSERT_TRUE(writer.write(dir / "shared.tsv", "new\n")) << writer.name;
+    ASSERT_TRUE(writer.write(dir / "link.tsv", "new\n")) << writer.name;
+    EXPECT_EQ(dir.read("private.tsv"), "new\n") << writer.name;
+    EXPECT_EQ(mode_of(dir / "private.tsv"), 0600u) << writer.name;
+    EXPECT_EQ(mode_of(dir / "shared.tsv"), 0604u) << writer.name;
+    EXPECT_FALSE(fs::is_symlink(dir / "link.tsv")) << writer.name;
+    EXPECT_EQ(dir.read("link.tsv"), "new\n") << writer.name;
+    EXPECT_EQ(mode_of(dir / "link.tsv"), 0644u) << writer.name;
+    EXPECT_EQ(dir.read("victim.tsv"), "keep\n") << writer.name;
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"link.tsv", "private.tsv", "shared.tsv", "victim.tsv"}))
+        << writer.name;
+  }
+}
+
+// While a stream is written, and after a run killed in the middle of it, nothing but the old file
+// is in the folder: the new file has no name until it is complete.
+TEST(file_io, a_killed_stream_leaves_nothing_beside_the_file) {
   const zzh::test::temp_dir dir;
-  dir.write("table.tsv", "old\n");
-  fs::permissions(dir / "table.tsv", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
-  fs::create_symlink("table.tsv", dir / "link.tsv");
-  ASSERT_TRUE(zzh::write_file_bytes(dir / "link.tsv", "new\n"));
-  EXPECT_TRUE(fs::is_symlink(dir / "link.tsv"));
-  EXPECT_EQ(dir.read("table.tsv"), "new\n");
-  EXPECT_EQ(mode_of(dir / "table.tsv"), 0604u);
-  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"link.tsv", "table.tsv"}));
+  dir.write("out.mrc", "old");
+  std::vector<std::string> while_writing;
+  ASSERT_TRUE(zzh::write_file_stream(dir / "out.mrc", [&](std::ostream& out) {
+    out << std::string(1 << 21, 'x');
+    while_writing = names_in(dir.path());
+    return true;
+  }));
+  EXPECT_EQ(while_writing, std::vector<std::string>{"out.mrc"});
+  EXPECT_EQ(fs::file_size(dir / "out.mrc"), std::size_t{1} << 21);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    zzh::write_file_stream(dir / "out.mrc", [](std::ostream& out) {
+      out << std::string(1 << 21, 'y') << std::flush;
+      ::kill(::getpid(), SIGKILL);
+      return true;
+    });
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out.mrc"});
+  EXPECT_EQ(dir.read("out.mrc"), std::string(1 << 21, 'x'));
+}
+
+// A device reached through a link (as /dev/stdout is) takes the bytes itself, and the link stays.
+TEST(file_io, a_link_to_a_device_is_written_through) {
+  const zzh::test::temp_dir dir;
+  fs::create_symlink("/dev/null", dir / "null");
+  for (const auto& writer : writers) {
+    ASSERT_TRUE(writer.write(dir / "null", "bytes")) << writer.name;
+    EXPECT_TRUE(fs::is_symlink(dir / "null")) << writer.name;
+  }
 }
 #endif
 

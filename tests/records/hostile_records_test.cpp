@@ -69,6 +69,8 @@ TEST(hostile_records, are_damaged_and_copied_or_left_out_never_numbered_from_hal
       {"length past the end", changed(iso, [](std::string& r) { r.replace(24 + 12 + 3, 4, "9999"); }), "utf-8"},
       {"delimiter in the indicators",
        changed(iso, [](std::string& r) { r[field_start(r, 2)] = '\x1F'; }), "utf-8"},
+      {"two entries sharing bytes",
+       changed(iso, [](std::string& r) { r.replace(24 + 24 + 3, 9, r.substr(24 + 12 + 3, 9)); }), "utf-8"},
       {"unterminated last field", changed(iso, [](std::string& r) { r[r.size() - 2] = 'X'; }), "utf-8"},
       {"invalid GBK", replaced(gbk, "\xD5\xC5\xC8\xFD", "\xFF\xFF\xFF\xFF"), "gbk"},
       {"marcxml identifier length 8", replaced(xml, xml_leader, "00000nam0a2800000   450 "), "utf-8"},
@@ -124,6 +126,8 @@ TEST(hostile_records, marcxml_text_in_cdata_or_entities_is_read_whole) {
   const std::string cases[] = {
       replaced(xml, ">张三<", "><![CDATA[张三]]><"),
       replaced(xml, ">张三<", ">张<![CDATA[三]]><"),
+      // A prefix that no namespace declares: the reader and the editor find the same record.
+      replaced(replaced(xml, "<record>", "<m:record>"), "</record>", "</m:record>"),
       replaced(replaced(xml, "<collection", "<!DOCTYPE collection [<!ENTITY z \"张\"><!ENTITY zs \"&z;三\">]>\n<collection"),
                ">张三<", ">&zs;<"),
   };
@@ -145,7 +149,9 @@ TEST(hostile_records, marcxml_text_in_cdata_or_entities_is_read_whole) {
       ASSERT_EQ(after[0].fields.size(), 3u) << in;
       EXPECT_EQ(after[0].fields[1].subfields[0].data, "张三") << in;
       EXPECT_EQ(after[0].fields[2].subfield("e")->data, number) << in;
-      if (!convert) EXPECT_EQ(replaced(out, number, ""), in);
+      if (!convert) {
+        EXPECT_EQ(replaced(out, number, ""), in);
+      }
     }
   }
 }
