@@ -434,6 +434,15 @@ marc_run run(const marc_input& input, const marc_options& options, session& numb
 
 }  // namespace
 
+std::string marc_name(const marc_record& record, const marc_options& options) {
+  const auto name = find_name(record, options);
+  return name ? name->text : std::string();
+}
+
+std::string marc_number(const marc_record& record, const marc_options& options) {
+  return existing_number(record, options);
+}
+
 marc_options marc_options::marc21() {
   marc_options options;
   options.names = {{"100", "a"}, {"110", "a"}, {"245", "c"}};

@@ -88,6 +88,13 @@ struct marc_run {
 /// Called with the bytes done and the total as the run goes on.
 using marc_progress = std::function<void(std::size_t, std::size_t)>;
 
+/// The name the numbering takes from `record` (the first of options.names whose prepared form keeps a
+/// Chinese character), or "" when none has one.
+std::string marc_name(const marc_record& record, const marc_options& options);
+
+/// The first value of the target subfield options.into that is not blank, or "" when none is.
+std::string marc_number(const marc_record& record, const marc_options& options);
+
 /// Numbers the records of `input` and appends the output file's bytes to `out`. Each record that
 /// is copied unchanged, or whose hint named no reading, is an item on `report` ("record 3 at byte
 /// 512 (001 X)", what became of it); names go through names, which says why one has no number and which

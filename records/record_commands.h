@@ -17,6 +17,8 @@ namespace zzh::cli {
 command add_marc_command(CLI::App& root, const context& ctx);
 /// zzh sheet [OPTIONS] IN OUT
 command add_sheet_command(CLI::App& root, const context& ctx);
+/// zzh table learn [OPTIONS] --output TABLE.tsv CATALOGUE... (on the table group)
+command add_learn_command(CLI::App& table, const context& ctx);
 
 /// Where a record or sheet run's messages about names go: ctx.err, one "zzh: " line each.
 inline batch_report::message_sink name_messages(const context& ctx) {

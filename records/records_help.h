@@ -40,4 +40,21 @@ Sheets:
   Chinese Excel saves as CSV); written as UTF-8 with a byte-order mark, or in --encoding.
 )";
 
+inline constexpr const char* learn_description = "learn the library's own table from its catalogue's numbers";
+inline constexpr const char* learn_usage = R"(
+Learning a library's own table:
+  zzh table learn [OPTIONS] --output TABLE.tsv CATALOGUE...
+                                learns the author number table whose numbers the catalogue holds
+  CATALOGUE: MARC records (ISO 2709 or MARCXML, --encoding utf-8|gbk|gb18030) with the name from
+  --name (CNMARC 701a,711a,200f; --marc21 100a,110a,245c) and the number from --number (CNMARC
+  905e, --marc21 090b), or sheets (.csv, .xlsx) with --column (the name, as zzh sheet finds it) and
+  --number-column (default 著者号). The author number is the value's leading letter and digits
+  (with a rare surname's .91); a value without one (a sequence number, an empty cell) is skipped.
+  Entry readings with fewer than --min-records records (default 1) keep the open table's rows.
+  The table is checked as zzh table build checks it and written in its human form (beside
+  TABLE.tsv, then renamed); --report FILE lists per entry what was learned and every record the
+  learned table numbers otherwise. --holdout PERCENT learns from the rest and prints how many of
+  the held-out records the learned table numbers as the catalogue does.
+)";
+
 }  // namespace zzh::cli

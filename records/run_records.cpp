@@ -14,9 +14,12 @@ int run_records(const std::vector<std::string>& args, const context& ctx) {
   auto& app = line.root();
   require_commands(app, 1, 1);
   line.set_version(std::string("zzh-records ") + ZZH_VERSION);
+  auto* table = &add_command(app, "table", "bring your own author number table");
+  require_commands(*table, 1, 1);
   const command commands[] = {
       add_marc_command(app, ctx),
       add_sheet_command(app, ctx),
+      add_learn_command(*table, ctx),
   };
   std::string footer;
   for (const auto& command : commands) footer += command.usage;

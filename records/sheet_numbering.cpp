@@ -43,6 +43,19 @@ bool find_name_columns(const std::vector<sheet_cell>& header, const sheet_option
 
 }  // namespace
 
+std::optional<std::size_t> sheet_column(const std::vector<sheet_cell>& header, const std::string& column) {
+  return find_column(header, column);
+}
+
+std::optional<std::size_t> sheet_name_column(const std::vector<sheet_cell>& header, const sheet_options& options,
+                                             std::string& error) {
+  std::optional<std::size_t> name, pinyin;
+  sheet_options names_only = options;
+  names_only.pinyin_column.clear();
+  if (!find_name_columns(header, names_only, name, pinyin, error)) return std::nullopt;
+  return name;
+}
+
 sheet_run number_sheet(sheet& table, const sheet_options& options, session& numbering,
                        const reading_hints* hints, const report_sink& report, batch_report& names,
                        const std::function<void(std::size_t, std::size_t)>& progress) {

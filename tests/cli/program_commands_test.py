@@ -86,12 +86,26 @@ class programs(unittest.TestCase):
         service.send_signal(signal.SIGTERM)
         self.assertEqual(service.wait(timeout=30), 0)
 
+    def test_table_learn_runs_zzh_records_and_writes_a_table_that_table_build_takes(self):
+        catalogue = os.path.join(self.root, "catalogue.csv")
+        with open(catalogue, "w", encoding="utf-8") as f:
+            f.write("著者,著者号\n张三,Z730\n张明,Z731:2\n")
+        zzh = self.layout(True, False, "libexec/zzh")
+        learned = os.path.join(self.root, "learned.tsv")
+        run = self.run_zzh(zzh, "table", "learn", "--data", self.data, "--output", learned, catalogue)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertIn("zzh: 2 records read, 2 learned from", run.stderr)
+        run = self.run_zzh(zzh, "table", "build", learned, os.path.join(self.root, "learned.dll"))
+        self.assertEqual(run.returncode, 0, run.stderr)
+
     def test_a_missing_program_is_named_with_its_package(self):
         zzh = self.layout(False, False, "bin")
         cases = [
             (["marc", "in.mrc", "out.mrc"], "zzh: marc: the program zzh-records is not installed",
              "package zzh-records"),
             (["sheet", "--help"], "zzh: sheet: the program zzh-records is not installed", "package zzh-records"),
+            (["table", "learn", "--output", "t.tsv", "in.csv"],
+             "zzh: table learn: the program zzh-records is not installed", "package zzh-records"),
             (["serve", "--listen", "127.0.0.1:0"], "zzh: serve: the program zzh-serve is not installed",
              "package zzh-server"),
         ]

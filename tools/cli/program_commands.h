@@ -10,11 +10,8 @@
 //   zzh marc ARGS...   runs   zzh-records marc ARGS...
 //   zzh sheet ARGS...  runs   zzh-records sheet ARGS...
 //   zzh serve ARGS...  runs   zzh-serve ARGS...
+//   zzh table learn ARGS...  runs   zzh-records table learn ARGS...
 // A program that runs several commands is given the command's words first; zzh-serve runs one.
-// zzh table learn (numbers learnt from a library's records) belongs to zzh-records as well: one more
-// entry in program_commands below (group "table", name "learn", zzh-records given the words:
-// zzh-records table learn ARGS...) and its add_program_command line on the table group in
-// run_cli.cpp.
 #pragma once
 
 #include <filesystem>
@@ -46,9 +43,12 @@ inline constexpr program_command marc_program_command{
 inline constexpr program_command sheet_program_command{
     nullptr, "sheet", sheet_description, sheet_usage, "zzh-records", "zzh-records", true};
 
+inline constexpr program_command learn_program_command{
+    "table", "learn", learn_description, learn_usage, "zzh-records", "zzh-records", true};
+
 /// Every command that another program runs.
 inline constexpr const program_command* program_commands[] = {&serve_program_command, &marc_program_command,
-                                                              &sheet_program_command};
+                                                              &sheet_program_command, &learn_program_command};
 
 /// The command that another program runs whose words begin args (zzh's arguments), or nullptr.
 const program_command* program_command_for(const std::vector<std::string>& args);

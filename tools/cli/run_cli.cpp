@@ -30,6 +30,7 @@ int run_cli(const std::vector<std::string>& args, const context& ctx) {
       add_table_export_command(*table, ctx),
       add_table_install_command(*table, ctx),
       add_table_uninstall_command(*table, ctx),
+      add_program_command(*table, learn_program_command, ctx),
       add_info_command(app, ctx),
       add_program_command(app, marc_program_command, ctx),
       add_program_command(app, sheet_program_command, ctx),

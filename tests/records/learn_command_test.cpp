@@ -1,0 +1,93 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// zzh table learn in-process: a synthetic catalogue as a CSV sheet and as ISO 2709 records made by
+// YAZ, over an open table and dictionary of the synthetic world.
+
+#include <yaz/marcdisp.h>
+
+#include <random>
+
+#include "engine/pack_author_table.h"
+#include "tests/records/records_cli_fixture.h"
+#include "tests/records/records_fixture.h"
+#include "tests/records/synthetic_catalogue.h"
+
+namespace zzh::test {
+namespace {
+
+class learn_command : public records_cli {
+ protected:
+  void SetUp() override {
+    records_cli::SetUp();
+    std::mt19937 random(22);
+    const synthetic_world world = make_world(random);
+    std::ostringstream problems;
+    const checked_author_table open = check_author_table(human_form(world.open), "open", problems);
+    ASSERT_EQ(open.problems, 0) << problems.str();
+    m_dir.write("wincon.dll", pack_author_table(open));
+    m_dir.write("chinaword.txt", world.dictionary);
+    reference_table dictionary(pronunciation_dictionary_definition());
+    dictionary.load_utf8(world.dictionary);
+    const auto library = library_table(world.open, world.syllables, random);
+    m_records = synthetic_catalogue(library, dictionary, world.popularity, world.given_characters, 3000, 1.0, random);
+  }
+
+  std::vector<synthetic_record> m_records;
+};
+
+TEST_F(learn_command, learns_from_a_sheet_and_records_a_table_that_table_build_takes) {
+  std::string csv = "题名,著者,著者号\n";
+  std::vector<fixture_record> marc;
+  for (std::size_t i = 0; i < m_records.size(); ++i) {
+    if (i % 2 == 0) {
+      csv += "书," + m_records[i].name + "," + m_records[i].number + "\n";
+    } else {
+      marc.push_back({{"001", "", {}, "id" + std::to_string(i)},
+                      {"701", " 0", {{"a", m_records[i].name}}},
+                      {"905", "  ", {{"a", "LIB"}, {"e", m_records[i].number}}}});
+    }
+  }
+  m_dir.write("catalogue.csv", csv);
+  m_dir.write("catalogue.mrc", yaz_records(marc, YAZ_MARC_ISO2709));
+  const auto learned = run({"table", "learn", "--output", path("learned.tsv"), "--report", path("report.tsv"),
+                            "--holdout", "10", path("catalogue.csv"), path("catalogue.mrc")});
+  ASSERT_EQ(learned.status, 0) << learned.err;
+  EXPECT_NE(learned.err.find("zzh: 3000 records read, "), std::string::npos) << learned.err;
+  EXPECT_TRUE(learned.out.starts_with("held out: ")) << learned.out;
+  const auto report = read_file_bytes(m_dir / "report.tsv").value_or("");
+  EXPECT_TRUE(report.starts_with("entry\treading\trecords\tagreeing\trows\tnote\n")) << report.substr(0, 200);
+  EXPECT_NE(report.find("\n\nrecord\t001\tname\tnumber\tlearned\tentry\n"), std::string::npos);
+  // A record's 001 reaches the report when the learned table numbers it otherwise.
+  EXPECT_NE(report.find("\tid"), std::string::npos);
+
+  const auto built = run_in_folder({"table", "build", path("learned.tsv"), path("learned.dll")});
+  EXPECT_EQ(built.status, 0) << built.err;
+  EXPECT_EQ(built.err.find("warning"), std::string::npos) << built.err;
+}
+
+TEST_F(learn_command, a_catalogue_that_cannot_be_read_leaves_the_output_as_it_was) {
+  m_dir.write("learned.tsv", "old table");
+  m_dir.write("good.csv", "著者,著者号\n" + m_records[0].name + "," + m_records[0].number + "\n");
+  m_dir.write("broken.mrc", "00042nam  2200000   450 garbage");
+  const struct {
+    const char* catalogue;
+    const char* message;
+  } cases[] = {
+      {"missing.csv", "cannot read"},
+      {"broken.mrc", "broken.mrc: "},
+      {"nonumbers.csv", "no column is headed \"著者号\""},
+  };
+  m_dir.write("nonumbers.csv", "著者\n张三\n");
+  for (const auto& c : cases) {
+    const auto learned = run({"table", "learn", "--output", path("learned.tsv"), path("good.csv"), path(c.catalogue)});
+    EXPECT_EQ(learned.status, 1) << c.catalogue;
+    EXPECT_NE(learned.err.find(c.message), std::string::npos) << c.catalogue << ": " << learned.err;
+    EXPECT_EQ(read_file_bytes(m_dir / "learned.tsv").value_or(""), "old table") << c.catalogue;
+  }
+  const auto usage = run({"table", "learn", "--output", path("learned.tsv"), "--holdout", "100", path("good.csv")});
+  EXPECT_EQ(usage.status, 2) << usage.err;
+}
+
+}  // namespace
+}  // namespace zzh::test
