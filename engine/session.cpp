@@ -279,10 +279,6 @@ std::u16string texts::over_limit_in_service() {
          u" Chinese characters after preparation and is not numbered";
 }
 
-std::u16string texts::over_limit_reason_on_page() {
-  return u"整理后超过 " + utf8_to_u16(std::to_string(batch_length_limit)) + u" 个汉字，未获取著者号";
-}
-
 std::u16string table_in_use_text(const table_source& source) {
   if (source.shipped_table()) return {};
   const table_origin& table = source.container;

@@ -78,8 +78,6 @@ std::u16string over_limit_in_batch();
 std::u16string over_limit_in_service();
 /// The same in the page's batch table, in the number's cell.
 inline constexpr std::u16string_view over_limit_on_page = u"（过长，未获取）";
-/// Why such a name has no number, in the page's download: "整理后超过 1000 个汉字，未获取著者号".
-std::u16string over_limit_reason_on_page();
 }  // namespace texts
 
 /// One message of start-up, handed to the front end in the order the user must see it. A front end

@@ -24,7 +24,8 @@ function findChromium(given) {
   throw new Error('no Chromium found on the PATH; give it with --chromium PATH');
 }
 
-async function launch(chromium) {
+// options.env: the browser's environment (default: this process's), e.g. another font set.
+async function launch(chromium, options = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zzh-chromium-'));
   const args = [
     '--headless', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
@@ -33,7 +34,7 @@ async function launch(chromium) {
     '--host-resolver-rules=MAP * ~NOTFOUND',
   ];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: findChromium(chromium), headless: true, args });
+  const browser = await puppeteer.launch({ executablePath: findChromium(chromium), headless: true, args, env: options.env });
   browser.profile = profile;
   return browser;
 }

@@ -22,6 +22,7 @@
 #include "data/csv_sheet.h"
 #include "data/decode_container.h"
 #include "data/table_definition.h"
+#include "engine/batch_report.h"
 #include "engine/check_author_table.h"
 #include "engine/pack_author_table.h"
 #include "engine/session.h"
@@ -96,9 +97,10 @@ class page_engine {
   /// Numbers `name` as the window does (`batch` false) or as a batch does (true: a name past the
   /// batch length limit is refused). answers holds the readings chosen so far, in the order the
   /// engine asks; an empty answer is "no choice" (the first reading). Returns {number, process,
-  /// prepared, questions: [{surname, readings, reading}], pending, overLimit}: reading is the
-  /// reading the engine went on with; pending means the last question had no answer yet and the
-  /// result is provisional. Without loaded tables: no number and an empty process.
+  /// reason, prepared, questions: [{surname, readings, reading}], pending, overLimit}: reason says
+  /// why there is no number (no_number_reason; empty with a number); reading is the reading the
+  /// engine went on with; pending means the last question had no answer yet and the result is
+  /// provisional. Without loaded tables: no number and an empty process.
   val number(const std::string& name, const val& answers, bool batch) {
     asked asked;
     if (answers.isArray()) {
@@ -106,7 +108,8 @@ class page_engine {
       for (unsigned i = 0; i < count; ++i)
         asked.answers.push_back(zzh::utf8_to_u16(answers[i].as<std::string>()));
     }
-    const zzh::number_result number = run(zzh::utf8_to_u16(name), batch, asked);
+    const std::u16string name_text = zzh::utf8_to_u16(name);
+    const zzh::number_result number = run(name_text, batch, asked);
     val questions = val::array();
     for (const auto& q : asked.questions) {
       val question = val::object();
@@ -118,6 +121,7 @@ class page_engine {
     val result = val::object();
     result.set("number", js_text(number.number));
     result.set("process", js_text(number.process));
+    result.set("reason", js_text(zzh::no_number_reason(name_text, number)));
     result.set("prepared", js_text(number.prepared));
     result.set("questions", questions);
     result.set("pending", asked.questions.size() > asked.answers.size());
@@ -130,8 +134,9 @@ class page_engine {
   /// views into this engine's memory, valid until its next call. text is UTF-16: every row's fields
   /// one after the other. index (32-bit integers) starts with one entry per row, the position in
   /// index of the row's record: the row's start in text, the end of its number, the end of its
-  /// process text, 1 when over the limit (else 0), the number of questions, and per question the end
-  /// of the surname, the end of the reading gone on with, the number of readings and the end of each.
+  /// process text, the end of the reason it has no number (no_number_reason), 1 when over the limit
+  /// (else 0), the number of questions, and per question the end of the surname, the end of the
+  /// reading gone on with, the number of readings and the end of each.
   val number_many(const val& names) {
     m_text.clear();
     m_index.clear();
@@ -143,11 +148,13 @@ class page_engine {
     };
     for (unsigned k = 0; k < count; ++k) {
       asked asked;
-      const zzh::number_result number = run(zzh::utf8_to_u16(names[k].as<std::string>()), true, asked);
+      const std::u16string name = zzh::utf8_to_u16(names[k].as<std::string>());
+      const zzh::number_result number = run(name, true, asked);
       m_index[k] = static_cast<std::int32_t>(m_index.size());
       m_index.push_back(static_cast<std::int32_t>(m_text.size()));
       end_field(number.number);
       end_field(number.process);
+      end_field(zzh::no_number_reason(name, number));
       m_index.push_back(number.over_limit ? 1 : 0);
       m_index.push_back(static_cast<std::int32_t>(asked.questions.size()));
       for (const auto& q : asked.questions) {
@@ -342,7 +349,6 @@ val system_texts() {
   texts.set("nameEntryLimit", val(static_cast<unsigned>(zzh::name_entry_limit)));
   texts.set("firstNotice", js_text(t::page_first_notice));
   texts.set("overLimit", js_text(t::over_limit_on_page));
-  texts.set("overLimitReason", js_text(t::over_limit_reason_on_page()));
   return texts;
 }
 

@@ -151,7 +151,7 @@ describe('the pronunciation chooser', () => {
     assert.equal(await value(page, 'process_text'), shown(want.process), `process with ${reading}`);
   };
 
-  test('lists the readings in order, the first selected, and answers Enter, Esc and arrow keys', async () => {
+  test('lists the readings in order, the first selected, and answers Enter, Alt+S, Esc and arrow keys', async () => {
     const { context, page } = await freshPage();
     await requestByKeyboard(page, name);
     await waitForChooser(page);
@@ -163,6 +163,16 @@ describe('the pronunciation chooser', () => {
     })), { title: `为多音字“${poly.surname}”选择读音`, readings: poly.readings, selected: 0, focus: 'reading_list' });
     await page.keyboard.press('ArrowDown');
     await page.keyboard.press('Enter');
+    await expectChosen(page, poly.readings[1]);
+    assert.match(await value(page, 'process_text'), new RegExp(`读音为“${poly.readings[1]}”`));
+
+    // Alt+S is the button's key, as its label 选择(S) says.
+    await requestByKeyboard(page, name);
+    await waitForChooser(page);
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('KeyS');
+    await page.keyboard.up('Alt');
     await expectChosen(page, poly.readings[1]);
     assert.match(await value(page, 'process_text'), new RegExp(`读音为“${poly.readings[1]}”`));
 
@@ -275,10 +285,19 @@ describe('the batch', () => {
     const polyRow = batchNames.length - 2;
     const longRow = batchNames.indexOf(long);
     assert.equal(want[longRow].number, '');
-    rows[longRow].reason = '整理后超过 1000 个汉字，未获取著者号';
+    rows[longRow].reason = 'more than 1000 Chinese characters after preparation; not numbered';
     rows[polyRow].readings = `${poly.surname}:${poly.readings[0]}`;
     const dir = fs.mkdtempSync(path.join(work, 'download-'));
     assert.deepEqual(await downloadBatch(page, context, dir), csvOf(rows));
+
+    // Every row without a number says why, as zzh does on standard error.
+    const stderr = spawnSync(opts.zzh, ['--data', dataDir], { input: batchNames.join('\n') + '\n', encoding: 'utf8' }).stderr;
+    const reasons = [...stderr.matchAll(/^zzh: line (\d+): (?:no number: )?(.*(?:left after preparation|is empty|not numbered|process text\)))$/gm)]
+      .map((m) => [String(Number(m[1]) - 1), m[2]]);
+    assert.ok(reasons.length >= 3);
+    const shownReasons = await page.$$eval('#batch_table tbody tr', (trs) => trs.filter((tr) => tr.querySelector('.reason'))
+      .map((tr) => [tr.dataset.index, tr.querySelector('.reason').textContent]));
+    assert.deepEqual(shownReasons, reasons);
 
     // The polyphonic row is marked and its reading can be changed in place.
     const select = `#batch_table tbody tr[data-index="${polyRow}"] select`;
@@ -607,13 +626,69 @@ describe('the page', () => {
 
   test('fits 360 px and a large high-DPI screen without sideways scrolling', async () => {
     const { context, page } = await freshPage();
+    await runBatch(page, '张三\n');
     for (const viewport of [{ width: 360, height: 740, deviceScaleFactor: 3 }, { width: 2560, height: 1440, deviceScaleFactor: 2 }]) {
       await page.setViewport(viewport);
       assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), JSON.stringify(viewport));
       const box = await (await page.$('#number_button')).boundingBox();
       assert.ok(box.x >= 0 && box.x + box.width <= viewport.width, 'the button is on the screen');
+      // The copy button is a target of 24 x 24 px at least (WCAG 2.2 AA).
+      const copy = await (await page.$('#copy_button')).boundingBox();
+      assert.ok(copy.width >= 24 && copy.height >= 24, `copy button ${copy.width} x ${copy.height}`);
+      // Each header of the batch table stands on one line.
+      const lines = await page.$$eval('#batch_table thead th', (ths) => ths.map((th) => {
+        const range = document.createRange();
+        range.selectNodeContents(th);
+        return new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size;
+      }));
+      assert.deepEqual(lines, [1, 1, 1, 1, 1], JSON.stringify(viewport));
     }
     await context.close();
+  });
+
+  test('allows no inline script or style but its own, and the guide keeps its styles', async () => {
+    // This page's refusal of a script is a console error of its own, kept apart from the others'.
+    const refusals = [];
+    const context = await browser.createBrowserContext();
+    const page = await browserKit.openPage(context, opts.page, refusals);
+    const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]', (m) => m.content);
+    assert.doesNotMatch(policy, /unsafe-inline/);
+    assert.match(policy, /script-src 'sha256-[^']+' 'sha256-[^']+' 'sha256-[^']+' 'wasm-unsafe-eval' blob:;/);
+    // A script the page did not bring is refused.
+    const injected = await page.evaluate(() => new Promise((resolve) => {
+      document.addEventListener('securitypolicyviolation', (e) => resolve(e.violatedDirective), { once: true });
+      const script = document.createElement('script');
+      script.textContent = 'window.injected = true';
+      document.body.append(script);
+    }));
+    assert.match(injected, /^script-src/);
+    assert.equal(await page.evaluate(() => window.injected), undefined);
+    assert.equal(refusals.length, 1);
+    assert.match(refusals[0], /Content Security Policy/);
+    const opened = context.waitForTarget((t) => t.type() === 'page' && t.url().startsWith('blob:'));
+    await page.click('#guide_link');
+    const guide = await (await opened).page();
+    await guide.waitForFunction(() => document.readyState === 'complete');
+    assert.ok(await guide.evaluate(() => [...document.querySelectorAll('style')].every((s) => s.sheet && s.sheet.cssRules.length > 0)));
+    await context.close();
+  });
+
+  test('says so when no font with Chinese characters is installed', async () => {
+    const { context, page } = await freshPage();
+    assert.equal(await page.$eval('#font_notice', (e) => e.hidden), true);
+    await context.close();
+    // A browser that sees only Latin fonts.
+    const fontDir = fs.mkdtempSync(path.join(work, 'fonts-'));
+    fs.writeFileSync(path.join(fontDir, 'fonts.conf'), '<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "fonts.dtd">\n' +
+      `<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir><cachedir>${fontDir}/cache</cachedir></fontconfig>\n`);
+    const latin = await browserKit.launch(opts.chromium, { env: { ...process.env, FONTCONFIG_FILE: path.join(fontDir, 'fonts.conf') } });
+    try {
+      const page2 = await browserKit.openPage(await latin.createBrowserContext(), opts.page, problems);
+      assert.equal(await page2.$eval('#font_notice', (e) => e.hidden), false);
+      assert.match(await page2.$eval('#font_notice', (e) => e.textContent), /没有可以显示汉字的字体/);
+    } finally {
+      await browserKit.close(latin);
+    }
   });
 });
 

@@ -405,7 +405,8 @@
     return { error: `CSV 文件无法读取（${read.error}）。` };
   }
 
-  // Row i of the batch: {number, process, overLimit, questions: [{surname, reading, readings}]}.
+  // Row i of the batch: {number, process, reason, overLimit, questions: [{surname, reading, readings}]}:
+  // reason says why it has no number.
   function batchRow(i) {
     const own = batch.changed.get(i);
     if (own) return own;
@@ -421,6 +422,7 @@
     };
     const number = take();
     const process = take();
+    const reason = take();
     const overLimit = index[p++] === 1;
     const questions = [];
     for (let q = index[p++]; q > 0; q--) {
@@ -430,7 +432,7 @@
       for (let r = index[p++]; r > 0; r--) readings.push(take());
       questions.push({ surname, reading, readings });
     }
-    return { number, process, overLimit, questions };
+    return { number, process, reason, overLimit, questions };
   }
 
   // The names of the batch field: those of the file opened into it while it is unchanged (a
@@ -549,6 +551,13 @@
     toggle.setAttribute('aria-expanded', 'false');
     toggle.setAttribute('aria-label', `第 ${index + 1} 行的获取过程`);
     processCell.append(toggle);
+    if (!r.number && r.reason) {
+      // Why the row has no number, in the core's words.
+      const reason = document.createElement('span');
+      reason.className = 'reason';
+      reason.textContent = r.reason;
+      processCell.append(reason);
+    }
     tr.append(cell(String(index + 1)), cell(batch.names[index]), cell(r.overLimit ? texts.overLimit : r.number, 'number'),
       readings, processCell);
     return tr;
@@ -604,7 +613,7 @@
       const r = batchRow(i);
       const readings = r.questions.map((q) => q.surname + ':' + q.reading).join(' ');
       // A name over the limit has no number: its process column says why.
-      lines.push([batch.names[i], r.number, readings, r.overLimit ? texts.overLimitReason : r.process].map(csvField).join(','));
+      lines.push([batch.names[i], r.number, readings, r.overLimit ? r.reason : r.process].map(csvField).join(','));
     }
     return new TextEncoder().encode('\uFEFF' + lines.join('\r\n') + '\r\n');
   }
