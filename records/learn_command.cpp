@@ -126,7 +126,7 @@ bool read_sheet_catalogue(const std::string& file, const learn_command_options& 
     return false;
   }
   const std::string number_column = given.number_column.empty() ? "著者号" : given.number_column;
-  const auto number = sheet_column(table.rows.front(), number_column);
+  const auto number = find_sheet_column(table.rows.front(), number_column);
   if (!number) {
     ctx.err << "zzh: table learn: " << file << ": no column is headed \"" << number_column
             << "\": name the number column with --number-column\n";

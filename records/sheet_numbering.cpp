@@ -43,10 +43,6 @@ bool find_name_columns(const std::vector<sheet_cell>& header, const sheet_option
 
 }  // namespace
 
-std::optional<std::size_t> sheet_column(const std::vector<sheet_cell>& header, const std::string& column) {
-  return find_column(header, column);
-}
-
 std::optional<std::size_t> sheet_name_column(const std::vector<sheet_cell>& header, const sheet_options& options,
                                              std::string& error) {
   std::optional<std::size_t> name, pinyin;

@@ -58,9 +58,6 @@ sheet_run number_sheet(sheet& table, const sheet_options& options, session& numb
                        const reading_hints* hints, const report_sink& report, batch_report& names,
                        const std::function<void(std::size_t, std::size_t)>& progress = {});
 
-/// The column of `header` that `column` names (header text or 1-based number), or std::nullopt.
-std::optional<std::size_t> sheet_column(const std::vector<sheet_cell>& header, const std::string& column);
-
 /// The name column of `header` as options.column names it (empty: the first headed 著者, 作者,
 /// 责任者, author or name); std::nullopt with `error` set when there is none.
 std::optional<std::size_t> sheet_name_column(const std::vector<sheet_cell>& header, const sheet_options& options,
