@@ -14,6 +14,7 @@
 #include "data/file_io.h"
 #include "engine/batch_runner.h"
 #include "records/marc_numbering.h"
+#include "records/input_encoding.h"
 #include "records/marc_reader.h"
 #include "records/output_file.h"
 #include "records/progress_bar.h"
@@ -37,7 +38,7 @@ struct marc_command_options {
   std::string names, into, pinyin;
   bool overwrite = false, check = false;
   std::string from_format = "auto", to_format = "same";
-  std::string encoding = "utf-8", to_encoding;
+  std::string encoding, to_encoding;  // encoding empty: UTF-8, or GB18030 when the file reads as such
   output_format format = output_format::tsv;
   reading_options readings;
   std::size_t jobs = 0;
@@ -76,13 +77,36 @@ bool make_options(const marc_command_options& given, marc_options& options, cons
                                                    {"marcxml", marc_format::marcxml}};
   if (given.from_format != "auto") options.from = formats.at(given.from_format);
   if (given.to_format != "same") options.to = formats.at(given.to_format);
-  options.encoding = marc_encoding_name(given.encoding);
+  options.encoding = marc_encoding_name(given.encoding.empty() ? "utf-8" : given.encoding);
   if (options.encoding.empty()) return usage_error(ctx, "--encoding takes utf-8, gbk or gb18030");
   if (!given.to_encoding.empty()) {
     options.to_encoding = marc_encoding_name(given.to_encoding);
     if (options.to_encoding.empty()) return usage_error(ctx, "--to-encoding takes utf-8, gbk or gb18030");
   }
   return true;
+}
+
+// Without --encoding, a file of records is checked whole before any record is numbered: UTF-8, or
+// else GB18030 (and its subset GBK) when every byte reads as such, or else it is refused, OUT
+// untouched. A pipe is read once and not checked ahead; its records are judged one by one.
+bool check_input_encoding(std::istream& input, const marc_command_options& given, marc_options& options,
+                          const context& ctx) {
+  const whole_file_encoding found = check_whole_file(input);
+  input.clear();
+  input.seekg(0);
+  if (found.utf8) return true;
+  if (found.gb18030) {
+    options.encoding = "gb18030";
+    ctx.err << "zzh: marc: " << given.in << " is not valid UTF-8 but reads as GB18030 throughout: read as GB18030"
+            << (given.to_encoding.empty() ? ", and written as GB18030" : "")
+            << " (--encoding utf-8 reads it as UTF-8 instead)\n";
+    return true;
+  }
+  ctx.err << "zzh: marc: " << given.in << ": not valid UTF-8 (at byte " << found.bad_utf8_at
+          << ") nor GB18030; nothing was numbered"
+          << (given.out.empty() ? "" : ", " + given.out + " was not written")
+          << " (records from Chinese library systems are often GBK or GB18030: --encoding gbk)\n";
+  return false;
 }
 
 int run_marc(const marc_command_options& given, const context& ctx) {
@@ -104,6 +128,9 @@ int run_marc(const marc_command_options& given, const context& ctx) {
     return 1;
   }
   const std::size_t input_size = size_error ? 0 : static_cast<std::size_t>(size);
+  if (given.encoding.empty() && std::filesystem::is_regular_file(in_path) &&
+      !check_input_encoding(input, given, options, ctx))
+    return 1;
   auto tables = open_tables(given.data_dir, ctx);
   if (!tables) return 1;
   session session(std::move(tables));
@@ -178,7 +205,9 @@ command add_marc_command(CLI::App& root, const context& ctx) {
       .check_member({"auto", "iso2709", "marcxml"});
   add_option(*app, "--to-format", options->to_format, "same, iso2709 or marcxml")
       .check_member({"same", "iso2709", "marcxml"});
-  add_option(*app, "--encoding", options->encoding, "the records' character set: utf-8, gbk or gb18030");
+  add_option(*app, "--encoding", options->encoding,
+             "the records' character set: utf-8, gbk or gb18030 (default: UTF-8, or GB18030 when the "
+             "whole file reads as such)");
   add_option(*app, "--to-encoding", options->to_encoding,
              "the output's character set (default: the input's)");
   add_format_option(*app, options->format);

@@ -7,6 +7,7 @@
 
 #include "engine/batch_runner.h"
 #include "engine/number_author_name.h"
+#include "engine/statement_heading.h"
 #include "records/marc_reader.h"
 #include "records/iso2709_editor.h"
 #include "records/marcxml_editor.h"
@@ -22,18 +23,24 @@ struct found_name {
   std::size_t field = 0;
   std::string text;
   std::string pinyin;
+  name_form form = name_form::name;
 };
 
 // The first name of the list that holds one: a subfield whose prepared form keeps a Chinese
-// character (a romanised or empty heading is no usable name).
+// character (a romanised or empty heading is no usable name); of a statement of responsibility,
+// its first author's heading.
 std::optional<found_name> find_name(const marc_record& record, const marc_options& options) {
   for (const auto& ref : options.names) {
+    const name_form form = is_statement_of_responsibility(ref) ? name_form::statement : name_form::name;
     for (std::size_t i = 0; i < record.fields.size(); ++i) {
       const marc_field& field = record.fields[i];
       if (field.control || field.tag != ref.tag) continue;
       const marc_subfield* sub = field.subfield(ref.code);
-      if (!sub || prepare_author_name(utf8_to_u16(sub->data)).empty()) continue;
-      found_name name{i, sub->data, {}};
+      if (!sub) continue;
+      const std::u16string text = utf8_to_u16(sub->data);
+      if (prepare_author_name(form == name_form::statement ? heading_of_statement(text).heading : text).empty())
+        continue;
+      found_name name{i, sub->data, {}, form};
       if (!options.pinyin_code.empty()) {
         // By default only a name heading (7XX) gives its own pinyin: CNMARC's 200$9 is the title's.
         if (options.pinyin_tag.empty() ? field.tag.starts_with("7") : options.pinyin_tag == field.tag) {
@@ -182,7 +189,8 @@ void work_on(record_work& work, batch_worker& worker, marc_iso2709_parser* parse
   }
   // No record shows the process text: the worker's own result keeps it for its next name.
   copy_without_process(
-      worker.number(utf8_to_u16(work.name->text), hint_chooser(utf8_to_u16(work.name->pinyin), hints, work.hint)),
+      worker.number(utf8_to_u16(work.name->text), hint_chooser(utf8_to_u16(work.name->pinyin), hints, work.hint),
+                    work.name->form),
       work.result);
   if (check) {
     work.what = record_work::outcome::checked;
@@ -436,11 +444,18 @@ marc_run run(const marc_input& input, const marc_options& options, session& numb
 
 std::string marc_name(const marc_record& record, const marc_options& options) {
   const auto name = find_name(record, options);
-  return name ? name->text : std::string();
+  if (!name) return {};
+  // Of a statement of responsibility, the heading that is numbered.
+  if (name->form == name_form::statement) return u16_to_utf8(heading_of_statement(utf8_to_u16(name->text)).heading);
+  return name->text;
 }
 
 std::string marc_number(const marc_record& record, const marc_options& options) {
   return existing_number(record, options);
+}
+
+bool is_statement_of_responsibility(const subfield_ref& ref) {
+  return (ref.tag == "200" && (ref.code == "f" || ref.code == "g")) || (ref.tag == "245" && ref.code == "c");
 }
 
 marc_options marc_options::marc21() {

@@ -50,6 +50,10 @@ struct marc_options {
   static marc_options marc21();
 };
 
+/// A subfield that holds a statement of responsibility (CNMARC 200 $f and $g, MARC21 245 $c): its
+/// first author's heading is numbered (heading_of_statement), not the whole text.
+bool is_statement_of_responsibility(const subfield_ref& ref);
+
 /// The counts of a run; every record read is in exactly one of the last five.
 struct marc_counts {
   long read = 0;
@@ -89,7 +93,8 @@ struct marc_run {
 using marc_progress = std::function<void(std::size_t, std::size_t)>;
 
 /// The name the numbering takes from `record` (the first of options.names whose prepared form keeps a
-/// Chinese character), or "" when none has one.
+/// Chinese character; of a statement of responsibility, its first author's heading), or "" when none
+/// has one.
 std::string marc_name(const marc_record& record, const marc_options& options);
 
 /// The first value of the target subfield options.into that is not blank, or "" when none is.

@@ -21,6 +21,11 @@ Records:
   A library sets its own with --name, --into and --pinyin, e.g. --name 702a --into 690a.
   A subfield that holds a value is kept unless --overwrite. --from-format auto|iso2709|marcxml,
   --to-format same|iso2709|marcxml, --encoding utf-8|gbk|gb18030 (the records'), --to-encoding.
+  Without --encoding a file is checked whole before any record is numbered: UTF-8, or GB18030
+  when it is not UTF-8 but reads as GB18030 throughout (standard error says so; written in it
+  too unless --to-encoding), or else refused (exit 1, OUT untouched). In the name list, 200f,
+  200g and 245c are statements of responsibility: the first author's heading is numbered
+  ("(明)吴承恩著；李卓吾评" gives 吴承恩), the other subfields are names as they stand.
   Records that are damaged, have no name or get no number are written unchanged and reported;
   a summary ends standard error. A conversion leaves out (and reports) every record that is
   damaged or has a field the output cannot hold, and exits 1. --check prints record, 001, name, existing and computed number
@@ -35,9 +40,14 @@ Sheets:
   The first row is the header. --column 著者 (header text or number; default: the column headed
   著者, 作者, 责任者, author or name) holds the name, --pinyin-column its pinyin (a reading hint),
   --into 著者号 (default) the number: filled, or added after the last column; a cell that holds
-  a value is kept unless --overwrite. XLSX: the first sheet, or --sheet NAME; every sheet is
-  written back. CSV: UTF-8 with or without a byte-order mark, or --encoding gb18030 (what a
-  Chinese Excel saves as CSV); written as UTF-8 with a byte-order mark, or in --encoding.
+  a value is kept unless --overwrite. --statement-column 责任说明 names a column of statements
+  of responsibility ("(明)吴承恩著；李卓吾评"): a row whose name column gives no name (or every
+  row, without --column) is numbered by its first author's heading (吴承恩). XLSX: the first
+  sheet, or --sheet NAME; every sheet is written back. CSV: UTF-8 with or without a byte-order
+  mark, or --encoding gb18030 (what a Chinese Excel saves as CSV); without --encoding a file that
+  is not UTF-8 but reads as GB18030 throughout is read and written as GB18030 (standard error
+  says so), and any other is refused before a row is numbered. Written as UTF-8 with a
+  byte-order mark, or in the encoding read.
 )";
 
 inline constexpr const char* learn_description = "learn the library's own table from its catalogue's numbers";

@@ -41,7 +41,7 @@ bool is_xlsx(std::string_view bytes) { return bytes.starts_with("PK\x03\x04"); }
 int run_sheet(const sheet_command_options& given, const context& ctx) {
   reading_hints hints;
   if (!load_reading_hints(given.readings, hints, ctx)) return 2;
-  const std::string encoding = given.encoding.empty() ? "utf-8" : marc_encoding_name(given.encoding);
+  std::string encoding = given.encoding.empty() ? "utf-8" : marc_encoding_name(given.encoding);
   if (encoding.empty()) {
     ctx.err << "zzh: sheet: --encoding takes utf-8 or gb18030\n";
     return 2;
@@ -70,14 +70,23 @@ int run_sheet(const sheet_command_options& given, const context& ctx) {
     }
   } else {
     std::string utf8;
-    // GB18030 (and its subset GBK) has no byte-order mark; UTF-8 is checked so that a GB18030 file
-    // read without --encoding is refused rather than numbered as garbage.
+    // GB18030 (and its subset GBK) has no byte-order mark. Without --encoding the whole file is
+    // checked before any row is numbered: UTF-8, else GB18030 when every byte of it reads as such
+    // (what a Chinese Excel saves as "CSV"), else it is refused rather than numbered as garbage.
     if (!convert_encoding(*input, encoding == "utf-8" ? "UTF-8" : "GB18030", "UTF-8", utf8, error)) {
-      ctx.err << "zzh: sheet: " << given.in << ": " << error
-              << (encoding == "utf-8" ? " (a CSV saved by a Chinese Excel is read with --encoding gb18030)"
-                                      : "")
-              << '\n';
-      return 1;
+      std::string ignored;
+      if (given.encoding.empty() && convert_encoding(*input, "GB18030", "UTF-8", utf8, ignored)) {
+        encoding = "gb18030";
+        ctx.err << "zzh: sheet: " << given.in
+                << " is not valid UTF-8 but reads as GB18030 throughout: read as GB18030, and written "
+                   "as GB18030 (--encoding utf-8 refuses it instead)\n";
+      } else {
+        ctx.err << "zzh: sheet: " << given.in << ": " << error
+                << (encoding == "utf-8" ? " (a CSV saved by a Chinese Excel is read with --encoding gb18030)"
+                                        : "")
+                << '\n';
+        return 1;
+      }
     }
     if (!parse_csv(utf8, sheets[0], layout, error)) {
       ctx.err << "zzh: sheet: " << given.in << ": " << error << '\n';
@@ -118,7 +127,7 @@ int run_sheet(const sheet_command_options& given, const context& ctx) {
   } else {
     std::string text = write_csv(sheets[0], layout);
     std::string bytes;
-    if (encoding == "utf-8" || given.encoding.empty()) {
+    if (encoding == "utf-8") {
       // Excel opens a UTF-8 CSV right only with the byte-order mark.
       bytes = "\xEF\xBB\xBF" + text;
     } else if (!convert_encoding(text, "UTF-8", "GB18030", bytes, error)) {
@@ -141,12 +150,16 @@ command add_sheet_command(CLI::App& root, const context& ctx) {
   add_option(*app, "OUT", options->out, "where the numbered sheet goes").required();
   add_option(*app, "--sheet", options->sheet_name, "XLSX: the sheet to number (default: the first)");
   add_option(*app, "--column", options->numbering.column, "the name column: header text or number");
+  add_option(*app, "--statement-column", options->numbering.statement_column,
+             "a column of statements of responsibility (张三主编, (明)吴承恩著；李卓吾评): the first author's "
+             "heading is numbered when the name column gives no name");
   add_option(*app, "--pinyin-column", options->numbering.pinyin_column, "a column holding the name's pinyin");
   add_option(*app, "--into", options->numbering.into,
              "the number column: header text or number (default 著者号)");
   add_flag(*app, "--overwrite", options->numbering.overwrite,
            "replace a number already in the number column");
-  add_option(*app, "--encoding", options->encoding, "CSV: utf-8 (default) or gb18030");
+  add_option(*app, "--encoding", options->encoding,
+             "CSV: utf-8 or gb18030 (default: UTF-8, or GB18030 when the whole file reads as such)");
   add_reading_options(*app, options->readings);
   add_option(*app, "--jobs", options->numbering.jobs, "threads that number the names (default: one per core)")
       .check_range(std::size_t{1}, max_batch_jobs);

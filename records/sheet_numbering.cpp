@@ -7,6 +7,7 @@
 
 #include "engine/batch_runner.h"
 #include "engine/number_author_name.h"
+#include "engine/statement_heading.h"
 #include "records/summary_text.h"
 #include "util/text_utils.h"
 
@@ -20,12 +21,20 @@ std::string cell_text(const std::vector<sheet_cell>& row, std::size_t col) {
   return col < row.size() ? row[col].text : std::string();
 }
 
-// The name column and the pinyin column of the header, as options name them; false with error set
-// when one is not there.
+// The name column, the statement column and the pinyin column of the header, as options name them;
+// false with error set when one is not there. A statement column without --column is the only
+// source of names.
 bool find_name_columns(const std::vector<sheet_cell>& header, const sheet_options& options,
-                       std::optional<std::size_t>& name, std::optional<std::size_t>& pinyin,
-                       std::string& error) {
-  if (options.column.empty()) {
+                       std::optional<std::size_t>& name, std::optional<std::size_t>& statement,
+                       std::optional<std::size_t>& pinyin, std::string& error) {
+  if (!options.statement_column.empty() &&
+      !(statement = find_sheet_column(header, options.statement_column))) {
+    error = "no column is headed \"" + options.statement_column + "\"";
+    return false;
+  }
+  if (options.column.empty() && statement) {
+    // Only the statements.
+  } else if (options.column.empty()) {
     if (!(name = usual_name_column(header))) {
       error = "no column is headed 著者, 作者, 责任者, author or name: name it with --column";
       return false;
@@ -66,8 +75,8 @@ sheet_run number_sheet(sheet& table, const sheet_options& options, session& numb
     return run;
   }
   auto& header = table.rows.front();
-  std::optional<std::size_t> name, pinyin;
-  if (!find_name_columns(header, options, name, pinyin, run.error)) {
+  std::optional<std::size_t> name, statement, pinyin;
+  if (!find_name_columns(header, options, name, statement, pinyin, run.error)) {
     run.failed = true;
     return run;
   }
@@ -86,7 +95,8 @@ sheet_run number_sheet(sheet& table, const sheet_options& options, session& numb
   // and written here again, in row order; the workers never touch the sheet.
   struct row_item {
     std::size_t row = 0;
-    std::string name, pinyin, existing;
+    std::string name, statement, pinyin, existing;
+    bool from_statement = false;  // the name cell gave none: numbered from the statement
     enum class outcome { without_name, kept, numbered } what = outcome::numbered;
     number_result result;  // without its process text, which no row shows
     hint_outcome hint;
@@ -96,21 +106,29 @@ sheet_run number_sheet(sheet& table, const sheet_options& options, session& numb
     if (next >= table.rows.size()) return false;
     const auto& row = table.rows[next];
     item.row = next++;
-    item.name = cell_text(row, *name);
+    item.name = name ? cell_text(row, *name) : std::string();
+    item.statement = statement ? cell_text(row, *statement) : std::string();
     item.pinyin = pinyin ? cell_text(row, *pinyin) : std::string();
     item.existing = cell_text(row, into_column);
     return true;
   };
   const auto work = [&](batch_worker& worker, row_item& item) {
-    const std::u16string name_text = utf8_to_u16(item.name);
-    if (prepare_author_name(name_text).empty()) {
+    std::u16string name_text = utf8_to_u16(item.name);
+    item.from_statement = false;
+    if (prepare_author_name(name_text).empty() && !item.statement.empty()) {
+      std::u16string statement_text = utf8_to_u16(item.statement);
+      item.from_statement = !prepare_author_name(heading_of_statement(statement_text).heading).empty();
+      if (item.from_statement) name_text = std::move(statement_text);
+    }
+    if (!item.from_statement && prepare_author_name(name_text).empty()) {
       item.what = row_item::outcome::without_name;
     } else if (!options.overwrite && !trimmed(item.existing).empty()) {
       item.what = row_item::outcome::kept;
     } else {
       item.what = row_item::outcome::numbered;
       item.hint = {};
-      copy_without_process(worker.number(name_text, hint_chooser(utf8_to_u16(item.pinyin), hints, item.hint)),
+      copy_without_process(worker.number(name_text, hint_chooser(utf8_to_u16(item.pinyin), hints, item.hint),
+                                         item.from_statement ? name_form::statement : name_form::name),
                            item.result);
     }
   };
@@ -128,7 +146,8 @@ sheet_run number_sheet(sheet& table, const sheet_options& options, session& numb
       return;
     }
     const number_result& result = item.result;
-    names.add(batch_item{u"row", static_cast<long>(r + 1)}, utf8_to_u16(item.name), result);
+    names.add(batch_item{u"row", static_cast<long>(r + 1)},
+              utf8_to_u16(item.from_statement ? item.statement : item.name), result);
     if (item.hint.unmatched) {
       ++run.counts.hint_unmatched;
       say(r, u16_to_utf8(unmatched_hint_text(item.hint, result)));

@@ -24,6 +24,10 @@ struct sheet_options {
   /// Header text or 1-based column number; empty: the first column headed 著者, 作者, 责任者,
   /// author or name.
   std::string column;
+  /// Header text or number of a column of statements of responsibility (empty: none): a row whose
+  /// name column gives no name is numbered by its statement's first author (heading_of_statement);
+  /// without `column` it is the only source of names.
+  std::string statement_column;
   std::string pinyin_column;  // empty: no pinyin
   std::string into = "著者号";
   bool overwrite = false;

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/batch_report.h"
 #include "engine/reading_hints.h"
 #include "util/json_text.h"
 #include "util/text_utils.h"
@@ -220,7 +221,9 @@ bool answer_name(session& session, const name_request& request, std::string& jso
     if (i > 0) json += ',';
     append_json_string(json, u16_to_utf8(result.readings[i]));
   }
-  json += "]}";
+  json += "],\"reason\":";
+  append_json_string(json, u16_to_utf8(no_number_reason(utf8_to_u16(request.name), result)));
+  json += '}';
   return true;
 }
 

@@ -3,8 +3,9 @@
 
 // The service's requests and answers, apart from HTTP: reading the names of a request (a query's
 // name and reading, or a JSON array of names or of {"name", "reading"} objects), numbering each
-// through a session, and the JSON that answers it: {"name", "number", "process", "readings"}, where
-// readings lists the polyphonic surname's readings so that a client can ask again with one. Bad
+// through a session, and the JSON that answers it: {"name", "number", "process", "readings",
+// "reason"}, where readings lists the polyphonic surname's readings so that a client can ask again
+// with one, and reason says why number is empty (no_number_reason; empty with a number). Bad
 // input gives an error with an HTTP status and never a number for a different name.
 #pragma once
 

@@ -75,7 +75,8 @@ constexpr std::string_view openapi = R"json({
           "name": {"type": "string", "description": "the name as sent"},
           "number": {"type": "string", "description": "the author number, empty when none was found"},
           "process": {"type": "string", "description": "the process text, one line per step, each ended by a line feed"},
-          "readings": {"type": "array", "items": {"type": "string"}, "description": "the readings of the polyphonic surname, empty when the surname has one"}
+          "readings": {"type": "array", "items": {"type": "string"}, "description": "the readings of the polyphonic surname, empty when the surname has one"},
+          "reason": {"type": "string", "description": "why number is empty (the name is empty, no Chinese character is left after preparation, or no split hits the table), in the words of zzh's batch messages; empty when there is a number"}
         }
       },
       "info": {
@@ -134,7 +135,7 @@ async function ask(reading) {
     $("process").textContent = answer.error;
     return;
   }
-  $("number").textContent = answer.number || "（无）";
+  $("number").textContent = answer.number || "（无）" + answer.reason;
   $("process").textContent = answer.process;
   $("readings").replaceChildren(...answer.readings.map((r) => {
     const button = document.createElement("button");

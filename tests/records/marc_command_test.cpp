@@ -136,3 +136,62 @@ TEST_F(marc_command, a_batch_reading_that_names_no_reading_says_so) {
 }
 
 }  // namespace
+
+namespace {
+
+class marc_input : public zzh::test::records_cli {};
+
+// 200 $f is a statement of responsibility: its first author is numbered, as zzh --statements does;
+// 701 $a is a name as it stands.
+TEST_F(marc_input, a_statement_in_200f_gives_its_first_author) {
+  const std::vector<zzh::test::fixture_record> records = {
+      {{"200", "1 ", {{"a", "书"}, {"f", "(明)张三著；李四评"}}}},
+      {{"200", "1 ", {{"a", "书"}, {"f", "著"}}}},
+      {{"701", " 0", {{"a", "欧阳修"}}}, {"200", "1 ", {{"a", "书"}, {"f", "张三"}}}},
+  };
+  m_dir.write("in.mrc", zzh::test::yaz_records(records, YAZ_MARC_ISO2709));
+  const auto result = run({"marc", path("in.mrc"), path("out.mrc")});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const auto numbers = jsonl_numbers({"张三", "欧阳修"});
+  ASSERT_EQ(numbers.size(), 2u);
+  EXPECT_EQ(numbers_in_905e(m_dir.read("out.mrc")), (std::vector<std::string>{numbers[0], "", numbers[1]}));
+  EXPECT_NE(result.err.find("record 2 at byte"), std::string::npos) << result.err;  // no name
+}
+
+// Without --encoding the file is checked whole before any record is numbered: GB18030 throughout is
+// read as such (and the records come out as --encoding gbk gives them); a file that is neither UTF-8
+// nor GB18030 is refused, exit 1, OUT untouched.
+TEST_F(marc_input, a_file_that_is_not_utf8_is_checked_before_any_record_is_numbered) {
+  const std::vector<zzh::test::fixture_record> records = {
+      {{"701", " 0", {{"a", "（清）张三"}}}},
+      {{"701", " 0", {{"a", "欧阳修"}}}},
+  };
+  const std::string gbk = zzh::test::yaz_records(records, YAZ_MARC_ISO2709, "gbk");
+  m_dir.write("gbk.mrc", gbk);
+  const auto told = run({"marc", "--encoding", "gbk", path("gbk.mrc"), path("told.mrc")});
+  ASSERT_EQ(told.status, 0) << told.err;
+  const auto found = run({"marc", path("gbk.mrc"), path("found.mrc")});
+  ASSERT_EQ(found.status, 0) << found.err;
+  EXPECT_NE(found.err.find("is not valid UTF-8 but reads as GB18030 throughout: read as GB18030, and "
+                           "written as GB18030"),
+            std::string::npos)
+      << found.err;
+  EXPECT_EQ(m_dir.read("found.mrc"), m_dir.read("told.mrc"));
+  EXPECT_NE(m_dir.read("found.mrc"), gbk);  // numbered
+
+  // 0x80 is no GB18030 byte, and 0xFF no UTF-8 one.
+  m_dir.write("neither.mrc", gbk + "\x80\xFF");
+  m_dir.write("out.mrc", "old");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"marc", path("neither.mrc"), path("out.mrc")},
+        std::vector<std::string>{"marc", "--check", path("neither.mrc")}}) {
+    const auto refused = run(args);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("nor GB18030; nothing was numbered"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("--encoding gbk"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.out, "");
+  }
+  EXPECT_EQ(m_dir.read("out.mrc"), "old");
+}
+
+}  // namespace

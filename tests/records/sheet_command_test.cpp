@@ -31,15 +31,51 @@ TEST_F(sheet_command, csv_in_utf8_or_gb18030_gets_the_batch_numbers) {
   std::string gb_bytes, error;
   ASSERT_TRUE(zzh::convert_encoding(in, "UTF-8", "GB18030", gb_bytes, error));
   m_dir.write("gb.csv", gb_bytes);
-  const auto refused = run({"sheet", path("gb.csv"), path("out-gb.csv")});
+  const auto refused = run({"sheet", "--encoding", "utf-8", path("gb.csv"), path("out-gb.csv")});
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("--encoding gb18030"), std::string::npos) << refused.err;
+  EXPECT_FALSE(std::filesystem::exists(m_dir / "out-gb.csv"));
   const auto gb =
       run({"sheet", "--encoding", "gb18030", "--reading", "曾=zeng", path("gb.csv"), path("out-gb.csv")});
   ASSERT_EQ(gb.status, 0) << gb.err;
   std::string back;
   ASSERT_TRUE(zzh::convert_encoding(m_dir.read("out-gb.csv"), "GB18030", "UTF-8", back, error));
   EXPECT_EQ("\xEF\xBB\xBF" + back, want);
+
+  // Without --encoding the whole file is checked first: GB18030 throughout is read (and written)
+  // as GB18030, and standard error says so; a file that is neither is refused, OUT untouched.
+  const auto detected = run({"sheet", "--reading", "曾=zeng", path("gb.csv"), path("out-detected.csv")});
+  ASSERT_EQ(detected.status, 0) << detected.err;
+  EXPECT_NE(detected.err.find("is not valid UTF-8 but reads as GB18030 throughout"), std::string::npos)
+      << detected.err;
+  EXPECT_EQ(m_dir.read("out-detected.csv"), m_dir.read("out-gb.csv"));
+  m_dir.write("neither.csv", gb_bytes + "\xFF\r\n");
+  const auto neither = run({"sheet", path("neither.csv"), path("out-gb.csv")});
+  EXPECT_EQ(neither.status, 1);
+  EXPECT_NE(neither.err.find("--encoding gb18030"), std::string::npos) << neither.err;
+  EXPECT_EQ(m_dir.read("out-gb.csv"), m_dir.read("out-detected.csv"));  // untouched
+}
+
+// A statement column: the first author's heading of each statement is numbered, as zzh --statements
+// numbers it; a row's name, when it has one, comes first.
+TEST_F(sheet_command, statement_column_numbers_the_first_author) {
+  const auto numbers = jsonl_numbers({"张三", "欧阳修"});
+  ASSERT_EQ(numbers.size(), 2u);
+  m_dir.write("in.csv", "责任说明,著者\n(明)张三著；李四评,\n张三主编,欧阳修\n著,\n");
+  const auto only = run({"sheet", "--statement-column", "责任说明", path("in.csv"), path("only.csv")});
+  ASSERT_EQ(only.status, 0) << only.err;
+  EXPECT_EQ(m_dir.read("only.csv"), "\xEF\xBB\xBF责任说明,著者,著者号\n(明)张三著；李四评,," + numbers[0] +
+                                        "\n张三主编,欧阳修," + numbers[0] + "\n著,\n");
+  EXPECT_NE(only.err.find("row 4: no name with a Chinese character; left unchanged"), std::string::npos)
+      << only.err;
+  const auto both =
+      run({"sheet", "--column", "著者", "--statement-column", "1", path("in.csv"), path("both.csv")});
+  ASSERT_EQ(both.status, 0) << both.err;
+  EXPECT_EQ(m_dir.read("both.csv"), "\xEF\xBB\xBF责任说明,著者,著者号\n(明)张三著；李四评,," + numbers[0] +
+                                        "\n张三主编,欧阳修," + numbers[1] + "\n著,\n");
+  const auto missing = run({"sheet", "--statement-column", "题名", path("in.csv"), path("x.csv")});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("no column is headed \"题名\""), std::string::npos) << missing.err;
 }
 
 TEST_F(sheet_command, xlsx_numbers_the_chosen_sheet_only) {

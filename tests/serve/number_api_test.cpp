@@ -40,11 +40,19 @@ TEST(number_api, an_answer_is_the_json_library_document_byte_for_byte) {
     const auto document = nlohmann::ordered_json::parse(answer.substr(1));
     EXPECT_EQ(answer, "[" + document.dump()) << c.name;
     EXPECT_EQ(document["name"], c.name);
-    const auto keys = {"name", "number", "process", "readings"};
+    const auto keys = {"name", "number", "process", "readings", "reason"};
     ASSERT_EQ(document.size(), keys.size()) << c.name;
     auto key = keys.begin();
     for (const auto& [name, value] : document.items()) EXPECT_EQ(name, *key++) << c.name;
+    // Every empty number says why, and only an empty one.
+    EXPECT_EQ(document["reason"].get<std::string>().empty(), !document["number"].get<std::string>().empty())
+        << c.name;
   }
+  std::string answer;
+  zzh::serve::api_error error;
+  ASSERT_TRUE(zzh::serve::answer_name(session, {"abc", ""}, answer, error));
+  EXPECT_EQ(nlohmann::json::parse(answer)["reason"],
+            "“abc” has no Chinese character (U+4E00..U+9FA5) left after preparation");
 }
 
 }  // namespace
