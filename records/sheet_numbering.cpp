@@ -54,10 +54,11 @@ bool find_name_columns(const std::vector<sheet_cell>& header, const sheet_option
 
 std::optional<std::size_t> sheet_name_column(const std::vector<sheet_cell>& header, const sheet_options& options,
                                              std::string& error) {
-  std::optional<std::size_t> name, pinyin;
+  std::optional<std::size_t> name, statement, pinyin;
   sheet_options names_only = options;
   names_only.pinyin_column.clear();
-  if (!find_name_columns(header, names_only, name, pinyin, error)) return std::nullopt;
+  names_only.statement_column.clear();
+  if (!find_name_columns(header, names_only, name, statement, pinyin, error)) return std::nullopt;
   return name;
 }
 
