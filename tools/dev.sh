@@ -9,8 +9,9 @@
 #   tools/dev.sh package build the Debian package and the portable .tar.gz into build/
 #   tools/dev.sh web     build the browser page build-web/zzh.html (Emscripten)
 #   tools/dev.sh web-test  build the page and test it in headless Chromium
-#   tools/dev.sh windows   cross-build zzh.exe for 64-bit Windows into build-win/ (MinGW-w64) and pack it
-#   tools/dev.sh windows-test  build for Windows and test it under Wine
+#   tools/dev.sh windows   cross-build zzh.exe and zzh-gui.exe for 64-bit Windows into build-win/
+#                          (MinGW-w64) and pack them
+#   tools/dev.sh windows-test  build for Windows and test it under Wine (the window under Xvfb)
 # Missing Debian packages are installed first (as root, or through sudo).
 set -euo pipefail
 
@@ -75,7 +76,7 @@ build_web() {
   cmake --build "$top/build-web" -j"$(nproc)"
 }
 
-# Windows: the core and zzh.exe cross-built with MinGW-w64 into build-win/ (cmake/mingw-w64-x86_64.cmake),
+# Windows: the core, zzh.exe and zzh-gui.exe cross-built with MinGW-w64 into build-win/ (cmake/mingw-w64-x86_64.cmake),
 # with the shipped container packed by the native zzh-pack (build/) and the native zzh built beside it
 # for the comparison; then the results packed. Wine runs in a prefix of its own in build-win/wine.
 win_build="$top/build-win"
@@ -98,6 +99,13 @@ start_wine() {
   # Wine's own services (started with the prefix) on no pipe of ours: a test's output pipe that they
   # inherited would stay open, and ctest would wait for it.
   wineboot --init </dev/null >/dev/null 2>&1
+  # Chinese text in the window's font (Tahoma) and the boxes' through Windows' font linking, to
+  # Debian's Noto Sans CJK (fonts-noto-cjk), which Wine finds through fontconfig.
+  local font
+  for font in Tahoma "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif"; do
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v "$font" \
+      /t REG_MULTI_SZ /d 'NotoSansCJK-Regular.ttc,Noto Sans CJK SC' /f </dev/null >/dev/null 2>&1
+  done
 }
 
 case "${1:-}" in
@@ -147,6 +155,8 @@ case "${1:-}" in
     start_wine
     (cd "$win_build" && ctest --output-on-failure -j"$(nproc)")
     "$top/tests/windows/compare_cli.sh" "$build/bin/zzh" "$win_build/bin/zzh.exe"
+    # The window under Wine and Xvfb, driven by its UI test, and a picture of it.
+    "$top/tests/windows/gui_test.sh" "$win_build/bin" "$build/bin/zzh" "$win_build/zzh-gui-windows.png"
     ;;
   *)
     echo "usage: tools/dev.sh start|test|build|package|web|web-test|windows|windows-test" >&2
