@@ -71,7 +71,8 @@ std::optional<refusal> refusal_for(const boost::system::error_code& error, bool 
                        : refusal{431, "the request's header fields are too large"};
   if (error == http::error::bad_content_length) return refusal{400, "a request may have one Content-Length, a number"};
   if (error == http::error::bad_transfer_encoding)
-    return refusal{501, "the only Transfer-Encoding understood is chunked"};
+    return refusal{400, "a request may have a Content-Length or a Transfer-Encoding, not both"};
+  if (error == http::error::bad_version) return refusal{505, "the HTTP version is not supported: use HTTP/1.1"};
   return refusal{400, "bad request"};
 }
 

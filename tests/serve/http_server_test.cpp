@@ -16,6 +16,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <fstream>
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -409,6 +411,157 @@ TEST_F(http_server_test, serves_the_built_page_from_memory) {
     EXPECT_EQ(res->get_header_value("Content-Type"), "text/html; charset=utf-8");
   }
   EXPECT_EQ(http.Get("/chinaword.txt")->status, 404);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string request_with(const std::string& fields, const std::string& body = "") {
+  return "POST /api/v1/numbers HTTP/1.1\r\nHost: zzh\r\nContent-Type: application/json\r\n" + fields + "\r\n" + body;
+}
+
+std::string chunked(const std::string& body, std::size_t chunk) {
+  std::string text;
+  for (std::size_t at = 0; at < body.size(); at += chunk) {
+    const std::string part = body.substr(at, chunk);
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", part.size());
+    text += size + part + "\r\n";
+  }
+  return text + "0\r\n\r\n";
+}
+
+// Requests that a lax parser reads in another way than a proxy would, or that grow without bound:
+// each is refused with its status, and the connection closed (nothing after the refusal) unless the
+// request was read whole.
+TEST_F(http_server_test, hostile_requests_are_refused_and_the_connection_closed) {
+  zzh::serve::serve_options options;
+  options.max_body = 4096;
+  options.memory_budget = 1u << 20;
+  start(options);
+  std::string many_fields;
+  for (int i = 0; i < 100; ++i) many_fields += "X-Field-" + std::to_string(i) + ": " + std::string(500, 'a') + "\r\n";
+  const std::string names = R"(["张三","欧阳修"])";
+  const std::string long_names = "[\"" + std::string(3000, 'a') + "\",\"" + std::string(3000, 'b') + "\"]";
+  std::string long_name;
+  for (int i = 0; i < 400; ++i) long_name += "张";
+  const struct {
+    const char* what;
+    std::string request;
+    int status;
+  } cases[] = {
+      {"header fields over the limit together", "GET /api/v1/health HTTP/1.1\r\nHost: zzh\r\n" + many_fields + "\r\n", 431},
+      {"one header line over the limit", "GET /api/v1/health HTTP/1.1\r\nX-Long: " + std::string(20000, 'a') + "\r\n\r\n", 431},
+      {"two Content-Length fields", request_with("Content-Length: 2\r\nContent-Length: 26\r\n", names), 400},
+      {"a Content-Length that is not a number", request_with("Content-Length: 2x\r\n", names), 400},
+      {"a length beside chunked", request_with("Content-Length: 26\r\nTransfer-Encoding: chunked\r\n", chunked(names, 8)), 400},
+      {"a transfer coding other than chunked", request_with("Transfer-Encoding: gzip\r\n", names), 501},
+      {"chunked after another coding", request_with("Transfer-Encoding: gzip, chunked\r\n", chunked(names, 8)), 501},
+      {"a chunked body over the limit in small chunks", request_with("Transfer-Encoding: chunked\r\n", chunked(long_names, 100)), 413},
+      {"a Content-Length over the limit", request_with("Content-Length: 1000000\r\n", long_names), 413},
+      {"HTTP/2.0 in the request line", "GET /api/v1/health HTTP/2.0\r\nHost: zzh\r\n\r\n", 505},
+  };
+  for (const auto& c : cases) {
+    // A second request behind the first: it must not be answered once the first is refused.
+    const std::string received = zzh::test::exchange(m_port, {c.request + "GET /api/v1/health HTTP/1.1\r\nHost: zzh\r\n\r\n"});
+    EXPECT_EQ(zzh::test::statuses(received), std::vector<int>{c.status}) << c.what << ":\n" << received.substr(0, 300);
+    EXPECT_NE(received.find("{\"error\":"), std::string::npos) << c.what;
+  }
+  // A name whose answer the memory left cannot hold now is asked to come again; read whole, its
+  // connection goes on.
+  const std::string busy = zzh::test::exchange(
+      m_port, {"GET /api/v1/number?name=" + httplib::detail::encode_query_param(long_name) +
+               " HTTP/1.1\r\nHost: zzh\r\n\r\nGET /api/v1/health HTTP/1.1\r\nHost: zzh\r\nConnection: close\r\n\r\n"});
+  EXPECT_EQ(zzh::test::statuses(busy), (std::vector<int>{503, 200})) << busy;
+  EXPECT_NE(busy.find("Retry-After: 1"), std::string::npos) << busy;
+  // The service still answers afterwards.
+  EXPECT_EQ(json::parse(client().Get(query({"张三", ""}))->body)["number"], "Z730");
+}
+
+// A batch within the body limit whose answer would grow to gigabytes is refused before any name is
+// numbered.
+TEST_F(http_server_test, a_batch_whose_answer_would_be_too_large_is_refused) {
+  start();
+  std::string name;
+  for (int i = 0; i < 1000; ++i) name += "张";
+  const auto res = client().Post("/api/v1/numbers", json(std::vector<std::string>(100, name)).dump(), "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 413);
+  EXPECT_NE(res->body.find("the answer would be too large"), std::string::npos) << res->body;
+}
+
+TEST_F(http_server_test, pipelined_requests_are_answered_in_order) {
+  start();
+  const std::string received = zzh::test::exchange(
+      m_port, {"GET " + query({"张三", ""}) + " HTTP/1.1\r\nHost: zzh\r\n\r\n"
+               "POST /api/v1/numbers HTTP/1.1\r\nHost: zzh\r\nContent-Length: 13\r\n\r\n[\"欧阳修\"]"
+               "GET /api/v1/health HTTP/1.1\r\nHost: zzh\r\nConnection: close\r\n\r\n"});
+  EXPECT_EQ(zzh::test::statuses(received), (std::vector<int>{200, 200, 200})) << received;
+  const auto zhang = received.find("Z730");
+  const auto ouyang = received.find("O320");
+  const auto health = received.find("{\"status\":\"ok\"}");
+  EXPECT_TRUE(zhang < ouyang && ouyang < health && health != std::string::npos) << received;
+}
+
+// The deadline runs from a request's first byte: a client that sends a header line every 200 ms is
+// cut off with 408 after a second, not kept as long as it keeps sending.
+TEST_F(http_server_test, a_request_must_arrive_whole_within_the_timeout_from_its_first_byte) {
+  zzh::serve::serve_options options;
+  options.timeout_seconds = 1;
+  start(options);
+  std::vector<std::string> lines = {"GET /api/v1/health HTTP/1.1\r\n"};
+  for (int i = 0; i < 25; ++i) lines.push_back("X-Line-" + std::to_string(i) + ": a\r\n");
+  lines.push_back("\r\n");
+  const std::string received = zzh::test::exchange(m_port, lines, 200ms);
+  EXPECT_EQ(zzh::test::statuses(received), std::vector<int>{408}) << received;
+}
+
+// Idle connections wait in the reactor: they hold no thread of their own.
+TEST_F(http_server_test, idle_connections_hold_no_thread) {
+  start();
+  const auto threads = [] {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+    return -1;
+  };
+  std::vector<httplib::Client> idle;
+  for (int i = 0; i < 300; ++i) {
+    idle.push_back(client());
+    idle.back().set_keep_alive(true);
+    ASSERT_TRUE(idle.back().Get("/api/v1/health")) << i;
+  }
+  EXPECT_LT(threads(), 40);
+}
+
+TEST_F(http_server_test, reload_route_is_off_unless_allowed_and_refused_through_any_proxy) {
+  {
+    start();
+    m_folder.write_moved_table();
+    const auto res = client().Post("/api/v1/reload", "", "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 403);
+    EXPECT_NE(res->body.find("--allow-reload"), std::string::npos) << res->body;
+    EXPECT_EQ(json::parse(client().Get(query({"张三", ""}))->body)["number"], "Z730");
+    TearDown();
+    m_server.reset();
+  }
+  m_folder.write_original_table();
+  zzh::serve::serve_options options;
+  options.allow_reload = true;
+  start(options);
+  m_folder.write_moved_table();
+  for (const char* field : {"Forwarded", "X-Forwarded-For", "X-Forwarded-Host", "X-Real-IP", "Via",
+                            "X-Client-IP", "True-Client-IP", "Client-IP"}) {
+    const auto res = client().Post("/api/v1/reload", {{field, "192.0.2.7"}}, "", "application/json");
+    ASSERT_TRUE(res) << field;
+    EXPECT_EQ(res->status, 403) << field;
+    EXPECT_EQ(json::parse(client().Get(query({"张三", ""}))->body)["number"], "Z730") << field;
+  }
 }
 
 }  // namespace

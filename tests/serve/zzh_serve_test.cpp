@@ -150,6 +150,39 @@ TEST_F(zzh_serve, sighup_swaps_in_a_new_table_under_load_and_keeps_the_old_one_w
   EXPECT_EQ(wait_for_exit(), 0) << m_lines;
 }
 
+// The port is never shared: a second service on it says so and ends, rather than taking part of the
+// connections with another table.
+TEST_F(zzh_serve, a_second_service_on_a_port_in_use_is_refused) {
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+  const std::string data = m_folder.path().string();
+  const std::string listen = "127.0.0.1:" + std::to_string(m_port);
+  const char* args[] = {ZZH_BINARY, "--listen", listen.c_str(), "--data", data.c_str(), nullptr};
+  pid_t second = -1;
+  ASSERT_EQ(posix_spawn(&second, ZZH_BINARY, &actions, nullptr, const_cast<char**>(args), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_fds[1]);
+  int status = -1;
+  for (int i = 0; i < 1000 && waitpid(second, &status, WNOHANG) == 0; ++i) std::this_thread::sleep_for(10ms);
+  if (!WIFEXITED(status)) {
+    kill(second, SIGKILL);
+    waitpid(second, &status, 0);
+    ADD_FAILURE() << "the second service kept running";
+  }
+  std::string err;
+  char buffer[4096];
+  for (ssize_t got; (got = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) err.append(buffer, static_cast<std::size_t>(got));
+  close(pipe_fds[0]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << err;
+  EXPECT_NE(err.find("cannot listen on " + listen + ": the address is already in use"), std::string::npos) << err;
+  auto http = client();
+  EXPECT_EQ(number_of(http, "张三"), "Z730");
+}
+
 TEST_F(zzh_serve, sigterm_finishes_the_request_in_flight_and_exits_0) {
   // A batch whose body is still on its way when the service is told to stop.
   std::string name;
