@@ -4,7 +4,8 @@
 // Fuzzes the service's batch requests: the input is a POST /api/v1/numbers body, read as the service
 // reads it and each name answered over the shipped tables (packed and loaded from memory once). A
 // refused body has a 400 or 413 status and a message; an answer is one JSON object, the very bytes
-// the JSON library writes for it, naming the name that was asked.
+// the JSON library writes for it, naming the name that was asked, and no longer than answer_bound
+// reckoned from the name before numbering.
 
 #include <cstdint>
 #include <cstdio>
@@ -71,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     const std::string_view object = std::string_view(answer).substr(1);
+    check(object.size() <= zzh::serve::answer_bound(item.name), "the answer is within the bound reckoned before");
     check(nlohmann::json::accept(object), "the answer is JSON");
     const auto document = nlohmann::ordered_json::parse(object);
     check(document.dump() == object, "the answer is the JSON library's bytes");

@@ -171,9 +171,10 @@ std::size_t answer_bound(std::string_view name) {
     if ((byte & 0xC0) != 0x80) ++units;
     if (byte >= 0xF0) ++units;
   }
-  // About 6 bytes for each code unit squared (measured on names of 1,000 characters of each kind), a
-  // name written back with escapes of up to 6 bytes each, and the keys and the readings.
-  return 8 * units * units + 6 * name.size() + 1024;
+  // About 6 bytes for each code unit squared (measured on names of 1,000 characters of each kind),
+  // the lines that a search of a few parts writes (up to 4,700 bytes for a name of two characters),
+  // a name written back with escapes of up to 6 bytes each, and the keys and the readings.
+  return 8 * units * units + 512 * units + 6 * name.size() + 8192;
 }
 
 bool answer_name(session& session, const name_request& request, std::string& json, api_error& error) {
