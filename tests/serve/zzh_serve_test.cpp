@@ -186,7 +186,7 @@ TEST_F(zzh_serve, a_second_service_on_a_port_in_use_is_refused) {
 TEST_F(zzh_serve, sigterm_finishes_the_request_in_flight_and_exits_0) {
   // A batch whose body is still on its way when the service is told to stop.
   std::string name;
-  for (int i = 0; i < 100; ++i) name += "张";
+  for (int i = 0; i < 60; ++i) name += "张";
   const std::string names = json(200, name).dump();
   const std::string header = "POST /api/v1/numbers HTTP/1.1\r\nHost: zzh\r\nContent-Type: application/json\r\n"
                              "Content-Length: " + std::to_string(names.size()) + "\r\n\r\n";
