@@ -8,7 +8,7 @@
 #   tools/dev.sh build   only build
 #   tools/dev.sh package build the Debian package and the portable .tar.gz into build/
 #   tools/dev.sh web     build the browser page build-web/zzh.html (Emscripten)
-#   tools/dev.sh web-test  build the page and test it in headless Chromium
+#   tools/dev.sh web-test  build the page and test it in headless Chromium and Firefox
 #   tools/dev.sh windows   cross-build zzh.exe and zzh-gui.exe for 64-bit Windows into build-win/
 #                          (MinGW-w64) and pack them
 #   tools/dev.sh windows-test  build for Windows and test it under Wine (the window under Xvfb)
@@ -31,7 +31,7 @@ packages=(
 )
 # Only the browser page needs these; `web` and `web-test` install them (npm only when no npm is on
 # the PATH: a Node.js from elsewhere brings its own).
-web_packages=(emscripten chromium)
+web_packages=(emscripten chromium firefox-esr)
 # The Windows build and its tests under Wine; `windows` and `windows-test` install them.
 windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 zip)
 
@@ -145,7 +145,10 @@ case "${1:-}" in
   web-test)
     build_web zzh_cli zzh_refdata
     (cd "$top/web" && npm ci --no-audit --no-fund --loglevel=error)
-    node "$top/tests/web/page_test.js" --page "$top/build-web/zzh.html" --zzh "$build/bin/zzh"
+    for browser in chromium firefox; do
+      echo "The page's tests in $browser"
+      node "$top/tests/web/page_test.js" --page "$top/build-web/zzh.html" --zzh "$build/bin/zzh" --browser "$browser"
+    done
     ;;
   windows)
     build_windows

@@ -1,13 +1,14 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-// The page zzh.html in a real headless Chromium, opened from file:// with the network unreachable,
+// The page zzh.html in a real headless Chromium (or Firefox, with --browser firefox), opened from file:// with the network unreachable,
 // checked against the native zzh: numbers and process texts of one request, the chooser by keyboard
 // and by double-click, the copy button, the batch and its CSV bytes, a library's own table (and
 // damaged ones refused with zzh's messages), the guide, keyboard use and narrow screens. Every page
 // must stay free of console errors and of requests that leave the machine.
 //
-//   node tests/web/page_test.js --page build-web/zzh.html --zzh build/bin/zzh [--chromium PATH]
+//   node tests/web/page_test.js --page build-web/zzh.html --zzh build/bin/zzh
+//     [--browser chromium|firefox] [--chromium PATH] [--firefox PATH]
 'use strict';
 
 const { describe, test, before, after } = require('node:test');
@@ -20,12 +21,16 @@ const { parseArgs } = require('util');
 const browserKit = require('../../web/browser.js');
 
 const { values: opts } = parseArgs({
-  options: { page: { type: 'string' }, zzh: { type: 'string' }, chromium: { type: 'string' } },
+  options: {
+    page: { type: 'string' }, zzh: { type: 'string' }, browser: { type: 'string', default: 'chromium' },
+    chromium: { type: 'string' }, firefox: { type: 'string' },
+  },
 });
-if (!opts.page || !opts.zzh) {
-  console.error('usage: node tests/web/page_test.js --page zzh.html --zzh zzh [--chromium PATH]');
+if (!opts.page || !opts.zzh || !['chromium', 'firefox'].includes(opts.browser)) {
+  console.error('usage: node tests/web/page_test.js --page zzh.html --zzh zzh [--browser chromium|firefox] [--chromium PATH] [--firefox PATH]');
   process.exit(2);
 }
+const launchBrowser = (env) => browserKit.launch(opts[opts.browser], { kind: opts.browser, env });
 const fixtures = path.join(__dirname, 'fixtures');
 opts.zzh = path.resolve(opts.zzh);
 const dataDir = path.dirname(opts.zzh); // wincon.dll and chinaword.txt beside zzh
@@ -76,7 +81,7 @@ let browser;
 const problems = [];
 
 before(async () => {
-  browser = await browserKit.launch(opts.chromium);
+  browser = await launchBrowser();
 });
 after(async () => {
   if (browser) await browserKit.close(browser);
@@ -203,12 +208,18 @@ describe('the copy button', () => {
     return page.evaluate(() => navigator.clipboard.readText());
   }
 
-  test('puts the number, or the edited number field, on the clipboard', async () => {
-    const { context, page } = await freshPage();
-    const cdp = await page.target().createCDPSession();
+  // Lets the pages of context read the clipboard (Firefox lets them by a preference of its profile).
+  async function allowClipboard(context) {
+    if (browser.kind !== 'chromium') return;
+    const cdp = await browser.target().createCDPSession();
     await cdp.send('Browser.grantPermissions', {
       browserContextId: context.id, permissions: ['clipboardReadWrite', 'clipboardSanitizedWrite'],
     });
+  }
+
+  test('puts the number, or the edited number field, on the clipboard', async () => {
+    const { context, page } = await freshPage();
+    await allowClipboard(context);
     await requestByKeyboard(page, '张三');
     await waitForResult(page);
     await page.click('#copy_button');
@@ -221,10 +232,7 @@ describe('the copy button', () => {
 
   test('copies without the Clipboard API (a page served over plain http has none)', async () => {
     const context = await browser.createBrowserContext();
-    const cdp = await browser.target().createCDPSession();
-    await cdp.send('Browser.grantPermissions', {
-      browserContextId: context.id, permissions: ['clipboardReadWrite', 'clipboardSanitizedWrite'],
-    });
+    await allowClipboard(context);
     const page = await context.newPage();
     await page.evaluateOnNewDocument(() => {
       window.zzhClipboard = navigator.clipboard;
@@ -253,12 +261,18 @@ function csvOf(rows) {
   return Buffer.from('\uFEFF' + lines.join('\r\n') + '\r\n', 'utf8');
 }
 
+// The bytes of the CSV download: Chromium saves it into dir, Firefox into its profile's downloads.
 async function downloadBatch(page, context, dir) {
-  const cdp = await browser.target().createCDPSession();
-  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir, browserContextId: context.id });
+  if (browser.kind === 'chromium') {
+    const cdp = await browser.target().createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir, browserContextId: context.id });
+  } else {
+    dir = browser.downloads;
+  }
   await page.click('#batch_download');
   const file = path.join(dir, '著者号.csv');
-  for (let i = 0; i < 100 && !fs.existsSync(file); i++) await new Promise((r) => setTimeout(r, 100));
+  const complete = () => fs.existsSync(file) && !fs.readdirSync(dir).some((f) => f.endsWith('.part'));
+  for (let i = 0; i < 100 && !complete(); i++) await new Promise((r) => setTimeout(r, 100));
   const bytes = fs.readFileSync(file);
   fs.rmSync(file);
   return bytes;
@@ -664,7 +678,7 @@ describe('the page', () => {
     assert.match(injected, /^script-src/);
     assert.equal(await page.evaluate(() => window.injected), undefined);
     assert.equal(refusals.length, 1);
-    assert.match(refusals[0], /Content Security Policy/);
+    assert.match(refusals[0], /Content[ -]Security[ -]Policy/);
     const opened = context.waitForTarget((t) => t.type() === 'page' && t.url().startsWith('blob:'));
     await page.click('#guide_link');
     const guide = await (await opened).page();
@@ -681,7 +695,7 @@ describe('the page', () => {
     const fontDir = fs.mkdtempSync(path.join(work, 'fonts-'));
     fs.writeFileSync(path.join(fontDir, 'fonts.conf'), '<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "fonts.dtd">\n' +
       `<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir><cachedir>${fontDir}/cache</cachedir></fontconfig>\n`);
-    const latin = await browserKit.launch(opts.chromium, { env: { ...process.env, FONTCONFIG_FILE: path.join(fontDir, 'fonts.conf') } });
+    const latin = await launchBrowser({ ...process.env, FONTCONFIG_FILE: path.join(fontDir, 'fonts.conf') });
     try {
       const page2 = await browserKit.openPage(await latin.createBrowserContext(), opts.page, problems);
       assert.equal(await page2.$eval('#font_notice', (e) => e.hidden), false);

@@ -692,26 +692,27 @@
     });
   }
 
-  // Without a font that has Chinese characters every name would show as boxes: a character drawn
-  // in the page's fonts is compared with one that no font has (the browser's box for a missing
-  // glyph); when they are drawn alike, the page says so.
+  // Without a font that has Chinese characters every name would show as boxes. A Chinese
+  // character is as wide as the font is high in every Chinese font; a missing one is drawn as the
+  // browser's box for a missing glyph (Firefox's shows the code point, narrower), alike for every
+  // character that no font has. Either sign puts up the notice.
   function checkCjkFont() {
+    const size = 32;
     const canvas = document.createElement('canvas');
-    canvas.width = 48;
-    canvas.height = 48;
+    canvas.width = canvas.height = size + 16;
     const g = canvas.getContext('2d', { willReadFrequently: true });
-    const family = getComputedStyle(document.body).fontFamily;
+    g.font = `${size}px ${getComputedStyle(document.body).fontFamily}`;
+    g.textBaseline = 'top';
     const draw = (ch) => {
-      g.clearRect(0, 0, 48, 48);
-      g.font = `32px ${family}`;
-      g.textBaseline = 'top';
+      g.clearRect(0, 0, canvas.width, canvas.height);
       g.fillText(ch, 4, 4);
-      return g.getImageData(0, 0, 48, 48).data;
+      return g.getImageData(0, 0, canvas.width, canvas.height).data;
     };
     const missing = draw('\u{10FFFD}');
-    const drawn = ['著', '号'].map(draw);
-    const same = (a, b) => a.every((v, i) => v === b[i]);
-    $('font_notice').hidden = !drawn.every((d) => same(d, missing));
+    const drawn = draw('著');
+    const asMissing = drawn.every((v, i) => v === missing[i]);
+    const narrow = Math.abs(g.measureText('著').width - size) > size / 20;
+    $('font_notice').hidden = !(asMissing || narrow);
   }
 
   async function start() {
