@@ -10,6 +10,7 @@
 #include "data/data_location.h"
 #include "data/decode_container.h"
 #include "data/file_io.h"
+#include "data/table_manifest.h"
 #include "engine/number_author_name.h"
 #include "engine/shipped_table.h"
 #include "engine/statement_heading.h"
@@ -101,6 +102,10 @@ struct table_loader {
   static std::optional<std::u16string> decoded(std::optional<std::string_view> container,
                                                const startup_sink& sink) {
     auto plain = container ? open_container(*container) : std::nullopt;
+    // A table's every row ends with a line end: text that stops inside a row is a container cut
+    // short (an even byte count and the marker still there), whose last row and all after it
+    // are lost.
+    if (plain && !plain->empty() && plain->back() != u'\n') plain.reset();
     if (!plain) {
       say(sink, startup_message::kind::warning, decode_warning_title, decode_damaged_text);
       say(sink, startup_message::kind::warning, texts::warning_title, texts::numbers_may_be_wrong);
@@ -138,8 +143,37 @@ struct table_loader {
     tables->m_source.dictionary = origin_of(files.dictionary);
     // Each file is read whole and decoded in memory, the dictionary after the decoding as the window
     // does it: nothing is written anywhere.
-    auto plain = decoded(view_of(read_file_bytes(files.container)), sink);
-    return loaded(std::move(tables), std::move(plain), view_of(read_file_bytes(files.dictionary)), sink);
+    const auto container = read_file_bytes(files.container);
+    auto plain = decoded(view_of(container), sink);
+    load_result result =
+        loaded(std::move(tables), std::move(plain), view_of(read_file_bytes(files.dictionary)), sink);
+    if (container && result.tables) check_manifest(files.container, *container, result, sink);
+    return result;
+  }
+
+  // An installed table is loaded as it was installed: its manifest, when it has one, gives its
+  // size, digest and rows. A table that differs is used with a warning at start; a reload refuses it
+  // (load_result::usable_on_reload).
+  static void check_manifest(const std::filesystem::path& container_file, std::string_view container,
+                             load_result& result, const startup_sink& sink) {
+    const auto manifest_file = manifest_path(container_file);
+    std::error_code ec;
+    if (!std::filesystem::exists(manifest_file, ec)) return;
+    const auto text = read_file_bytes(manifest_file);
+    const auto manifest = text ? parse_manifest(*text) : std::nullopt;
+    std::string problem;
+    if (!manifest) {
+      problem = "cannot be read as a manifest";
+    } else {
+      const table_manifest found{container.size(), sha256_hex(container), result.tables->author_rows()};
+      const std::string differences = manifest_differences(*manifest, found);
+      if (!differences.empty())
+        problem = "disagrees with " + utf8_of_path(container_file.filename()) + " (" + differences + ")";
+    }
+    if (problem.empty()) return;
+    result.manifest_problem = utf8_to_u16(utf8_of_path(manifest_file) + " " + problem +
+                                          ": the table was changed since it was installed (zzh table install)");
+    say(sink, startup_message::kind::warning, texts::warning_title, result.manifest_problem);
   }
 
   static load_result from_bytes(std::string_view container, std::string_view dictionary,

@@ -162,15 +162,24 @@ struct load_result {
   bool container_missing = false;
   bool decode_failed = false;  // the decoder failed; the author number table is what it left
   bool empty_table = false;    // a table has no rows
+  /// The container's manifest (table install writes one beside it) disagrees with what was loaded,
+  /// or cannot be read: the message said so, with this text. Empty when it agrees or there is none.
+  std::u16string manifest_problem;
   /// The tables can number names: the container was there and both tables have rows.
   bool usable() const { return tables && !container_missing && !empty_table; }
+  /// The same for tables that are to replace others in use (a service's reload): also the
+  /// manifest agrees, so that a table changed since it was installed never replaces a good one.
+  bool usable_on_reload() const { return usable() && manifest_problem.empty(); }
 };
 
 /// Start-up from files, in the window's order: the container must exist (else missing_container and
 /// nothing else runs); it is read and decoded in memory, with the decoder's warnings and, on failure
 /// (also when it cannot be read), texts::numbers_may_be_wrong; the dictionary and the decoded table
 /// are loaded (a missing or faulty file leaves its table empty); empty_table once when a table has
-/// no rows. Messages reach sink in that order (nullptr: none). No file is written anywhere.
+/// no rows; then, when the container has a manifest beside it (data/table_manifest.h) that disagrees
+/// with it, a warning (manifest_problem). A decoded table whose text stops inside a row (a container
+/// cut short) counts as a decoding failure. Messages reach sink in that order (nullptr: none). No
+/// file is written anywhere.
 load_result load_tables(const data_files& files, const startup_sink& sink);
 
 /// The same start-up from bytes in memory (the container's bytes and the dictionary's UTF-8 bytes),

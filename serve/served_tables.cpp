@@ -46,7 +46,9 @@ reload_outcome served_tables::reload() {
     outcome.messages += line + "\n";
   };
   load_result loaded = load_tables(m_files, sink);
-  if (!loaded.usable()) return outcome;
+  // The first load takes what start-up would (a manifest that disagrees only warns); a reload never
+  // replaces the tables in use by such a table.
+  if (current() ? !loaded.usable_on_reload() : !loaded.usable()) return outcome;
   {
     const std::lock_guard lock(m_current_mutex);
     m_current = std::move(loaded.tables);

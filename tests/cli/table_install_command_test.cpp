@@ -75,7 +75,7 @@ TEST_F(table_install, own_table_changes_the_number_until_uninstalled) {
 
   const auto install = run({"table", "install", lsource.string()});
   ASSERT_EQ(install.status, 0) << install.err;
-  EXPECT_EQ(user_files(), std::set<std::string>{"wincon.dll"});
+  EXPECT_EQ(user_files(), (std::set<std::string>{"wincon.dll", "wincon.dll.manifest"}));
   EXPECT_EQ(number_of("张三"), "张三\tZ100\n");
 
   const auto uninstall = run({"table", "uninstall"});
@@ -115,10 +115,42 @@ TEST_F(table_install, a_bad_file_changes_nothing) {
     const auto result = run({"table", "install", path.string()});
     EXPECT_EQ(result.status, 1) << c.name;
     EXPECT_NE(result.err.find(c.err), std::string::npos) << c.name << "\n" << result.err;
-    EXPECT_EQ(user_files(), std::set<std::string>{"wincon.dll"}) << c.name;
+    EXPECT_EQ(user_files(), (std::set<std::string>{"wincon.dll", "wincon.dll.manifest"})) << c.name;
     EXPECT_EQ(m_dir.read("home/.local/share/zzh/wincon.dll"), installed) << c.name;
   }
   EXPECT_EQ(number_of("张三"), "张三\tZ100\n");
+}
+
+// The installed table's manifest tells a table changed since: its use warns.
+TEST_F(table_install, a_table_changed_since_it_was_installed_warns) {
+  ASSERT_EQ(run({"table", "install", m_dir.write("own.tsv", own_table).string()}).status, 0);
+  const std::string manifest = m_dir.read("home/.local/share/zzh/wincon.dll.manifest");
+  EXPECT_NE(manifest.find("size " + std::to_string(m_dir.read("home/.local/share/zzh/wincon.dll").size())),
+            std::string::npos)
+      << manifest;
+  EXPECT_NE(manifest.find("rows 1\n"), std::string::npos) << manifest;
+  EXPECT_EQ(run({"张三"}).err, "");
+  m_dir.write("home/.local/share/zzh/wincon.dll", m_dir.read("system/zzh/wincon.dll"));
+  const auto changed = run({"张三"});
+  EXPECT_EQ(changed.status, 0);
+  EXPECT_NE(changed.err.find("wincon.dll.manifest disagrees with wincon.dll (size, SHA-256, rows)"), std::string::npos)
+      << changed.err;
+}
+
+// A table installed as a link (by hand, or by another tool) is uninstalled too: the link goes, the
+// file it points to stays.
+TEST_F(table_install, uninstall_removes_a_linked_table) {
+  const auto lsource = m_dir.write("own.tsv", own_table);
+  ASSERT_EQ(run({"table", "build", lsource.string(), (m_dir / "own.dll").string()}).status, 0);
+  std::filesystem::create_directories(user_folder());
+  std::filesystem::create_symlink(m_dir / "own.dll", user_folder() / "wincon.dll");
+  EXPECT_EQ(number_of("张三"), "张三\tZ100\n");
+  const auto uninstall = run({"table", "uninstall"});
+  EXPECT_EQ(uninstall.status, 0) << uninstall.err;
+  EXPECT_NE(uninstall.out.find("removed"), std::string::npos) << uninstall.out;
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(user_folder() / "wincon.dll")));
+  EXPECT_TRUE(std::filesystem::is_regular_file(m_dir / "own.dll"));
+  EXPECT_EQ(number_of("张三"), "张三\tZ730\n");
 }
 
 TEST_F(table_install, a_bad_file_creates_no_user_folder) {

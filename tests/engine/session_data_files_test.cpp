@@ -4,9 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
+#include "data/decode_container.h"
+#include "data/file_io.h"
+#include "data/table_manifest.h"
 #include "engine/session.h"
 #include "tests/support/temp_dir.h"
+#include "util/sha256.h"
+#include "util/text_utils.h"
 
 namespace {
 
@@ -34,6 +40,74 @@ TEST(data_files, a_file_no_folder_holds_is_reported_missing_in_the_first) {
   });
   EXPECT_TRUE(result.container_missing);
   EXPECT_TRUE(missing_box);
+}
+
+// A folder with the shipped tables, the container replaced by `container` when given.
+struct shipped_folder {
+  zzh::test::temp_dir dir;
+  std::string container = zzh::read_file_bytes(ZZH_TEST_SHIPPED_DATA "/wincon.dll").value_or("");
+  explicit shipped_folder(const std::string* other = nullptr) {
+    dir.write("wincon.dll", other ? *other : container);
+    dir.write("chinaword.txt", zzh::read_file_bytes(ZZH_TEST_SHIPPED_DATA "/chinaword.txt").value_or(""));
+  }
+  zzh::load_result load(std::u16string& warnings) const {
+    return zzh::load_tables(zzh::data_files::in(dir.path()), [&warnings](const zzh::startup_message& m) {
+      if (m.what == zzh::startup_message::kind::warning) warnings += m.text + u"\n";
+    });
+  }
+};
+
+// A container cut at an even byte count keeps its marker and decodes, but its table stops inside a
+// row: it is refused as a damaged one, not used with its last rows lost.
+TEST(data_files, a_container_cut_short_is_refused) {
+  const shipped_folder shipped;
+  ASSERT_GT(shipped.container.size(), 100000u);
+  std::size_t cut = shipped.container.size() / 2 & ~std::size_t{1};
+  while (zzh::open_container(shipped.container.substr(0, cut)).value_or(u"\n").back() == u'\n') cut -= 2;
+  const std::string short_container = shipped.container.substr(0, cut);
+  const shipped_folder folder(&short_container);
+  std::u16string warnings;
+  const auto result = folder.load(warnings);
+  EXPECT_FALSE(result.usable());
+  EXPECT_TRUE(result.decode_failed);
+  EXPECT_NE(warnings.find(zzh::decode_damaged_text), std::u16string::npos) << zzh::u16_to_utf8(warnings);
+  EXPECT_FALSE(zzh::load_tables_from_bytes(short_container, "x\tx\n", nullptr).usable());
+}
+
+// A manifest beside the container that agrees says nothing; one that disagrees, or cannot be read,
+// warns and keeps the tables from replacing others.
+TEST(data_files, a_manifest_that_disagrees_warns_and_refuses_a_reload) {
+  const shipped_folder folder;
+  std::u16string warnings;
+  const long rows = folder.load(warnings).tables->author_rows();
+  const zzh::table_manifest agreeing{folder.container.size(), zzh::sha256_hex(folder.container), rows};
+  zzh::table_manifest other_digest = agreeing;
+  other_digest.sha256 = std::string(64, '0');
+  zzh::table_manifest other_rows = agreeing;
+  other_rows.rows += 1;
+  const struct {
+    std::string manifest;
+    const char* warning;  // "": none
+  } cases[] = {
+      {zzh::manifest_text(agreeing), ""},
+      {zzh::manifest_text(other_digest), "wincon.dll.manifest disagrees with wincon.dll (SHA-256)"},
+      {zzh::manifest_text(other_rows), "wincon.dll.manifest disagrees with wincon.dll (rows)"},
+      {"size 12\n", "wincon.dll.manifest cannot be read as a manifest"},
+  };
+  for (const auto& c : cases) {
+    folder.dir.write("wincon.dll.manifest", c.manifest);
+    warnings.clear();
+    const auto result = folder.load(warnings);
+    const std::string said = zzh::u16_to_utf8(warnings);
+    EXPECT_TRUE(result.usable()) << c.manifest;
+    if (*c.warning == '\0') {
+      EXPECT_TRUE(result.usable_on_reload()) << said;
+      EXPECT_EQ(said, "");
+    } else {
+      EXPECT_FALSE(result.usable_on_reload()) << c.manifest;
+      EXPECT_NE(said.find(c.warning), std::string::npos) << said;
+    }
+  }
 }
 
 }  // namespace

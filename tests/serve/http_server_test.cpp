@@ -22,7 +22,9 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "data/table_manifest.h"
 #include "tests/serve/serve_fixture.h"
+#include "util/sha256.h"
 
 namespace {
 
@@ -293,6 +295,33 @@ TEST_F(http_server_test, a_table_that_does_not_load_leaves_the_old_one_serving) 
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 500);
   EXPECT_NE(res->body.find("the old ones still serve"), std::string::npos) << res->body;
+}
+
+// A reload never swaps in a table that was changed since it was installed (its manifest disagrees)
+// or a container cut short; the old table keeps serving until a sound one comes.
+TEST_F(http_server_test, a_table_its_manifest_disagrees_with_or_cut_short_is_not_swapped_in) {
+  start();
+  const auto before = client().Get(query({"张三", ""}))->body;
+  const std::string container = zzh::read_file_bytes(m_folder.path() / "wincon.dll").value_or("");
+  const zzh::table_manifest installed{container.size(), zzh::sha256_hex(container), m_tables->current()->author_rows()};
+  ASSERT_TRUE(zzh::write_file_bytes(m_folder.path() / "wincon.dll.manifest", zzh::manifest_text(installed)));
+  ASSERT_TRUE(m_server->reload().ok);
+  m_folder.write_moved_table();
+  auto outcome = m_server->reload();
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_NE(outcome.messages.find("wincon.dll.manifest disagrees with wincon.dll (SHA-256)"), std::string::npos)
+      << outcome.messages;
+  EXPECT_EQ(client().Get(query({"张三", ""}))->body, before);
+
+  std::filesystem::remove(m_folder.path() / "wincon.dll.manifest");
+  ASSERT_TRUE(zzh::write_file_bytes(m_folder.path() / "wincon.dll", container.substr(0, container.size() - 4)));
+  outcome = m_server->reload();
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(client().Get(query({"张三", ""}))->body, before);
+
+  m_folder.write_moved_table();
+  EXPECT_TRUE(m_server->reload().ok);
+  EXPECT_NE(client().Get(query({"张三", ""}))->body, before);
 }
 
 TEST_F(http_server_test, reload_route_only_from_this_machine_and_not_through_a_proxy) {

@@ -5,7 +5,8 @@
 // "zzh table build") and puts its container into the user's data folder, where both programs find it
 // before the shipped one, without root and across package upgrades. The container is written beside
 // its final name and renamed over it, so that a program starting meanwhile reads the old table or the
-// new one, never half of one; a bad FILE changes nothing.
+// new one, never half of one; a bad FILE changes nothing. Beside it goes its manifest (size, SHA-256,
+// rows), which every later load checks.
 
 #include <filesystem>
 #include <memory>
@@ -15,10 +16,13 @@
 #include "data/data_location.h"
 #include "data/decode_container.h"
 #include "data/file_io.h"
+#include "data/table_manifest.h"
 #include "engine/check_author_table.h"
 #include "engine/pack_author_table.h"
+#include "engine/session.h"
 #include "tools/cli/command_line.h"
 #include "tools/cli/commands.h"
+#include "util/sha256.h"
 #include "util/text_utils.h"
 
 namespace zzh::cli {
@@ -68,6 +72,15 @@ int run_install(const std::string& file, const context& ctx) {
   }
   const auto ltarget = lfolder / "wincon.dll";
   if (!replace_table(ltarget, container, ctx.err)) return 1;
+  // The manifest beside it lets every later load tell a table cut short, damaged or replaced.
+  const auto loaded = load_tables_from_bytes(container, "", nullptr);
+  const table_manifest manifest{container.size(), sha256_hex(container),
+                                loaded.tables ? loaded.tables->author_rows() : 0};
+  const auto lmanifest = manifest_path(ltarget);
+  if (!write_file_bytes(lmanifest, manifest_text(manifest))) {
+    ctx.err << "zzh: " << utf8_of_path(lmanifest) << ": cannot be written; the table is installed without it\n";
+    return 1;
+  }
   ctx.out << "zzh: installed " << file << " as " << utf8_of_path(ltarget) << "\n";
   // The program's own folder comes first in the lookup (a build tree, a portable folder).
   const auto lshadow = find_data_file({ctx.program_folder}, "wincon.dll");

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "data/data_location.h"
+#include "data/table_manifest.h"
 #include "tools/cli/command_line.h"
 #include "tools/cli/commands.h"
 #include "util/text_utils.h"
@@ -25,7 +26,10 @@ int run_uninstall(const context& ctx) {
   }
   const auto ltarget = lfolder / "wincon.dll";
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(ltarget, ec))) {
+  // Whatever is installed goes: a file, or a link (the link itself, also a dangling one; never
+  // what it points to).
+  const auto status = std::filesystem::symlink_status(ltarget, ec);
+  if (!std::filesystem::is_regular_file(status) && !std::filesystem::is_symlink(status)) {
     ctx.out << "zzh: no table is installed in " << utf8_of_path(lfolder) << "; nothing to remove\n";
     return 0;
   }
@@ -33,6 +37,7 @@ int run_uninstall(const context& ctx) {
     ctx.err << "zzh: " << utf8_of_path(ltarget) << ": cannot be removed: " << ec.message() << "\n";
     return 1;
   }
+  std::filesystem::remove(manifest_path(ltarget), ec);
   // The folder goes too when the table was all it held.
   std::filesystem::remove(lfolder, ec);
   ctx.out << "zzh: removed " << utf8_of_path(ltarget) << "\n";
