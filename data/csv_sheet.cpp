@@ -2,14 +2,45 @@
 // SPDX-License-Identifier: MIT
 
 // CSV is read by hand: the format is a dozen lines of RFC 4180, and the writer must know which cells
-// were quoted and which line end the file used to give every other cell back as it was, which the
+// were quoted and which line end each row used to give every other cell back as it was, which the
 // CSV libraries in Debian do not report.
 
 #include "data/csv_sheet.h"
 
+#include <algorithm>
+
 #include "util/text_utils.h"
 
 namespace zzh {
+
+namespace {
+
+template <typename Cells>
+auto first_at_or_after(Cells& cells, std::size_t column) {
+  return std::lower_bound(cells.begin(), cells.end(), column,
+                          [](const sheet_cell& cell, std::size_t c) { return cell.column < c; });
+}
+
+}  // namespace
+
+const sheet_cell* sheet_row::find(std::size_t column) const {
+  const auto it = first_at_or_after(cells, column);
+  return it != cells.end() && it->column == column ? &*it : nullptr;
+}
+
+std::string sheet_row::text_at(std::size_t column) const {
+  const sheet_cell* cell = find(column);
+  return cell ? cell->text : std::string();
+}
+
+sheet_cell& sheet_row::at(std::size_t column) {
+  auto it = first_at_or_after(cells, column);
+  if (it == cells.end() || it->column != column) {
+    it = cells.insert(it, sheet_cell{});
+    it->column = column;
+  }
+  return *it;
+}
 
 bool parse_csv(std::string_view text, sheet& table, csv_layout& layout, std::string& error) {
   table.rows.clear();
@@ -18,13 +49,13 @@ bool parse_csv(std::string_view text, sheet& table, csv_layout& layout, std::str
     layout.bom = true;
     text.remove_prefix(3);
   }
-  bool line_end_seen = false;
-  std::vector<sheet_cell> row;
+  sheet_row row;
   std::size_t i = 0;
   const std::size_t n = text.size();
   if (n == 0) return true;
   while (true) {
     sheet_cell cell;
+    cell.column = row.cells.size();
     if (i < n && text[i] == '"') {
       const std::size_t row_number = table.rows.size() + 1;
       cell.quoted = true;
@@ -55,35 +86,32 @@ bool parse_csv(std::string_view text, sheet& table, csv_layout& layout, std::str
       cell.text = std::string(text.substr(start, i - start));
     }
     cell.what = cell.text.empty() && !cell.quoted ? sheet_cell::kind::empty : sheet_cell::kind::text;
-    row.push_back(std::move(cell));
+    row.cells.push_back(std::move(cell));
     if (i < n && text[i] == ',') {
       ++i;
       continue;
     }
-    // The end of a row: CRLF, LF, a lone CR, or the end of the text.
-    std::string end;
-    if (i < n && text[i] == '\r') end += text[i++];
-    if (i < n && text[i] == '\n') end += text[i++];
-    if (!end.empty() && !line_end_seen) {
-      layout.line_end = end;
-      line_end_seen = true;
-    }
+    // The end of a row: CRLF, LF, a lone CR, or the end of the text; each row keeps its own.
+    if (i < n && text[i] == '\r') row.line_end += text[i++];
+    if (i < n && text[i] == '\n') row.line_end += text[i++];
+    row.index = table.rows.size();
+    row.width = row.cells.size();
     table.rows.push_back(std::move(row));
-    row.clear();
-    if (i >= n) {
-      layout.final_line_end = !end.empty();
-      return true;
-    }
+    row = sheet_row{};
+    if (i >= n) return true;
   }
 }
 
-std::string write_csv(const sheet& table, const csv_layout& layout) {
+std::string write_csv(const sheet& table, const csv_layout&) {
   std::string out;
-  for (std::size_t r = 0; r < table.rows.size(); ++r) {
-    const auto& row = table.rows[r];
-    for (std::size_t c = 0; c < row.size(); ++c) {
-      if (c > 0) out += ',';
-      const auto& cell = row[c];
+  for (const auto& row : table.rows) {
+    std::size_t next = 0;
+    for (const auto& cell : row.cells) {
+      // A cell the numbering put past the row's end comes after empty cells up to its column.
+      for (; next < cell.column; ++next)
+        if (next > 0) out += ',';
+      if (next > 0) out += ',';
+      ++next;
       if (cell.quoted || cell.text.find_first_of(",\"\r\n") != std::string::npos) {
         out += '"';
         for (const char ch : cell.text) {
@@ -95,7 +123,7 @@ std::string write_csv(const sheet& table, const csv_layout& layout) {
         out += cell.text;
       }
     }
-    if (r + 1 < table.rows.size() || layout.final_line_end) out += layout.line_end;
+    out += row.line_end;
   }
   return out;
 }
@@ -106,18 +134,19 @@ std::string trimmed(std::string_view text) { return u16_to_utf8(trim_spaces(utf8
 
 }  // namespace
 
-std::optional<std::size_t> find_sheet_column(const std::vector<sheet_cell>& header, std::string_view column) {
+std::optional<std::size_t> find_sheet_column(const sheet_row& header, std::string_view column) {
   if (!column.empty() && column.find_first_not_of("0123456789") == std::string_view::npos) {
-    const auto number = std::stoull(std::string(column.substr(0, 9)));
-    if (number == 0) return std::nullopt;
+    if (column.size() > 5) return std::nullopt;
+    const auto number = std::stoul(std::string(column));
+    if (number == 0 || number > sheet_column_limit) return std::nullopt;
     return static_cast<std::size_t>(number - 1);
   }
-  for (std::size_t i = 0; i < header.size(); ++i)
-    if (trimmed(header[i].text) == column) return i;
+  for (const auto& cell : header.cells)
+    if (trimmed(cell.text) == column) return cell.column;
   return std::nullopt;
 }
 
-std::optional<std::size_t> usual_name_column(const std::vector<sheet_cell>& header) {
+std::optional<std::size_t> usual_name_column(const sheet_row& header) {
   for (const char* usual : usual_name_headers)
     if (auto column = find_sheet_column(header, usual)) return column;
   return std::nullopt;

@@ -15,46 +15,69 @@
 
 namespace zzh {
 
+/// The columns a sheet can have: XFD, the last column of Excel and of the XLSX format.
+inline constexpr std::size_t sheet_column_limit = 16384;
+/// The rows an XLSX sheet can have.
+inline constexpr std::size_t sheet_row_limit = 1048576;
+
 struct sheet_cell {
   enum class kind { empty, text, number, boolean, error };
+  std::size_t column = 0;  // 0-based
   kind what = kind::empty;
-  std::string text;           // UTF-8; for number, boolean and error cells the stored form ("2.5", "1")
-  std::string formula;        // XLSX: the formula without '=' (empty: none)
-  std::string number_format;  // XLSX: the custom number format code of the cell's style, or
-  int number_format_id = 0;   // XLSX: its built-in number format (0: General)
-  bool quoted = false;        // CSV: the cell was written in quotes
+  std::string text;      // UTF-8; for number, boolean and error cells the stored form ("2.5", "1")
+  bool quoted = false;   // CSV: the cell was written in quotes
+  bool formula = false;  // XLSX: the cell holds a formula, text being its last result
+  bool changed = false;  // the numbering set the cell: a writer puts it in
+};
+
+/// A row of a sheet: the cells it holds, sparse, so that memory follows the cells present and not
+/// their coordinates.
+struct sheet_row {
+  std::size_t index = 0;  // 0-based; the header is row 0
+  /// One past the last column that holds a cell in the file, an empty (styled) one included.
+  std::size_t width = 0;
+  /// By column. CSV: every cell; XLSX: the cells that hold a value or a formula.
+  std::vector<sheet_cell> cells;
+  std::string line_end;  // CSV: "\r\n", "\n", "\r", or "" on a last row without one
+
+  /// The cell at column, or nullptr when the row holds none there.
+  const sheet_cell* find(std::size_t column) const;
+  /// The text of the cell at column ("" when the row holds none there).
+  std::string text_at(std::size_t column) const;
+  /// The cell at column, added in column order when the row holds none there.
+  sheet_cell& at(std::size_t column);
 };
 
 struct sheet {
   std::string name;
-  std::vector<std::vector<sheet_cell>> rows;
+  std::vector<sheet_row> rows;  // by index; rows a file does not hold are left out
 };
 
-/// How a CSV file was laid out, so that it is written back the same way.
+/// How a CSV file was laid out beyond its rows, so that it is written back the same way.
 struct csv_layout {
-  std::string line_end = "\r\n";  // the first line end of the file ("\r\n" or "\n")
-  bool final_line_end = true;     // the last row ended with a line end
-  bool bom = false;               // the file started with a UTF-8 byte-order mark
+  bool bom = false;  // the file started with a UTF-8 byte-order mark
 };
 
-/// Parses CSV text (UTF-8, a byte-order mark dropped): fields separated by commas, rows by CRLF or
-/// LF, fields in double quotes may hold commas, line breaks and doubled quotes. False, with the
-/// row where it began in `error`, on a quote that is never closed or text after a closing quote.
+/// Parses CSV text (UTF-8, a byte-order mark dropped): fields separated by commas, rows by CRLF, LF
+/// or CR (each row keeps its own), fields in double quotes may hold commas, line breaks and doubled
+/// quotes. False, with the row where it began in `error`, on a quote that is never closed or text
+/// after a closing quote.
 bool parse_csv(std::string_view text, sheet& table, csv_layout& layout, std::string& error);
 
 /// The CSV text of table: quoted cells stay quoted, others are quoted only when they hold a comma,
-/// a quote or a line break.
+/// a quote or a line break; a row with a gap gets empty cells; each row ends with its own line end.
 std::string write_csv(const sheet& table, const csv_layout& layout);
 
 /// The column of the header row that `column` names: a 1-based number, or a header text (compared
-/// without surrounding spaces); nullopt when the header has no such text.
-std::optional<std::size_t> find_sheet_column(const std::vector<sheet_cell>& header, std::string_view column);
+/// without surrounding spaces); nullopt when the header has no such text, or the number is 0 or
+/// past sheet_column_limit.
+std::optional<std::size_t> find_sheet_column(const sheet_row& header, std::string_view column);
 
 /// The header texts that name the name column when none is given, in the order they are tried.
 inline constexpr const char* usual_name_headers[] = {"著者",   "作者", "责任者", "author",
                                                      "Author", "name", "Name"};
 
 /// The name column of a header row without a column given: the first of usual_name_headers it has.
-std::optional<std::size_t> usual_name_column(const std::vector<sheet_cell>& header);
+std::optional<std::size_t> usual_name_column(const sheet_row& header);
 
 }  // namespace zzh

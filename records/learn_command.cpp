@@ -92,52 +92,52 @@ bool read_sheet_catalogue(const std::string& file, const learn_command_options& 
     ctx.err << "zzh: table learn: cannot read " << file << '\n';
     return false;
   }
-  std::vector<sheet> sheets(1);
+  sheet table;
   std::string error;
-  std::size_t chosen = 0;
   if (bytes->starts_with("PK\x03\x04")) {
-    if (!read_xlsx(*bytes, sheets, error)) {
+    xlsx_book book;
+    if (!open_xlsx(*bytes, book, error)) {
       ctx.err << "zzh: table learn: " << file << ": " << error << '\n';
       return false;
     }
-    if (!given.sheet_name.empty()) {
-      while (chosen < sheets.size() && sheets[chosen].name != given.sheet_name) ++chosen;
-      if (chosen == sheets.size()) {
-        ctx.err << "zzh: table learn: " << file << " has no sheet \"" << given.sheet_name << "\"\n";
-        return false;
-      }
+    const auto chosen = find_xlsx_sheet(book, given.sheet_name);
+    if (!chosen) {
+      ctx.err << "zzh: table learn: " << file << " has no sheet \"" << given.sheet_name << "\"\n";
+      return false;
+    }
+    if (!read_xlsx_sheet(book, *chosen, table, error)) {
+      ctx.err << "zzh: table learn: " << file << ": " << error << '\n';
+      return false;
     }
   } else {
     std::string utf8;
     csv_layout layout;
     if (!convert_encoding(*bytes, encoding == "utf-8" ? "UTF-8" : "GB18030", "UTF-8", utf8, error) ||
-        !parse_csv(utf8, sheets[0], layout, error)) {
+        !parse_csv(utf8, table, layout, error)) {
       ctx.err << "zzh: table learn: " << file << ": " << error << '\n';
       return false;
     }
   }
-  const sheet& table = sheets[chosen];
   if (table.rows.empty()) return true;
+  // The header is row 1; an XLSX sheet whose first row holds nothing does not store it.
+  const sheet_row header = table.rows.front().index == 0 ? table.rows.front() : sheet_row{};
   sheet_options columns;
   columns.column = given.column;
-  const auto name = sheet_name_column(table.rows.front(), columns, error);
+  const auto name = sheet_name_column(header, columns, error);
   if (!name) {
     ctx.err << "zzh: table learn: " << file << ": " << error << '\n';
     return false;
   }
   const std::string number_column = given.number_column.empty() ? "著者号" : given.number_column;
-  const auto number = find_sheet_column(table.rows.front(), number_column);
+  const auto number = find_sheet_column(header, number_column);
   if (!number) {
     ctx.err << "zzh: table learn: " << file << ": no column is headed \"" << number_column
             << "\": name the number column with --number-column\n";
     return false;
   }
-  const auto cell = [](const std::vector<sheet_cell>& row, std::size_t column) {
-    return column < row.size() ? row[column].text : std::string();
-  };
   // Rows are counted as a spreadsheet counts them, the header being row 1.
-  for (std::size_t r = 1; r < table.rows.size(); ++r)
-    out.push_back({r + 1, {}, cell(table.rows[r], *name), cell(table.rows[r], *number)});
+  for (const auto& row : table.rows)
+    if (row.index > 0) out.push_back({row.index + 1, {}, row.text_at(*name), row.text_at(*number)});
   return true;
 }
 

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 // zzh-records: zzh marc and zzh sheet, which number MARC records and spreadsheets through YAZ,
-// libxlsxwriter and libzip, in a program of their own. zzh runs it with its arguments unchanged
+// libzip and expat, in a program of their own. zzh runs it with its arguments unchanged
 // (zzh-records marc ARGS..., zzh-records sheet ARGS...); it can be run so directly too.
 
 #include <unistd.h>

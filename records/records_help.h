@@ -39,15 +39,19 @@ Sheets:
   zzh sheet [OPTIONS] IN OUT    numbers the rows of a CSV or XLSX sheet into OUT (same format)
   The first row is the header. --column 著者 (header text or number; default: the column headed
   著者, 作者, 责任者, author or name) holds the name, --pinyin-column its pinyin (a reading hint),
-  --into 著者号 (default) the number: filled, or added after the last column; a cell that holds
-  a value is kept unless --overwrite. --statement-column 责任说明 names a column of statements
-  of responsibility ("(明)吴承恩著；李卓吾评"): a row whose name column gives no name (or every
-  row, without --column) is numbered by its first author's heading (吴承恩). XLSX: the first
-  sheet, or --sheet NAME; every sheet is written back. CSV: UTF-8 with or without a byte-order
-  mark, or --encoding gb18030 (what a Chinese Excel saves as CSV); without --encoding a file that
-  is not UTF-8 but reads as GB18030 throughout is read and written as GB18030 (standard error
-  says so), and any other is refused before a row is numbered. Written as UTF-8 with a
-  byte-order mark, or in the encoding read.
+  --into 著者号 (default) the number: filled, or added after the widest row; a cell that holds
+  a value (or a formula) is kept unless --overwrite (a formula always). --statement-column
+  责任说明 names a column of statements of responsibility ("(明)吴承恩著；李卓吾评"): a row whose
+  name column gives no name (or every row, without --column) is numbered by its first author's
+  heading (吴承恩). XLSX: the first sheet, or --sheet NAME; only the number cells are added to
+  that sheet, every other part and cell stays byte for byte; a workbook whose sheet, shared
+  strings or workbook part unpacks to more than 128 MiB, or that is not consistent (a row or
+  cell out of range or order, a shared string that is not there), is refused and OUT left as it
+  was. CSV: UTF-8 with or without a byte-order mark, or --encoding gb18030 (what a Chinese Excel
+  saves as CSV); without --encoding a file that is not UTF-8 but reads as GB18030 throughout is
+  read and written as GB18030 (standard error says so), and any other is refused before a row is
+  numbered. Written as UTF-8 with a byte-order mark, or in the encoding read; each row keeps its
+  own line end.
 )";
 
 inline constexpr const char* learn_description = "learn the library's own table from its catalogue's numbers";

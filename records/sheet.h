@@ -2,11 +2,13 @@
 // SPDX-License-Identifier: MIT
 
 // Spreadsheets as the sheet commands see them: the core's sheets of cells (data/csv_sheet.h, with
-// the CSV reader and writer) and what only these commands need: XLSX (libzip and pugixml to read,
-// libxlsxwriter to write) and the GB18030 conversion of CSV text.
+// the CSV reader and writer) and what only these commands need: XLSX, edited in place (libzip and
+// expat: the cells the numbering changed are put into the sheet's XML, and every other byte and
+// part stays), and the GB18030 conversion of CSV text.
 #pragma once
 
-#include <filesystem>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,13 +17,39 @@
 
 namespace zzh {
 
-/// The sheets of an XLSX file in workbook order: shared and inline strings, numbers, booleans,
-/// errors, formulas with their cached values, each cell's number format. False with `error` when
-/// the file is no XLSX workbook.
-bool read_xlsx(std::string_view bytes, std::vector<sheet>& sheets, std::string& error);
+/// An XLSX workbook as read for numbering one of its sheets: the bytes, kept to be written back, and
+/// where its sheets and shared strings are.
+struct xlsx_book {
+  std::string_view bytes;
+  std::vector<std::string> sheet_names;  // in workbook order
+  std::vector<std::string> sheet_parts;  // the zip entry of each
+  std::string shared_strings_part;       // empty: none
+};
 
-/// Writes the sheets to a new XLSX file at path with libxlsxwriter. False with `error` on failure.
-bool write_xlsx(const std::filesystem::path& path, const std::vector<sheet>& sheets, std::string& error);
+/// The most a part read from a workbook (its sheet, shared strings, workbook and relationships) may
+/// unpack to, so that a small archive cannot claim all memory or time.
+inline constexpr std::size_t xlsx_part_limit = std::size_t{128} << 20;
+
+/// Opens the workbook in bytes (which must outlive book): its sheets, in order. False with `error`
+/// when bytes are no XLSX workbook.
+bool open_xlsx(std::string_view bytes, xlsx_book& book, std::string& error);
+
+/// The index of the sheet of book named `name`, the first when name is empty; nullopt when book
+/// has no sheet of that name.
+std::optional<std::size_t> find_xlsx_sheet(const xlsx_book& book, const std::string& name);
+
+/// Reads sheet `index` of book into table: its rows and the cells that hold shared or inline
+/// strings, numbers, booleans, errors or formulas (with their results). False with `error` when the
+/// sheet is not consistent (a row or cell out of range or order, a shared string that is not
+/// there, XML that is not well-formed) or a part unpacks to more than xlsx_part_limit.
+bool read_xlsx_sheet(const xlsx_book& book, std::size_t index, sheet& table, std::string& error);
+
+/// The workbook with the changed cells of table (sheet `index`, as read_xlsx_sheet read it and the
+/// numbering changed it) put into that sheet as inline strings, each keeping the style of the cell
+/// it replaces; every other part and every other byte of the sheet stay as they were. False with
+/// `error` when it cannot be written.
+bool write_xlsx_sheet(const xlsx_book& book, std::size_t index, const sheet& table, std::string& out,
+                      std::string& error);
 
 /// Converts between UTF-8 and another encoding ("GB18030") with iconv. False when the bytes are not
 /// valid in the source encoding (`error` says where) or iconv does not know it.

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "data/file_io.h"
 #include "engine/batch_runner.h"
@@ -52,21 +51,25 @@ int run_sheet(const sheet_command_options& given, const context& ctx) {
     return 1;
   }
   const bool xlsx = is_xlsx(*input);
-  std::vector<sheet> sheets(1);
+  sheet table;
+  xlsx_book book;
   csv_layout layout;
   std::string error;
   std::size_t chosen = 0;
   if (xlsx) {
-    if (!read_xlsx(*input, sheets, error)) {
+    if (!open_xlsx(*input, book, error)) {
       ctx.err << "zzh: sheet: " << given.in << ": " << error << '\n';
       return 1;
     }
-    if (!given.sheet_name.empty()) {
-      while (chosen < sheets.size() && sheets[chosen].name != given.sheet_name) ++chosen;
-      if (chosen == sheets.size()) {
-        ctx.err << "zzh: sheet: " << given.in << " has no sheet \"" << given.sheet_name << "\"\n";
-        return 1;
-      }
+    const auto found = find_xlsx_sheet(book, given.sheet_name);
+    if (!found) {
+      ctx.err << "zzh: sheet: " << given.in << " has no sheet \"" << given.sheet_name << "\"\n";
+      return 1;
+    }
+    chosen = *found;
+    if (!read_xlsx_sheet(book, chosen, table, error)) {
+      ctx.err << "zzh: sheet: " << given.in << ": " << error << "; " << given.out << " was not written\n";
+      return 1;
     }
   } else {
     std::string utf8;
@@ -88,7 +91,7 @@ int run_sheet(const sheet_command_options& given, const context& ctx) {
         return 1;
       }
     }
-    if (!parse_csv(utf8, sheets[0], layout, error)) {
+    if (!parse_csv(utf8, table, layout, error)) {
       ctx.err << "zzh: sheet: " << given.in << ": " << error << '\n';
       return 1;
     }
@@ -101,7 +104,7 @@ int run_sheet(const sheet_command_options& given, const context& ctx) {
   const report_sink items = item_messages(ctx);
   progress_bar bar(ctx.err, ctx.err_is_terminal);
   const sheet_run run =
-      number_sheet(sheets[chosen], given.numbering, session, hints_in_use, items, names,
+      number_sheet(table, given.numbering, session, hints_in_use, items, names,
                    [&bar](std::size_t done, std::size_t total) { bar.update(done, total); });
   bar.finish();
   if (run.failed) {
@@ -110,22 +113,14 @@ int run_sheet(const sheet_command_options& given, const context& ctx) {
   }
   const auto out = path_from_utf8(given.out);
   if (xlsx) {
-    // libxlsxwriter writes to a file name: the new file beside OUT that takes its name when complete.
-    bool workbook_failed = false;
-    const file_write written = write_file_with(out, [&](const std::filesystem::path& new_file) {
-      workbook_failed = !write_xlsx(new_file, sheets, error);
-      return !workbook_failed;
-    });
-    if (workbook_failed) {
+    std::string bytes;
+    if (!write_xlsx_sheet(book, chosen, table, bytes, error)) {
       ctx.err << "zzh: sheet: " << error << "; " << given.out << " was not written\n";
       return 1;
     }
-    if (!written) {
-      ctx.err << "zzh: sheet: cannot write " << given.out << '\n';
-      return 1;
-    }
+    if (!write_output_file(out, bytes, ctx)) return 1;
   } else {
-    std::string text = write_csv(sheets[0], layout);
+    std::string text = write_csv(table, layout);
     std::string bytes;
     if (encoding == "utf-8") {
       // Excel opens a UTF-8 CSV right only with the byte-order mark.

@@ -3,6 +3,7 @@
 
 #include "records/sheet_numbering.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "engine/batch_runner.h"
@@ -17,19 +18,26 @@ namespace {
 
 std::string trimmed(const std::string& text) { return u16_to_utf8(trim_spaces(utf8_to_u16(text))); }
 
-std::string cell_text(const std::vector<sheet_cell>& row, std::size_t col) {
-  return col < row.size() ? row[col].text : std::string();
+bool is_column_number(const std::string& column) {
+  return !column.empty() && column.find_first_not_of("0123456789") == std::string::npos;
+}
+
+std::string column_error(const std::string& column) {
+  if (is_column_number(column))
+    return "column " + column + " is not a column of a sheet (1 to " + std::to_string(sheet_column_limit) +
+           ")";
+  return "no column is headed \"" + column + "\"";
 }
 
 // The name column, the statement column and the pinyin column of the header, as options name them;
 // false with error set when one is not there. A statement column without --column is the only
 // source of names.
-bool find_name_columns(const std::vector<sheet_cell>& header, const sheet_options& options,
+bool find_name_columns(const sheet_row& header, const sheet_options& options,
                        std::optional<std::size_t>& name, std::optional<std::size_t>& statement,
                        std::optional<std::size_t>& pinyin, std::string& error) {
   if (!options.statement_column.empty() &&
       !(statement = find_sheet_column(header, options.statement_column))) {
-    error = "no column is headed \"" + options.statement_column + "\"";
+    error = column_error(options.statement_column);
     return false;
   }
   if (options.column.empty() && statement) {
@@ -40,11 +48,11 @@ bool find_name_columns(const std::vector<sheet_cell>& header, const sheet_option
       return false;
     }
   } else if (!(name = find_sheet_column(header, options.column))) {
-    error = "no column is headed \"" + options.column + "\"";
+    error = column_error(options.column);
     return false;
   }
   if (!options.pinyin_column.empty() && !(pinyin = find_sheet_column(header, options.pinyin_column))) {
-    error = "no column is headed \"" + options.pinyin_column + "\"";
+    error = column_error(options.pinyin_column);
     return false;
   }
   return true;
@@ -52,7 +60,7 @@ bool find_name_columns(const std::vector<sheet_cell>& header, const sheet_option
 
 }  // namespace
 
-std::optional<std::size_t> sheet_name_column(const std::vector<sheet_cell>& header, const sheet_options& options,
+std::optional<std::size_t> sheet_name_column(const sheet_row& header, const sheet_options& options,
                                              std::string& error) {
   std::optional<std::size_t> name, statement, pinyin;
   sheet_options names_only = options;
@@ -75,6 +83,8 @@ sheet_run number_sheet(sheet& table, const sheet_options& options, session& numb
     run.error = "the sheet has no header row";
     return run;
   }
+  // The header is row 1; a sheet whose first row holds nothing does not store it.
+  if (table.rows.front().index != 0) table.rows.insert(table.rows.begin(), sheet_row{});
   auto& header = table.rows.front();
   std::optional<std::size_t> name, statement, pinyin;
   if (!find_name_columns(header, options, name, statement, pinyin, run.error)) {
@@ -82,23 +92,37 @@ sheet_run number_sheet(sheet& table, const sheet_options& options, session& numb
     return run;
   }
   std::optional<std::size_t> into = find_sheet_column(header, options.into);
+  if (!into && is_column_number(options.into)) {
+    run.failed = true;
+    run.error = column_error(options.into);
+    return run;
+  }
   if (!into) {
-    // A new number column goes after the last header cell, under the header text given.
-    into = header.size();
-    sheet_cell title;
+    // A new number column goes after the widest row, so that it never lands on a cell that a row
+    // longer than the header holds; under the header text given.
+    std::size_t widest = 0;
+    for (const auto& row : table.rows) widest = std::max(widest, row.width);
+    if (widest >= sheet_column_limit) {
+      run.failed = true;
+      run.error = "the sheet has no column left after its widest row for \"" + options.into + "\"";
+      return run;
+    }
+    into = widest;
+    sheet_cell& title = header.at(widest);
     title.what = sheet_cell::kind::text;
     title.text = options.into;
-    header.push_back(title);
+    title.changed = true;
   }
   const std::size_t into_column = *into;
 
   // Each row's cells are read here, its name numbered on a worker, and the row counted, reported
   // and written here again, in row order; the workers never touch the sheet.
   struct row_item {
-    std::size_t row = 0;
+    std::size_t row = 0;  // the row's place in table.rows
     std::string name, statement, pinyin, existing;
     bool from_statement = false;  // the name cell gave none: numbered from the statement
-    enum class outcome { without_name, kept, numbered } what = outcome::numbered;
+    bool formula = false;         // the number cell holds a formula
+    enum class outcome { without_name, kept, formula_kept, numbered } what = outcome::numbered;
     number_result result;  // without its process text, which no row shows
     hint_outcome hint;
   };
@@ -107,10 +131,12 @@ sheet_run number_sheet(sheet& table, const sheet_options& options, session& numb
     if (next >= table.rows.size()) return false;
     const auto& row = table.rows[next];
     item.row = next++;
-    item.name = name ? cell_text(row, *name) : std::string();
-    item.statement = statement ? cell_text(row, *statement) : std::string();
-    item.pinyin = pinyin ? cell_text(row, *pinyin) : std::string();
-    item.existing = cell_text(row, into_column);
+    item.name = name ? row.text_at(*name) : std::string();
+    item.statement = statement ? row.text_at(*statement) : std::string();
+    item.pinyin = pinyin ? row.text_at(*pinyin) : std::string();
+    const sheet_cell* existing = row.find(into_column);
+    item.existing = existing ? existing->text : std::string();
+    item.formula = existing && existing->formula;
     return true;
   };
   const auto work = [&](batch_worker& worker, row_item& item) {
@@ -125,6 +151,9 @@ sheet_run number_sheet(sheet& table, const sheet_options& options, session& numb
       item.what = row_item::outcome::without_name;
     } else if (!options.overwrite && !trimmed(item.existing).empty()) {
       item.what = row_item::outcome::kept;
+    } else if (item.formula) {
+      // A formula may be the head of a shared formula that other cells follow: it stays.
+      item.what = row_item::outcome::formula_kept;
     } else {
       item.what = row_item::outcome::numbered;
       item.hint = {};
@@ -134,9 +163,9 @@ sheet_run number_sheet(sheet& table, const sheet_options& options, session& numb
     }
   };
   const auto emit = [&](row_item& item) {
-    const std::size_t r = item.row;
+    const std::size_t r = table.rows[item.row].index;
     ++run.counts.rows;
-    if (progress) progress(r, table.rows.size() - 1);
+    if (progress) progress(item.row, table.rows.size() - 1);
     if (item.what == row_item::outcome::without_name) {
       ++run.counts.without_name;
       say(r, "no name with a Chinese character; left unchanged");
@@ -144,6 +173,11 @@ sheet_run number_sheet(sheet& table, const sheet_options& options, session& numb
     }
     if (item.what == row_item::outcome::kept) {
       ++run.counts.kept;
+      return;
+    }
+    if (item.what == row_item::outcome::formula_kept) {
+      ++run.counts.kept;
+      say(r, "the number cell holds a formula; left unchanged");
       return;
     }
     const number_result& result = item.result;
@@ -159,12 +193,10 @@ sheet_run number_sheet(sheet& table, const sheet_options& options, session& numb
       return;
     }
     if (result.reading_choice == number_result::choice::defaulted) ++run.counts.defaulted;
-    auto& row = table.rows[r];
-    if (row.size() <= into_column) row.resize(into_column + 1);
-    sheet_cell& cell = row[into_column];
+    sheet_cell& cell = table.rows[item.row].at(into_column);
     cell.what = sheet_cell::kind::text;
     cell.text = u16_to_utf8(result.number);
-    cell.formula.clear();
+    cell.changed = true;
     ++run.counts.numbered;
   };
   batch_runner<row_item> runner(numbering.shared_tables(), batch_jobs(options.jobs));

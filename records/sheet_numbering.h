@@ -64,7 +64,7 @@ sheet_run number_sheet(sheet& table, const sheet_options& options, session& numb
 
 /// The name column of `header` as options.column names it (empty: the first headed 著者, 作者,
 /// 责任者, author or name); std::nullopt with `error` set when there is none.
-std::optional<std::size_t> sheet_name_column(const std::vector<sheet_cell>& header, const sheet_options& options,
+std::optional<std::size_t> sheet_name_column(const sheet_row& header, const sheet_options& options,
                                              std::string& error);
 
 /// "5 rows read, 3 numbered, 1 kept, 1 without name, 0 without number", then the defaulted readings

@@ -22,7 +22,7 @@ packages=(
   build-essential cmake pkg-config python3
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libutfcpp-dev libcli11-dev nlohmann-json3-dev libboost-dev wrk
-  libyaz-dev yaz libxml2-dev libzip-dev libpugixml-dev libxlsxwriter-dev
+  libyaz-dev yaz libxml2-dev libzip-dev libpugixml-dev libexpat1-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libgl-dev
   fonts-noto-cjk unicode-data iso-codes opencc libopencc-data
   clang-14 libclang-rt-14-dev

@@ -317,8 +317,7 @@ val csv_names(const std::string& text) {
     return result;
   }
   for (std::size_t r = 1; r < table.rows.size(); ++r) {
-    const auto& row = table.rows[r];
-    names.call<void>("push", val(*column < row.size() ? row[*column].text : std::string()));
+    names.call<void>("push", val(table.rows[r].text_at(*column)));
   }
   result.set("ok", true);
   return result;

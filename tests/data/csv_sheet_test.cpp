@@ -15,7 +15,7 @@ std::vector<std::vector<std::string>> texts_of(const sheet& table) {
   std::vector<std::vector<std::string>> rows;
   for (const auto& row : table.rows) {
     rows.emplace_back();
-    for (const auto& cell : row) rows.back().push_back(cell.text);
+    for (const auto& cell : row.cells) rows.back().push_back(cell.text);
   }
   return rows;
 }
@@ -26,6 +26,7 @@ TEST(csv_sheet, round_trip_keeps_quotes_line_breaks_and_line_ends) {
       "a,b\n\"say \"\"hi\"\"\",\n,\n",         // LF, doubled quotes, empty cells
       "a,\"\"\r\nno final line end",           // a quoted empty cell stays quoted
       "\xEF\xBB\xBF著者,题名\r\n张三,书\r\n",  // byte-order mark
+      "a\r\nb\nc\rd\r\n",                      // each row its own line end
   };
   for (const char* c : cases) {
     sheet table;
@@ -56,6 +57,9 @@ TEST(csv_sheet, the_name_column_is_the_first_usual_header_or_the_one_named) {
   EXPECT_EQ(find_sheet_column(header, "著者"), 2u);
   EXPECT_EQ(find_sheet_column(header, "3"), 2u);  // a number counts from 1
   EXPECT_EQ(find_sheet_column(header, "0"), std::nullopt);
+  EXPECT_EQ(find_sheet_column(header, "16384"), 16383u);  // XFD, the last column a sheet has
+  EXPECT_EQ(find_sheet_column(header, "16385"), std::nullopt);
+  EXPECT_EQ(find_sheet_column(header, "1000000000003"), std::nullopt);
   EXPECT_EQ(find_sheet_column(header, "出版者"), std::nullopt);
   ASSERT_TRUE(parse_csv("题名,出版者\n", table, layout, error));
   EXPECT_EQ(usual_name_column(table.rows.front()), std::nullopt);

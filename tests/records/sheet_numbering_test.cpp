@@ -4,23 +4,25 @@
 #include "records/sheet_numbering.h"
 
 #include <gtest/gtest.h>
-#include <xlsxwriter.h>
 
 #include <sstream>
 
-#include "data/file_io.h"
 #include "tests/records/report_lines.h"
+#include "tests/records/xlsx_fixture.h"
 #include "tests/support/session_fixture.h"
-#include "tests/support/temp_dir.h"
 
 namespace zzh::test {
 namespace {
 
+// The texts of the rows the sheet holds, each row's cells in their columns ("" in a gap).
 std::vector<std::vector<std::string>> texts_of(const sheet& table) {
   std::vector<std::vector<std::string>> rows;
   for (const auto& row : table.rows) {
     rows.emplace_back();
-    for (const auto& cell : row) rows.back().push_back(cell.text);
+    for (const auto& cell : row.cells) {
+      rows.back().resize(cell.column);
+      rows.back().push_back(cell.text);
+    }
   }
   return rows;
 }
@@ -106,71 +108,146 @@ TEST(sheet_numbering, fills_or_adds_the_number_column_and_keeps_every_other_cell
   EXPECT_TRUE(number_sheet(table, missing, session, nullptr, lines_into(report), names).failed);
 }
 
-// A workbook written with libxlsxwriter itself: text, a date-formatted number, a formula with its
+// A workbook as a spreadsheet program writes it: text, a date-formatted number, a formula with its
 // cached value, a boolean, a gap, and a second sheet.
-std::string make_workbook(const temp_dir& dir) {
-  const auto path = dir / "in.xlsx";
-  lxw_workbook* book = workbook_new(path.c_str());
-  lxw_format* date = workbook_add_format(book);
-  format_set_num_format(date, "yyyy-mm-dd");
-  lxw_worksheet* first = workbook_add_worksheet(book, "书目");
-  worksheet_write_string(first, 0, 0, "著者", nullptr);
-  worksheet_write_string(first, 0, 1, "拼音", nullptr);
-  worksheet_write_string(first, 0, 2, "到馆", nullptr);
-  worksheet_write_string(first, 0, 3, "册数", nullptr);
-  worksheet_write_string(first, 1, 0, "翟三", nullptr);
-  worksheet_write_string(first, 1, 1, "zhai san", nullptr);
-  worksheet_write_number(first, 1, 2, 46000, date);
-  worksheet_write_formula_num(first, 1, 3, "=1+1", nullptr, 2);
-  worksheet_write_boolean(first, 3, 2, 1, nullptr);  // row 3 is empty
-  lxw_worksheet* second = workbook_add_worksheet(book, "其他");
-  worksheet_write_string(second, 0, 0, "张三", nullptr);
-  EXPECT_EQ(workbook_close(book), LXW_NO_ERROR);
-  return read_file_bytes(path).value_or("");
+xlsx_parts make_workbook() {
+  return workbook_parts(
+      R"(<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c>)"
+      R"(<c r="C1" t="s"><v>2</v></c><c r="D1" t="s"><v>3</v></c></row>)"
+      R"(<row r="2"><c r="A2" t="s"><v>4</v></c><c r="B2" t="s"><v>5</v></c><c r="C2" s="1"><v>46000</v></c>)"
+      R"(<c r="D2"><f>1+1</f><v>2</v></c></row>)"
+      R"(<row r="4"><c r="C4" t="b"><v>1</v></c></row></sheetData>)",
+      "<si><t>著者</t></si><si><t>拼音</t></si><si><t>到馆</t></si><si><t>册数</t></si>"
+      "<si><t>翟三</t></si><si><t>zhai san</t></si><si><t>张三</t></si>",
+      R"(<sheetData><row r="1"><c r="A1" t="s"><v>6</v></c></row></sheetData>)");
 }
 
 TEST(xlsx_sheet, numbering_a_workbook_changes_only_the_number_column) {
-  temp_dir dir;
   session session(hint_tables());
-  std::vector<sheet> in;
+  const std::string bytes = zip_of(make_workbook());
+  xlsx_book book;
   std::string error;
-  ASSERT_TRUE(read_xlsx(make_workbook(dir), in, error)) << error;
-  ASSERT_EQ(in.size(), 2u);
-  EXPECT_EQ(in[0].name, "书目");
-  ASSERT_EQ(in[0].rows.size(), 4u);
-  EXPECT_EQ(in[0].rows[1][2].what, sheet_cell::kind::number);
-  EXPECT_EQ(in[0].rows[1][2].number_format, "yyyy-mm-dd");
-  EXPECT_EQ(in[0].rows[1][3].formula, "1+1");
-  EXPECT_EQ(in[0].rows[3][2].what, sheet_cell::kind::boolean);
+  ASSERT_TRUE(open_xlsx(bytes, book, error)) << error;
+  EXPECT_EQ(book.sheet_names, (std::vector<std::string>{"书目", "其他"}));
+  sheet in, other;
+  ASSERT_TRUE(read_xlsx_sheet(book, 0, in, error)) << error;
+  ASSERT_TRUE(read_xlsx_sheet(book, 1, other, error)) << error;
+  EXPECT_EQ(in.name, "书目");
+  EXPECT_EQ(texts_of(other), (std::vector<std::vector<std::string>>{{"张三"}}));
+  ASSERT_EQ(in.rows.size(), 3u);
+  EXPECT_EQ(in.rows[2].index, 3u);
+  EXPECT_EQ(in.rows[1].find(2)->what, sheet_cell::kind::number);
+  EXPECT_EQ(in.rows[1].find(2)->text, "46000");
+  EXPECT_TRUE(in.rows[1].find(3)->formula);
+  EXPECT_EQ(in.rows[1].find(3)->text, "2");
+  EXPECT_EQ(in.rows[2].find(2)->what, sheet_cell::kind::boolean);
 
-  std::vector<sheet> numbered = in;
+  sheet numbered = in;
   sheet_options options;
   options.pinyin_column = "拼音";
   std::ostringstream report;
   batch_report names{nullptr};
-  const sheet_run run = number_sheet(numbered[0], options, session, nullptr, lines_into(report), names);
+  const sheet_run run = number_sheet(numbered, options, session, nullptr, lines_into(report), names);
   EXPECT_EQ(run.counts.numbered, 1);
-  EXPECT_EQ(run.counts.without_name, 2);
-  ASSERT_TRUE(write_xlsx(dir / "out.xlsx", numbered, error)) << error;
-  std::vector<sheet> out;
-  ASSERT_TRUE(read_xlsx(read_file_bytes(dir / "out.xlsx").value_or(""), out, error)) << error;
-  ASSERT_EQ(out.size(), 2u);
-  EXPECT_EQ(out[1].name, "其他");
-  EXPECT_EQ(texts_of(out[1]), texts_of(in[1]));
-  ASSERT_EQ(out[0].rows.size(), in[0].rows.size());
-  for (std::size_t r = 0; r < in[0].rows.size(); ++r) {
-    for (std::size_t c = 0; c < in[0].rows[r].size(); ++c) {
-      const auto& a = in[0].rows[r][c];
-      const auto& b = out[0].rows[r][c];
-      EXPECT_EQ(a.what, b.what) << r << "," << c;
-      EXPECT_EQ(a.text, b.text) << r << "," << c;
-      EXPECT_EQ(a.formula, b.formula) << r << "," << c;
-      EXPECT_EQ(a.number_format, b.number_format) << r << "," << c;
+  EXPECT_EQ(run.counts.without_name, 1);
+  std::string written;
+  ASSERT_TRUE(write_xlsx_sheet(book, 0, numbered, written, error)) << error;
+  auto want = make_workbook();
+  auto& first = want["xl/worksheets/sheet1.xml"];
+  const std::string number = window_number(session, "翟三", "zhai2");
+  first.replace(first.find(R"(</c></row><row r="2">)") + 4, 0,
+                R"(<c r="E1" t="inlineStr"><is><t>著者号</t></is></c>)");
+  first.replace(first.find(R"(</c></row><row r="4">)") + 4, 0,
+                R"(<c r="E2" t="inlineStr"><is><t>)" + number + "</t></is></c>");
+  EXPECT_EQ(parts_of(written), want);
+
+  xlsx_book again;
+  ASSERT_TRUE(open_xlsx(written, again, error)) << error;
+  sheet out;
+  ASSERT_TRUE(read_xlsx_sheet(again, 0, out, error)) << error;
+  EXPECT_EQ(texts_of(out), texts_of(numbered));
+  EXPECT_FALSE(open_xlsx("PK\x03\x04 not really", again, error));
+}
+
+// Where a number cell goes in the sheet's XML: a header row the file does not hold, a self-closed
+// row, elements with a namespace prefix, an empty styled cell (its style kept), a formula (kept).
+TEST(xlsx_sheet, number_cells_are_spliced_into_the_sheet_as_it_is_written) {
+  session session(hint_tables());
+  const std::string zhang = window_number(session, "张三", "");
+  const auto name = [](const char* ref) {
+    return std::string(R"(<c r=")") + ref + R"(" t="inlineStr"><is><t>张三</t></is></c>)";
+  };
+  const auto number = [](const char* ref, const std::string& text, const char* style = "") {
+    return std::string(R"(<c r=")") + ref + "\"" + style + R"( t="inlineStr"><is><t>)" + text +
+           "</t></is></c>";
+  };
+  sheet_options first_column;
+  first_column.column = "1";
+  sheet_options second_column = first_column;
+  second_column.into = "2";
+  second_column.overwrite = true;
+  struct case_t {
+    const char* what;
+    std::string data;
+    sheet_options options;
+    std::string want;
+    long numbered, kept;
+  };
+  const case_t cases[] = {
+      {"no header row", "<sheetData><row r=\"2\">" + name("A2") + "</row></sheetData>", first_column,
+       "<sheetData><row r=\"1\">" + number("B1", "著者号") + "</row><row r=\"2\">" + name("A2") +
+           number("B2", zhang) + "</row></sheetData>",
+       1, 0},
+      {"self-closed header row",
+       "<sheetData><row r=\"1\" spans=\"1:1\"/><row r=\"2\">" + name("A2") + "</row></sheetData>",
+       first_column,
+       "<sheetData><row r=\"1\" spans=\"1:2\">" + number("B1", "著者号") + "</row><row r=\"2\">" +
+           name("A2") + number("B2", zhang) + "</row></sheetData>",
+       1, 0},
+      {"prefixed elements",
+       R"(<x:sheetData xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><x:row r="1">)"
+       R"(<x:c r="A1" t="inlineStr"><x:is><x:t>著者</x:t></x:is></x:c></x:row><x:row r="2"><x:c r="A2" )"
+       R"(t="inlineStr"><x:is><x:r><x:t>张</x:t></x:r><x:r><x:t>三</x:t></x:r></x:is></x:c></x:row></x:sheetData>)",
+       {},
+       R"(<x:sheetData xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><x:row r="1">)"
+       R"(<x:c r="A1" t="inlineStr"><x:is><x:t>著者</x:t></x:is></x:c><x:c r="B1" t="inlineStr"><x:is><x:t>著者号)"
+       R"(</x:t></x:is></x:c></x:row><x:row r="2"><x:c r="A2" t="inlineStr"><x:is><x:r><x:t>张</x:t></x:r><x:r>)"
+       R"(<x:t>三</x:t></x:r></x:is></x:c><x:c r="B2" t="inlineStr"><x:is><x:t>)" +
+           zhang + "</x:t></x:is></x:c></x:row></x:sheetData>",
+       1,
+       0},
+      {"empty styled cell, formula",
+       "<sheetData><row r=\"1\"/><row r=\"2\">" + name("A2") +
+           R"(<c r="B2" s="1"/><c r="C2"/></row><row r="3">)" + name("A3") +
+           R"(<c r="B3"><f>A1</f><v></v></c></row></sheetData>)",
+       second_column,
+       "<sheetData><row r=\"1\"/><row r=\"2\">" + name("A2") + number("B2", zhang, " s=\"1\"") +
+           R"(<c r="C2"/></row><row r="3">)" + name("A3") +
+           R"(<c r="B3"><f>A1</f><v></v></c></row></sheetData>)",
+       1, 1},
+  };
+  for (const auto& c : cases) {
+    auto parts = workbook_parts(c.data, "");
+    const std::string bytes = zip_of(parts);
+    xlsx_book book;
+    sheet table;
+    std::string error, written;
+    ASSERT_TRUE(open_xlsx(bytes, book, error)) << c.what << error;
+    ASSERT_TRUE(read_xlsx_sheet(book, 0, table, error)) << c.what << error;
+    std::ostringstream report;
+    batch_report names{nullptr};
+    const sheet_run run = number_sheet(table, c.options, session, nullptr, lines_into(report), names);
+    ASSERT_FALSE(run.failed) << c.what << run.error;
+    EXPECT_EQ(run.counts.numbered, c.numbered) << c.what;
+    EXPECT_EQ(run.counts.kept, c.kept) << c.what;
+    ASSERT_TRUE(write_xlsx_sheet(book, 0, table, written, error)) << c.what << error;
+    EXPECT_EQ(parts_of(written)["xl/worksheets/sheet1.xml"], worksheet_start + c.want + "</worksheet>")
+        << c.what;
+    if (c.kept) {
+      EXPECT_NE(report.str().find("row 3: the number cell holds a formula"), std::string::npos)
+          << report.str();
     }
   }
-  EXPECT_EQ(out[0].rows[0][4].text, "著者号");
-  EXPECT_EQ(out[0].rows[1][4].text, window_number(session, "翟三", "zhai2"));
-  EXPECT_FALSE(read_xlsx("PK\x03\x04 not really", out, error));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 //     state), and returns the subcommand, the action and its usage lines for the help text.
 //  2. Declare the function below and list the file in tools/cli/CMakeLists.txt.
 //  3. Add one line to the list of commands in run_cli.cpp.
-// A command that needs a heavy library (YAZ, libxlsxwriter, cpp-httplib) lives in the program that
+// A command that needs a heavy library (YAZ, libzip, cpp-httplib) lives in the program that
 // links it (records/, serve/) and zzh runs that program (program_commands.h).
 // A command that numbers names loads the tables with open_tables() (tables.h), numbers each name
 // through a zzh::session with number_in_batch() and reports through a zzh::batch_report; it prints

@@ -3,7 +3,7 @@
 
 // The commands of zzh that programs of their own run, so that zzh links nothing heavier than the
 // core, as git keeps libcurl in git-remote-http: zzh marc and zzh sheet run zzh-records (YAZ,
-// libxlsxwriter, libzip), zzh serve runs zzh-serve (cpp-httplib). zzh finds the program in its own
+// libzip, expat), zzh serve runs zzh-serve (cpp-httplib). zzh finds the program in its own
 // folder (a build tree, /usr/bin, a portable folder's bin/) or else in ../libexec/zzh beside that
 // folder, and execs it in its own place with the arguments unchanged, so that the program's exit
 // status and the signals it is sent (SIGHUP, SIGTERM) are its own:
