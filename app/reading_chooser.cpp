@@ -46,7 +46,12 @@ reading_chooser::reading_chooser(const std::optional<zzh::reading_question>& que
     for (const auto& reading : question->readings) ui->reading_list->addItem(to_qstring(reading));
     setWindowTitle(to_qstring(zzh::texts::chooser_title(question->surname)));
   }
-  if (ui->reading_list->count() > 0) ui->reading_list->setCurrentRow(0);
+  // The usual reading is preselected (the first when the question names none), so Enter takes the
+  // reading a cataloguer expects.
+  if (ui->reading_list->count() > 0) {
+    const std::size_t usual = question ? question->usual : 0;
+    ui->reading_list->setCurrentRow(usual < static_cast<std::size_t>(ui->reading_list->count()) ? static_cast<int>(usual) : 0);
+  }
 
   if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());

@@ -89,8 +89,9 @@ void batch_report::add(const batch_item& item, const std::u16string& name, const
   ++m_counts.defaulted;
   if (!m_defaulted_surnames.insert(result.surname).second) return;
   const std::u16string readings = readings_text(result.readings);
-  say(item, u"polyphonic surname “" + result.surname + u"” (" + readings + u") took its first reading " +
-                result.reading + u", here and in every later name with this surname");
+  say(item, u"polyphonic surname “" + result.surname + u"” (" + readings + u") took its " +
+                (result.usual ? u"usual" : u"first") + u" reading " + result.reading +
+                u", here and in every later name with this surname");
 }
 
 std::u16string batch_report::summary() const {

@@ -3,7 +3,7 @@
 
 // What a batch (zzh, its record and sheet commands, the service) tells its user beside its output,
 // so that they can act on it: input that was not valid in its encoding, the reason a name gave no
-// number, the polyphonic surnames that took their first reading (once per surname), and a one-line
+// number, the polyphonic surnames that took their usual or first reading (once per surname), and a one-line
 // summary. The messages are written here once; each front end decides where they go.
 #pragma once
 

@@ -32,6 +32,7 @@ void copy_without_process(const number_result& answer, number_result& into) {
   into.surname = answer.surname;
   into.readings = answer.readings;
   into.reading_choice = answer.reading_choice;
+  into.usual = answer.usual;
   into.reading = answer.reading;
   into.over_limit = answer.over_limit;
   into.statement = answer.statement;

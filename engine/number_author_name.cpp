@@ -133,7 +133,7 @@ std::u16string prepare_author_name(const std::u16string& typed) {
 
 std::u16string number_author_name(const std::u16string& typed, std::u16string& process,
                                   reference_table& author_table, const reference_table& dictionary,
-                                  const pinyin_chooser& chooser) {
+                                  const pinyin_chooser& chooser, const reading_hints* usual) {
   const std::u16string whole = trim_spaces(typed);
   const annotated_name parts = split_annotations(whole);
   const std::u16string name = prepare_name(std::u16string(parts.name));
@@ -151,7 +151,7 @@ std::u16string number_author_name(const std::u16string& typed, std::u16string& p
   for (std::size_t k = name.size(); k >= 1; --k) {
     const std::u16string surname = name.substr(0, k);
     const std::u16string given = name.substr(k);
-    result = number_for_split(surname, given, split_lines, author_table, dictionary, chooser);
+    result = number_for_split(surname, given, split_lines, author_table, dictionary, chooser, usual);
     const std::u16string_view outcome = result.empty() ? u"，结果没有命中！" : u"，结果命中！";
     if (k == name.size()) {
       for (const std::u16string_view piece : {std::u16string_view(u"直接对“"), std::u16string_view(name),

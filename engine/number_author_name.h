@@ -21,6 +21,7 @@
 
 #include "data/reference_table.h"
 #include "engine/pinyin_chooser.h"
+#include "engine/reading_hints.h"
 
 namespace zzh {
 
@@ -32,10 +33,11 @@ inline constexpr std::u16string_view preparation_line_start =
 /// one (also for a name that is empty after preparation). `process` is replaced by the complete
 /// process text (every line ends with a line feed). `author_table` is left selected by the last
 /// condition the engine set; `dictionary` is only read. `chooser` answers polyphonic surnames
-/// (empty: no choice, the first reading).
+/// (empty: no choice); a surname it does not answer takes its reading in `usual` (a library's
+/// usual readings), else the first.
 std::u16string number_author_name(const std::u16string& name, std::u16string& process,
                                   reference_table& author_table, const reference_table& dictionary,
-                                  const pinyin_chooser& chooser = {});
+                                  const pinyin_chooser& chooser = {}, const reading_hints* usual = nullptr);
 
 /// The name preparation alone: the prepared name that number_author_name searches. Bracketed
 /// annotations before and after the name ((清), [英], 〔美〕, (1881-1936), see split_annotations) are

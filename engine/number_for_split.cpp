@@ -209,7 +209,8 @@ std::u16string compose_number(const std::u16string& surname, const std::u16strin
 
 std::u16string number_for_split(const std::u16string& surname, const std::u16string& given_name,
                                 std::u16string& process, reference_table& author_table,
-                                const reference_table& dictionary, const pinyin_chooser& chooser) {
+                                const reference_table& dictionary, const pinyin_chooser& chooser,
+                                const reading_hints* usual) {
   author_table.select(equals(author_column::word, surname));
   std::int32_t rows = static_cast<std::int32_t>(author_table.row_count());
   std::u16string surname_reading;
@@ -235,16 +236,19 @@ std::u16string number_for_split(const std::u16string& surname, const std::u16str
       if (another) ++distinct;
     });
     if (distinct > 1) {
-      // Without a chooser (a batch without hints) nobody is asked and no list is needed.
+      // Without a chooser (a batch without hints) nobody is asked, and without usual readings no
+      // list is needed.
       std::u16string answer;
-      if (chooser) {
-        reading_question question{surname, {}};
+      reading_question question{surname, {}};
+      if (chooser || usual) {
         each_listed_reading(
             [&](std::u16string_view reading, bool) { question.readings.emplace_back(reading); });
-        answer = chooser(reading_list(question));
       }
+      if (chooser) answer = chooser(reading_list(question));
       if (answer.empty()) {
-        surname_reading = cell_view(author_table, author_column::reading, 1);
+        const auto usual_at = usual_reading_index(question, usual);
+        surname_reading = usual_at ? question.readings[*usual_at]
+                                   : std::u16string(cell_view(author_table, author_column::reading, 1));
         append_line(process,
                     {u"判断指定的\"", surname, u"\"是否为多音字或词，结果发现是多音字或词,并选择默认读音！"});
       } else {

@@ -6,7 +6,7 @@
 // RS; RS = U+001E), joined and parsed here only; the session parses it once into a typed question
 // and hands that to the front end's chooser (the window's dialog, the page, the service, a batch's
 // hints). A batch run without hints passes nothing, which answers with the empty text (the engine
-// then takes the table's first reading and says so).
+// then takes the surname's usual reading, else the table's first, and says so).
 #pragma once
 
 #include <functional>
@@ -29,6 +29,9 @@ using pinyin_chooser = std::function<std::u16string(const std::u16string& readin
 struct reading_question {
   std::u16string surname;
   std::vector<std::u16string> readings;
+  /// The reading a chooser preselects and the engine takes without an answer: the usual reading of
+  /// the surname (usual_readings.txt beside the tables), else the first (0).
+  std::size_t usual = 0;
   bool operator==(const reading_question&) const = default;
 };
 

@@ -4,7 +4,6 @@
 #include "engine/reading_hints.h"
 
 #include "data/file_io.h"
-#include "engine/session.h"
 #include "util/text_utils.h"
 
 namespace zzh {
@@ -75,7 +74,11 @@ bool reading_hints::add_file(const std::filesystem::path& file, std::string& err
     error = utf8_of_path(file) + ": cannot be read";
     return false;
   }
-  std::string_view rest = *bytes;
+  return add_text(*bytes, utf8_of_path(file), error);
+}
+
+bool reading_hints::add_text(std::string_view bytes, const std::string& label, std::string& error) {
+  std::string_view rest = bytes;
   if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
   long line_number = 0;
   while (!rest.empty()) {
@@ -87,7 +90,7 @@ bool reading_hints::add_file(const std::filesystem::path& file, std::string& err
     if (line.find_first_not_of(" \t") == std::string_view::npos || line.front() == '#') continue;
     std::string reason;
     if (!add(line, reason)) {
-      error = utf8_of_path(file) + ":" + std::to_string(line_number) + ": " + reason;
+      error = label + ":" + std::to_string(line_number) + ": " + reason;
       return false;
     }
   }
@@ -106,6 +109,15 @@ std::u16string match_reading(const std::vector<std::u16string>& readings, std::u
   for (const auto& reading : readings)
     if (fold(reading, tones) == folded_hint) return reading;
   return {};
+}
+
+std::optional<std::size_t> usual_reading_index(const reading_question& question, const reading_hints* usual) {
+  const std::u16string* reading = usual ? usual->find(question.surname) : nullptr;
+  if (!reading) return std::nullopt;
+  const std::u16string match = match_reading(question.readings, *reading);
+  for (std::size_t i = 0; !match.empty() && i < question.readings.size(); ++i)
+    if (question.readings[i] == match) return i;
+  return std::nullopt;
 }
 
 std::u16string surname_pinyin(std::u16string_view pinyin, std::size_t chars) {

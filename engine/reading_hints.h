@@ -9,6 +9,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,9 +29,12 @@ class reading_hints {
   /// Adds one pair per line of a UTF-8 file (byte-order mark, blank lines and lines starting with '#'
   /// skipped). False with "FILE:LINE: reason" in `error` on a malformed line or an unreadable file.
   bool add_file(const std::filesystem::path& file, std::string& error);
+  /// The same for the bytes of such a file; `label` names it in the error ("LABEL:LINE: reason").
+  bool add_text(std::string_view bytes, const std::string& label, std::string& error);
   /// The reading set for the surname, or nullptr.
   const std::u16string* find(const std::u16string& surname) const;
   bool empty() const { return m_readings.empty(); }
+  std::size_t size() const { return m_readings.size(); }
 
  private:
   std::unordered_map<std::u16string, std::u16string> m_readings;
@@ -40,6 +44,10 @@ class reading_hints {
 /// compare without case, and ü, "u:" and "v" are one letter; a hint with a tone digit must match the
 /// tone, a hint without one matches the reading without its tones ("zhai" names "zhai2").
 std::u16string match_reading(const std::vector<std::u16string>& readings, std::u16string_view hint);
+
+/// The position in question.readings of the reading that `usual` sets for the question's surname
+/// (matched as match_reading matches a hint), or std::nullopt when it sets none that is listed.
+std::optional<std::size_t> usual_reading_index(const reading_question& question, const reading_hints* usual);
 
 /// The part of a whole name's pinyin ("zhai san", "Ou-yang Xiu", "zhai2san1") that reads its first
 /// `chars` characters: the first `chars` syllables joined ("ouyang"). Syllables are separated by

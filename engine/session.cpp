@@ -48,7 +48,8 @@ table_origin origin_of(const std::filesystem::path& file) {
 }  // namespace
 
 data_files data_files::in(const std::filesystem::path& dir) {
-  return {dir / path_from_u16(texts::container_file), dir / path_from_u16(texts::dictionary_file)};
+  return {dir / path_from_u16(texts::container_file), dir / path_from_u16(texts::dictionary_file),
+          dir / path_from_u16(texts::usual_readings_file)};
 }
 
 data_files data_files::found_in(const std::vector<std::filesystem::path>& folders) {
@@ -58,7 +59,8 @@ data_files data_files::found_in(const std::vector<std::filesystem::path>& folder
     if (path.empty()) path = folders.empty() ? file_name : folders.front() / file_name;
     return path;
   };
-  return {find_file(texts::container_file), find_file(texts::dictionary_file)};
+  return {find_file(texts::container_file), find_file(texts::dictionary_file),
+          find_file(texts::usual_readings_file)};
 }
 
 // A decoded table of the shipped size, kept until its digest is taken.
@@ -129,6 +131,15 @@ struct table_loader {
     return finish(std::move(tables), !plain, sink);
   }
 
+  // The usual readings: a faulty file is not used at all, and the reason kept for the front ends.
+  static void load_usual(loaded_tables& tables, std::string_view bytes, const std::string& label) {
+    std::string problem;
+    if (!tables.m_usual_readings.add_text(bytes, label, problem)) {
+      tables.m_usual_readings = reading_hints();
+      tables.m_usual_readings_problem = std::move(problem);
+    }
+  }
+
   static load_result from_files(const data_files& files, const startup_sink& sink) {
     std::error_code ec;
     if (!std::filesystem::exists(files.container, ec)) {
@@ -141,6 +152,16 @@ struct table_loader {
     auto tables = std::make_shared<loaded_tables>();
     tables->m_source.container = origin_of(files.container);
     tables->m_source.dictionary = origin_of(files.dictionary);
+    if (!files.usual_readings.empty()) {
+      tables->m_source.usual_readings = origin_of(files.usual_readings);
+      if (tables->m_source.usual_readings.present) {
+        const auto bytes = read_file_bytes(files.usual_readings);
+        if (bytes)
+          load_usual(*tables, *bytes, utf8_of_path(files.usual_readings));
+        else
+          tables->m_usual_readings_problem = utf8_of_path(files.usual_readings) + ": cannot be read";
+      }
+    }
     // Each file is read whole and decoded in memory, the dictionary after the decoding as the window
     // does it: nothing is written anywhere.
     const auto container = read_file_bytes(files.container);
@@ -177,9 +198,15 @@ struct table_loader {
   }
 
   static load_result from_bytes(std::string_view container, std::string_view dictionary,
-                                const startup_sink& sink, std::u16string label) {
+                                const startup_sink& sink, std::u16string label, std::string_view usual) {
     auto tables = std::make_shared<loaded_tables>();
     auto& source = tables->m_source;
+    if (!usual.empty()) {
+      source.usual_readings.label = std::u16string(texts::usual_readings_file);
+      source.usual_readings.size = usual.size();
+      source.usual_readings.present = true;
+      load_usual(*tables, usual, u16_to_utf8(source.usual_readings.label));
+    }
     source.container.label = std::move(label);
     source.container.size = container.size();
     source.container.present = true;
@@ -196,8 +223,8 @@ load_result load_tables(const data_files& files, const startup_sink& sink) {
 }
 
 load_result load_tables_from_bytes(std::string_view container, std::string_view dictionary,
-                                   const startup_sink& sink, std::u16string label) {
-  return table_loader::from_bytes(container, dictionary, sink, std::move(label));
+                                   const startup_sink& sink, std::u16string label, std::string_view usual) {
+  return table_loader::from_bytes(container, dictionary, sink, std::move(label), usual);
 }
 
 session::session(std::shared_ptr<const loaded_tables> tables)
@@ -237,15 +264,21 @@ void session::number_into(const std::u16string& given, const question_chooser& c
   into.surname.clear();
   into.reading.clear();
   into.reading_choice = number_result::choice::none;
+  into.usual = false;
   into.over_limit = false;
-  // The list is parsed here once; the front end's chooser gets the question it asks.
+  const reading_hints& usual = m_tables->usual_readings();
+  // The list is parsed here once; the front end's chooser gets the question it asks, with the
+  // surname's usual reading preselected, which the engine also takes without an answer.
   const pinyin_chooser asking = [&](const std::u16string& list) {
     reading_question question = parse_reading_list(list).value_or(reading_question{});
+    const auto usual_at = usual_reading_index(question, &usual);
+    question.usual = usual_at.value_or(0);
     std::u16string answer = chooser ? chooser(question) : std::u16string();
+    into.reading_choice = answer.empty() ? number_result::choice::defaulted : number_result::choice::chosen;
+    into.usual = answer.empty() && usual_at.has_value();
+    into.reading = answer.empty() && question.usual < question.readings.size() ? question.readings[question.usual] : answer;
     into.surname = std::move(question.surname);
     into.readings = std::move(question.readings);
-    into.reading_choice = answer.empty() ? number_result::choice::defaulted : number_result::choice::chosen;
-    into.reading = answer.empty() && !into.readings.empty() ? into.readings.front() : answer;
     return answer;
   };
   into.statement = form == name_form::statement;
@@ -260,7 +293,8 @@ void session::number_into(const std::u16string& given, const question_chooser& c
   const removed_characters removed = characters_removed(name);
   into.removed_latin = removed.latin;
   into.removed_outside = removed.outside;
-  into.number = number_author_name(name, into.process, *m_author_table, m_tables->dictionary(), asking);
+  into.number =
+      number_author_name(name, into.process, *m_author_table, m_tables->dictionary(), asking, &usual);
   if (heading) {
     std::u16string line;
     append_statement_line(line, given, *heading);
@@ -289,6 +323,7 @@ void session::number_in_batch(const std::u16string& name, const question_chooser
       into.surname.clear();
       into.readings.clear();
       into.reading_choice = number_result::choice::none;
+      into.usual = false;
       into.reading.clear();
       into.removed_latin.clear();
       into.removed_outside.clear();

@@ -20,6 +20,7 @@
 #include "data/decode_container.h"
 #include "data/reference_table.h"
 #include "engine/pinyin_chooser.h"
+#include "engine/reading_hints.h"
 
 namespace zzh {
 
@@ -37,6 +38,8 @@ namespace texts {
 inline constexpr std::u16string_view window_title = u"岚舟通用汉语著者号自动生成系统V1.0";
 inline constexpr std::u16string_view container_file = u"wincon.dll";
 inline constexpr std::u16string_view dictionary_file = u"chinaword.txt";
+/// The usual readings of polyphonic surnames (SURNAME=READING lines, as --readings takes them).
+inline constexpr std::u16string_view usual_readings_file = u"usual_readings.txt";
 /// Title of the missing-container box: the program's executable file name, then this.
 inline constexpr std::u16string_view missing_component_suffix = u" - 无法找到组件";
 inline constexpr std::u16string_view missing_container =
@@ -99,11 +102,13 @@ struct startup_message {
 };
 using startup_sink = std::function<void(const startup_message&)>;
 
-/// The two files start-up reads.
+/// The files start-up reads.
 struct data_files {
   std::filesystem::path container;   // "wincon.dll"
   std::filesystem::path dictionary;  // "chinaword.txt"
-  /// dir/"wincon.dll" and dir/"chinaword.txt".
+  /// "usual_readings.txt": optional; without it a polyphonic surname defaults to its first reading.
+  std::filesystem::path usual_readings;
+  /// dir/"wincon.dll", dir/"chinaword.txt" and dir/"usual_readings.txt".
   static data_files in(const std::filesystem::path& dir);
   /// Each file from the first of folders that holds it (see data/data_location.h); a file that no
   /// folder holds is named in the first folder, where start-up then reports it missing.
@@ -122,6 +127,7 @@ struct table_origin {
 struct table_source {
   table_origin container;
   table_origin dictionary;
+  table_origin usual_readings;
   /// The decoded author number table is exactly the shipped open table. Loading only compares its
   /// size; the digest of a table of the shipped size is taken on the first call, from any thread, and
   /// kept (so a run that never asks never computes it).
@@ -148,10 +154,18 @@ class loaded_tables {
   /// The pronunciation dictionary (never filtered) and the author number table's rows, for sessions.
   const reference_table& dictionary() const { return m_dictionary; }
   const reference_table& author_table() const { return m_author_table; }
+  /// The usual readings of polyphonic surnames, which a chooser preselects and a batch takes without
+  /// a hint: empty when the file is missing or faulty.
+  const reading_hints& usual_readings() const { return m_usual_readings; }
+  /// Why the usual readings file was not used ("usual_readings.txt:3: expected surname=reading, got
+  /// ..."), or empty.
+  const std::string& usual_readings_problem() const { return m_usual_readings_problem; }
 
  private:
   friend struct table_loader;
   table_source m_source;
+  reading_hints m_usual_readings;
+  std::string m_usual_readings_problem;
   reference_table m_dictionary{pronunciation_dictionary_definition()};
   reference_table m_author_table{author_table_definition()};
 };
@@ -185,8 +199,10 @@ load_result load_tables(const data_files& files, const startup_sink& sink);
 /// The same start-up from bytes in memory (the container's bytes and the dictionary's UTF-8 bytes),
 /// with no file at all: for the browser page and for tests; load_tables is this once the files are
 /// read. `label` names the container for table_source (e.g. the file name the user opened).
+/// `usual_readings` holds the usual readings file's bytes (empty: none).
 load_result load_tables_from_bytes(std::string_view container, std::string_view dictionary,
-                                   const startup_sink& sink, std::u16string label = u"");
+                                   const startup_sink& sink, std::u16string label = u"",
+                                   std::string_view usual_readings = {});
 
 /// The answer for one name.
 struct number_result {
@@ -197,9 +213,12 @@ struct number_result {
   /// order listed.
   std::u16string surname;
   std::vector<std::u16string> readings;
-  /// The chooser's answer: chosen (a reading) or defaulted (no answer: the table's first reading).
+  /// The chooser's answer: chosen (a reading) or defaulted (no answer: the usual reading, else the
+  /// table's first).
   enum class choice { none, chosen, defaulted };
   choice reading_choice = choice::none;
+  /// Defaulted to the surname's usual reading (not merely the first listed).
+  bool usual = false;
   std::u16string reading;   // the reading the engine went on with
   bool over_limit = false;  // refused by batch_length_limit: number and process are empty
   /// Numbered as a statement of responsibility: heading is its first author's heading (empty when it

@@ -211,6 +211,8 @@ step "zzh info on the installed package"
 info=$(as_user zzh info)
 grep -q "^container:  /usr/share/zzh/wincon.dll (" <<<"$info" || fail "zzh info does not name the shipped container"
 grep -q "^table:      the shipped open table" <<<"$info" || fail "zzh info does not know the shipped table: $info"
+grep -q "^readings:   /usr/share/zzh/usual_readings.txt (" <<<"$info" || fail "zzh info does not name the usual readings: $info"
+[ "$(as_user zzh 翟永明 2>/dev/null | cut -f2 | cut -c1)" = Z ] || fail "zzh does not take the usual reading zhai2 of 翟"
 
 step "a table of the library's own"
 printf 'surname\treading\tsegment\tnumber\tsubtable\n张\tzhang1\tA\t100\t0\n' >"$work/own.tsv"

@@ -17,7 +17,7 @@ constexpr std::string_view openapi = R"json({
   "openapi": "3.0.3",
   "info": {
     "title": "zzh author numbers",
-    "description": "Author numbers (著者号) of Chinese author names after the General Chinese Author Number Table, with the process text that explains each step. A polyphonic surname is numbered under its first reading unless a reading is given; the answer lists the surname's readings so that a client can ask again with one.",
+    "description": "Author numbers (著者号) of Chinese author names after the General Chinese Author Number Table, with the process text that explains each step. A polyphonic surname is numbered under its usual reading (usual_readings.txt beside the tables, else its first) unless a reading is given; the answer lists the surname's readings so that a client can ask again with one.",
     "version": "1"
   },
   "paths": {

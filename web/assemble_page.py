@@ -2,9 +2,9 @@
 # SPDX-FileCopyrightText: 2026 The zzh authors
 # SPDX-License-Identifier: MIT
 """Assembles the one self-contained page zzh.html from the page template and everything it needs:
-styles, the page and worker scripts, the engine's JavaScript and WebAssembly, the shipped container
-and dictionary (base64, byte for byte), the user guide and the icons. The page loads nothing from
-the network. Prints the page's size and fails when it reaches the size limit.
+styles, the page and worker scripts, the engine's JavaScript and WebAssembly, the shipped container,
+dictionary and usual readings (base64, byte for byte), the user guide and the icons. The page loads
+nothing from the network. Prints the page's size and fails when it reaches the size limit.
 
 The template marks each insertion with an HTML comment <!-- zzh:NAME -->.
 """
@@ -59,6 +59,7 @@ def main():
     ap.add_argument("--wasm", type=pathlib.Path, required=True, help="the engine's WebAssembly")
     ap.add_argument("--container", type=pathlib.Path, required=True, help="the shipped wincon.dll")
     ap.add_argument("--dictionary", type=pathlib.Path, required=True, help="the shipped chinaword.txt")
+    ap.add_argument("--usual-readings", type=pathlib.Path, required=True, help="the shipped usual_readings.txt")
     ap.add_argument("--guide", type=pathlib.Path, required=True, help="the user guide (HTML)")
     ap.add_argument("--icons", type=pathlib.Path, required=True, help="folder with zzh.svg and edit-copy.svg")
     ap.add_argument("--out", type=pathlib.Path, required=True)
@@ -90,6 +91,7 @@ def main():
             data_script("zzh-wasm", args.wasm.read_bytes()),
             data_script("zzh-container", args.container.read_bytes()),
             data_script("zzh-dictionary", args.dictionary.read_bytes()),
+            data_script("zzh-usual-readings", args.usual_readings.read_bytes()),
             data_script("zzh-guide", args.guide.read_bytes()),
         ]),
         "scripts": "\n".join(tag + text + "</script>" for tag, text in scripts),

@@ -64,6 +64,7 @@ struct asked {
   struct question {
     std::u16string surname;
     std::vector<std::u16string> readings;
+    std::size_t usual = 0;   // the reading the chooser preselects
     std::u16string reading;  // what the engine went on with
   };
   std::vector<std::u16string> answers;
@@ -72,10 +73,12 @@ struct asked {
 
 class page_engine {
  public:
-  /// Loads the container's bytes and the dictionary's UTF-8 bytes, labelled `label`. Returns
+  /// Loads the container's bytes, the dictionary's UTF-8 bytes and the usual readings' (empty: none),
+  /// labelled `label`. Returns
   /// {usable, messages: [{kind, title, text}] in the order start-up shows them, dictionaryRows,
   /// authorRows}. An unusable load keeps the tables numbered with before (none at first).
-  val load(const std::string& container, const std::string& dictionary, const std::string& label) {
+  val load(const std::string& container, const std::string& dictionary, const std::string& label,
+           const std::string& usual_readings) {
     val messages = val::array();
     const zzh::startup_sink sink = [&messages](const zzh::startup_message& message) {
       val entry = val::object();
@@ -84,7 +87,8 @@ class page_engine {
       entry.set("text", js_text(message.text));
       messages.call<void>("push", entry);
     };
-    zzh::load_result load = zzh::load_tables_from_bytes(container, dictionary, sink, zzh::utf8_to_u16(label));
+    zzh::load_result load =
+        zzh::load_tables_from_bytes(container, dictionary, sink, zzh::utf8_to_u16(label), usual_readings);
     val result = val::object();
     result.set("usable", load.usable());
     result.set("messages", messages);
@@ -96,9 +100,10 @@ class page_engine {
 
   /// Numbers `name` as the window does (`batch` false) or as a batch does (true: a name past the
   /// batch length limit is refused). answers holds the readings chosen so far, in the order the
-  /// engine asks; an empty answer is "no choice" (the first reading). Returns {number, process,
-  /// reason, prepared, questions: [{surname, readings, reading}], pending, overLimit}: reason says
-  /// why there is no number (no_number_reason; empty with a number); reading is the reading the
+  /// engine asks; an empty answer is "no choice" (the usual reading). Returns {number, process,
+  /// reason, prepared, questions: [{surname, readings, usual, reading}], pending, overLimit}: reason
+  /// says why there is no number (no_number_reason; empty with a number); usual is the place of
+  /// the reading to preselect; reading is the reading the
   /// engine went on with; pending means the last question had no answer yet and the result is
   /// provisional. Without loaded tables: no number and an empty process.
   val number(const std::string& name, const val& answers, bool batch) {
@@ -115,6 +120,7 @@ class page_engine {
       val question = val::object();
       question.set("surname", js_text(q.surname));
       question.set("readings", js_texts(q.readings));
+      question.set("usual", static_cast<double>(q.usual));
       question.set("reading", js_text(q.reading));
       questions.call<void>("push", question);
     }
@@ -205,10 +211,11 @@ class page_engine {
       asked::question q;
       q.surname = question.surname;
       q.readings = question.readings;
+      q.usual = question.usual;
       const std::size_t at = asked.questions.size();
       const std::u16string answer = at < asked.answers.size() ? asked.answers[at] : u"";
-      // No answer: the engine goes on with the table's first reading.
-      q.reading = answer.empty() && !q.readings.empty() ? q.readings.front() : answer;
+      // No answer: the engine goes on with the usual reading (the first when there is none).
+      q.reading = answer.empty() && q.usual < q.readings.size() ? q.readings[q.usual] : answer;
       asked.questions.push_back(std::move(q));
       return answer;
     };

@@ -318,31 +318,58 @@ void main_window_test::polyphonic_surname_data() {
   QTest::addColumn<QString>("answer");
   QTest::addColumn<QString>("number");
   QTest::addColumn<QString>("choice_line");
+  QTest::addColumn<QString>("usual_readings");  // usual_readings.txt beside the tables ("": none)
+  QTest::addColumn<QString>("preselected");
 
   // The table lists 曾 as ceng2 first, then zeng1.
   QTest::newRow("Enter keeps the first reading")
       << "enter"
       << "C080"
-      << "判断指定的\"曾\"是否为多音字或词，结果发现是多音字或词,并选择读音！";
+      << "判断指定的\"曾\"是否为多音字或词，结果发现是多音字或词,并选择读音！"
+      << ""
+      << "ceng2";
   QTest::newRow("double-click on zeng1")
       << "double-click"
       << "Z170"
-      << "判断指定的\"曾\"是否为多音字或词，结果发现是多音字或词,并选择读音！";
+      << "判断指定的\"曾\"是否为多音字或词，结果发现是多音字或词,并选择读音！"
+      << ""
+      << "ceng2";
   QTest::newRow("closed by the window system")
       << "close"
       << "C080"
-      << "判断指定的\"曾\"是否为多音字或词，结果发现是多音字或词,并选择默认读音！";
+      << "判断指定的\"曾\"是否为多音字或词，结果发现是多音字或词,并选择默认读音！"
+      << ""
+      << "ceng2";
   QTest::newRow("minimised with the main window, then Enter")
       << "minimise"
       << "C080"
-      << "判断指定的\"曾\"是否为多音字或词，结果发现是多音字或词,并选择读音！";
+      << "判断指定的\"曾\"是否为多音字或词，结果发现是多音字或词,并选择读音！"
+      << ""
+      << "ceng2";
+  // With the usual readings, the chooser still lists the table's order but preselects the usual
+  // reading: Enter takes it, and so does a close without an answer.
+  QTest::newRow("Enter takes the usual reading")
+      << "enter"
+      << "Z170"
+      << "判断指定的\"曾\"是否为多音字或词，结果发现是多音字或词,并选择读音！"
+      << "曾=zeng1"
+      << "zeng1";
+  QTest::newRow("closed: the usual reading by default")
+      << "close"
+      << "Z170"
+      << "判断指定的\"曾\"是否为多音字或词，结果发现是多音字或词,并选择默认读音！"
+      << "曾=zeng1"
+      << "zeng1";
 }
 
 void main_window_test::polyphonic_surname() {
   QFETCH(QString, answer);
   QFETCH(QString, number);
   QFETCH(QString, choice_line);
+  QFETCH(QString, usual_readings);
+  QFETCH(QString, preselected);
 
+  if (!usual_readings.isEmpty()) write_file("usual_readings.txt", usual_readings.toUtf8());
   const auto window = ready_window();
   QVERIFY(window);
   auto* name_field = window->findChild<QLineEdit*>("name_field");
@@ -350,6 +377,7 @@ void main_window_test::polyphonic_surname() {
 
   QString title;
   QStringList items;
+  QString selected;
   bool restored = true;
   QTimer poll;
   connect(&poll, &QTimer::timeout, this, [&] {
@@ -358,6 +386,7 @@ void main_window_test::polyphonic_surname() {
     title = dialog->windowTitle();
     auto* list = dialog->findChild<QListWidget*>("reading_list");
     for (int row = 0; row < list->count(); ++row) items << list->item(row)->text();
+    selected = list->currentItem() ? list->currentItem()->text() : QString();
     if (answer == "enter") {
       QTest::keyClick(list, Qt::Key_Return);
     } else if (answer == "double-click") {
@@ -384,6 +413,7 @@ void main_window_test::polyphonic_surname() {
 
   QCOMPARE(title, "为多音字“曾”选择读音");
   QCOMPARE(items, (QStringList{"ceng2", "zeng1"}));
+  QCOMPARE(selected, preselected);
   QCOMPARE(window->findChild<QLineEdit*>("number_field")->text(), number);
   QVERIFY2(window->findChild<QPlainTextEdit*>("process_text")->toPlainText().contains(choice_line),
            qPrintable(window->findChild<QPlainTextEdit*>("process_text")->toPlainText()));

@@ -39,6 +39,7 @@ class reading_chooser_test : public QObject {
   void listing();
   void answer_data();
   void answer();
+  void usual_reading_preselected();
 };
 
 void reading_chooser_test::listing_data() {
@@ -151,6 +152,31 @@ void reading_chooser_test::answer() {
   QVERIFY(acted);
   QVERIFY2(!stuck, "the dialog stayed open");
   QCOMPARE(to_qstring(got), chosen);
+}
+
+void reading_chooser_test::usual_reading_preselected() {
+  // The question names its usual reading (ceng2 here): it is selected, and Enter hands it back; a
+  // usual reading past the list selects the first.
+  for (const auto& [usual, want] : {std::pair{std::size_t{1}, QStringLiteral("ceng2")},
+                                    std::pair{std::size_t{5}, QStringLiteral("zeng1")}}) {
+    auto question = zzh::parse_reading_list(to_u16(zeng_ceng));
+    QVERIFY(question);
+    question->usual = usual;
+    bool acted = false;
+    QTimer::singleShot(0, this, [&] {
+      auto* dialog = qobject_cast<reading_chooser*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      acted = true;
+      QVERIFY(QTest::qWaitForWindowExposed(dialog));
+      auto* list = dialog->findChild<QListWidget*>("reading_list");
+      QCOMPARE(list->currentItem()->text(), want);
+      QTest::keyClick(list, Qt::Key_Return);
+      QTimer::singleShot(5000, dialog, [dialog] { dialog->done(QDialog::Rejected); });
+    });
+    const std::u16string got = reading_chooser::choose(question, nullptr);
+    QVERIFY(acted);
+    QCOMPARE(to_qstring(got), want);
+  }
 }
 
 QTEST_MAIN(reading_chooser_test)

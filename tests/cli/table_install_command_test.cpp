@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -168,6 +169,25 @@ TEST_F(table_install, info_names_the_files_in_use) {
             std::string::npos)
       << shipped.out;
   EXPECT_NE(shipped.out.find("dictionary: " + lsystem + "/chinaword.txt"), std::string::npos) << shipped.out;
+  EXPECT_NE(shipped.out.find("readings:   none (usual_readings.txt is in none of the folders"), std::string::npos)
+      << shipped.out;
+
+  // A library's own usual readings in its data folder are named and counted; a faulty file is not
+  // used, with its line, and info fails.
+  std::filesystem::create_directories(user_folder());
+  const auto usual = user_folder() / "usual_readings.txt";
+  { std::ofstream(usual) << "# ours\n曾=zeng1\n乐=yue4\n"; }
+  const auto with_usual = run({"info"});
+  EXPECT_EQ(with_usual.status, 0) << with_usual.err;
+  EXPECT_NE(with_usual.out.find("readings:   " + usual.string() + " (2 usual readings)"), std::string::npos)
+      << with_usual.out;
+  { std::ofstream(usual) << "曾 zeng1\n"; }
+  const auto faulty = run({"info"});
+  EXPECT_EQ(faulty.status, 1);
+  EXPECT_NE(faulty.out.find("readings:   not used: " + usual.string() + ":1: expected surname=reading"),
+            std::string::npos)
+      << faulty.out;
+  std::filesystem::remove(usual);
 
   ASSERT_EQ(run({"table", "install", m_dir.write("own.tsv", own_table).string()}).status, 0);
   const auto own = run({"info"});

@@ -92,6 +92,34 @@ TEST(batch_report, a_hint_naming_no_reading_is_said_with_the_readings_and_the_on
   EXPECT_EQ(zzh::readings_text({u"", u"b", u"c"}), u"b, c");  // an empty first reading adds no comma
 }
 
+// With usual readings, a surname without a hint takes its usual reading, as choosing it would
+// number it; the report says "usual" and names it, and the process text still says it defaulted.
+TEST(batch_report, a_surname_without_hint_takes_its_usual_reading_and_says_so) {
+  const auto loaded = zzh::load_tables_from_bytes(zzh::build_container(authors, u"decoy"), dictionary, {},
+                                                  u"", "# usual\n乐=yue4\n曾=ZENG\n");
+  ASSERT_TRUE(loaded.usable());
+  ASSERT_EQ(loaded.tables->usual_readings_problem(), "");
+  zzh::session session(loaded.tables);
+  std::vector<std::string> messages;
+  zzh::batch_report report(
+      [&](const std::u16string& message) { messages.push_back(zzh::u16_to_utf8(message)); });
+  for (const auto* name : {u"乐三", u"曾国"}) {
+    const auto taken = session.number_in_batch(name);
+    const auto chosen = session.number_in_batch(
+        name, [](const zzh::reading_question& q) { return q.surname == u"乐" ? u"yue4" : u"zeng1"; });
+    EXPECT_EQ(taken.number, chosen.number) << zzh::u16_to_utf8(name);
+    EXPECT_NE(taken.process.find(u"并选择默认读音"), std::u16string::npos);
+    EXPECT_TRUE(taken.usual);
+    report.add({u"record", 1}, name, taken);
+  }
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          "record 1: polyphonic surname “乐” (le4, yue4) took its usual reading yue4, here and "
+                          "in every later name with this surname",
+                          "record 1: polyphonic surname “曾” (ceng2, zeng1) took its usual reading zeng1, here "
+                          "and in every later name with this surname"}));
+  EXPECT_EQ(report.counts().defaulted, 2);
+}
+
 // The over-limit texts name the batch limit.
 TEST(batch_report, over_limit_texts_name_the_limit) {
   EXPECT_EQ(zzh::texts::over_limit_in_batch(),

@@ -94,6 +94,50 @@ TEST(session, files_and_bytes_give_the_same_messages_and_answers) {
   }
 }
 
+// The usual readings beside the tables, from a file as from bytes: the chooser gets the question
+// with the usual reading's place, and no answer takes it. A faulty file is not used at all, with its
+// reason; a missing one leaves the first reading.
+TEST(session, usual_readings_preselect_and_default) {
+  const zzh::test::table_bytes good = zzh::test::hint_table_bytes();
+  const struct {
+    const char* name;
+    const char* file;  // nullptr: no file
+    std::size_t usual;
+    const char* reading;
+    const char* problem;
+  } cases[] = {
+      {"usual zhai2", "\xEF\xBB\xBF# usual readings\r\n翟 = zhai2\r\n\n", 1, "zhai2", ""},
+      {"a reading not listed", "翟=zha4\n", 0, "di2", ""},
+      {"faulty", "翟=zhai2\n翟 zhai2\n", 0, "di2", "usual_readings.txt:2: expected surname=reading, got \"翟 zhai2\""},
+      {"no file", nullptr, 0, "di2", ""},
+  };
+  for (const auto& c : cases) {
+    const zzh::test::temp_dir dir;
+    dir.write("wincon.dll", good.container);
+    dir.write("chinaword.txt", good.dictionary);
+    if (c.file) dir.write("usual_readings.txt", c.file);
+    const auto files = zzh::load_tables(zzh::data_files::in(dir.path()), nullptr);
+    const auto bytes = zzh::load_tables_from_bytes(good.container, good.dictionary, nullptr, u"",
+                                                   c.file ? c.file : "");
+    for (const auto* loaded : {&files, &bytes}) {
+      ASSERT_TRUE(loaded->usable()) << c.name;
+      const std::string problem = loaded->tables->usual_readings_problem();
+      EXPECT_EQ(problem.substr(problem.empty() ? 0 : problem.rfind("usual_readings.txt")), c.problem) << c.name;
+      EXPECT_EQ(loaded->tables->source().usual_readings.present, c.file != nullptr) << c.name;
+      zzh::session numbering(loaded->tables);
+      std::size_t asked_usual = 99;
+      const auto asked = numbering.number(u"翟志刚", [&](const zzh::reading_question& q) {
+        asked_usual = q.usual;
+        return std::u16string();
+      });
+      EXPECT_EQ(asked_usual, c.usual) << c.name;
+      EXPECT_EQ(zzh::u16_to_utf8(asked.reading), c.reading) << c.name;
+      EXPECT_EQ(asked.reading_choice, zzh::number_result::choice::defaulted) << c.name;
+      EXPECT_EQ(zzh::u16_to_utf8(asked.number), zzh::test::window_number(numbering, "翟志刚", c.reading)) << c.name;
+    }
+  }
+}
+
 // A table that is not the shipped one is named, with its size, for the window's first text.
 TEST(session, table_in_use_names_a_table_of_its_own) {
   const zzh::test::table_bytes good = zzh::test::hint_table_bytes();

@@ -161,6 +161,15 @@ class TableTest(unittest.TestCase):
         for word, py, *_ in list_entries("compound_surnames.txt") + list_entries("corporate_heads.txt"):
             self.assertEqual(readings[word], [py], word)
 
+    def test_usual_readings_are_the_first_listed_of_the_surnames_read_two_ways(self):
+        usual = dict(line.split("=") for line in lines_of("usual_readings.txt") if not line.startswith("#"))
+        listed = {w: r.split()[0] for w, r in list_entries("surname_readings.txt") if len(r.split()) == 2}
+        listed.update((t, listed[w]) for t, w in self.copy_of.items() if w in listed)
+        self.assertEqual(usual, listed)
+        for word, py in (("翟", "zhai2"), ("繁", "po2"), ("隗", "wei3"), ("宓", "mi4"), ("郇", "xun2"),
+                         ("盖", "ge3"), ("乐", "yue4"), ("樂", "yue4")):
+            self.assertEqual(usual.get(word), py, word)
+
     def test_traditional_forms_share_their_simplified_forms_rows(self):
         cases = [("張", "张"), ("劉", "刘"), ("陳", "陈"), ("魯", "鲁"), ("葉", "叶"), ("樂", "乐"),
                  ("歐陽", "欧阳"), ("司馬", "司马"), ("諸葛", "诸葛"), ("長孫", "长孙"), ("中國", "中国"),
@@ -331,7 +340,7 @@ class RegenerationTest(unittest.TestCase):
             run = subprocess.run([sys.executable, ARGS.regenerate[0], ARGS.regenerate[1], ARGS.refdata, out],
                                  capture_output=True, text=True)
             self.assertEqual(run.returncode, 0, run.stderr)
-            for name in ("chinaword.txt", TABLE):
+            for name in ("chinaword.txt", TABLE, "usual_readings.txt"):
                 with open(os.path.join(out, name), "rb") as a, open(os.path.join(ARGS.refdata, name), "rb") as b:
                     self.assertTrue(a.read() == b.read(), f"{name} differs from a fresh generation")
 

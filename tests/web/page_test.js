@@ -190,6 +190,22 @@ describe('the pronunciation chooser', () => {
     await context.close();
   });
 
+  test('preselects the usual reading of the shipped usual readings, which Enter takes', async () => {
+    const usual = new Map(fs.readFileSync(path.join(dataDir, 'usual_readings.txt'), 'utf8').split('\n')
+      .filter((line) => line && !line.startsWith('#')).map((line) => line.split('=')));
+    assert.equal(usual.get('翟'), 'zhai2');
+    const { context, page } = await freshPage();
+    await requestByKeyboard(page, '翟永明');
+    await waitForChooser(page);
+    assert.deepEqual(await page.$eval('#reading_list', (l) => [[...l.options].map((o) => o.value), l.value]),
+      [['di2', 'zhai2'], 'zhai2']);
+    await page.keyboard.press('Enter');
+    await waitForResult(page);
+    assert.match(await value(page, 'number_field'), /^Z/);
+    assert.equal(await value(page, 'number_field'), zzhJsonl(['翟永明'])[0].number);
+    await context.close();
+  });
+
   test('takes a double-clicked reading', async () => {
     const { context, page } = await freshPage();
     await requestByKeyboard(page, name);

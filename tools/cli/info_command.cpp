@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-// zzh info: the version, the two data files in use (full path and size, or missing), whether the
-// author number table is the shipped one, and the folders the files are looked up in.
+// zzh info: the version, the data files in use (full path and size, or missing), whether the author
+// number table is the shipped one, the usual readings of polyphonic surnames, and the folders the
+// files are looked up in.
 
 #include <filesystem>
 #include <memory>
@@ -22,11 +23,14 @@ namespace {
 constexpr const char* usage = R"(
 Data files:
   zzh info [--data DIR]          the version, the data files in use and where they are looked up
-  Without --data, each of wincon.dll and chinaword.txt (and the desktop program's guide) is taken
-  from the first of these folders that holds it: the folder of the program; the user's data folder
-  $XDG_DATA_HOME/zzh (default ~/.local/share/zzh), where "zzh table install" puts a library's own
-  table; each folder of $XDG_DATA_DIRS with /zzh (default /usr/local/share/zzh, /usr/share/zzh);
-  ../share/zzh beside the program. With --data DIR, only DIR is read.
+  Without --data, each of wincon.dll, chinaword.txt and usual_readings.txt (and the desktop
+  program's guide) is taken from the first of these folders that holds it: the folder of the
+  program; the user's data folder $XDG_DATA_HOME/zzh (default ~/.local/share/zzh), where "zzh table
+  install" puts a library's own table; each folder of $XDG_DATA_DIRS with /zzh (default
+  /usr/local/share/zzh, /usr/share/zzh); ../share/zzh beside the program. With --data DIR, only DIR
+  is read. usual_readings.txt (SURNAME=READING lines, as --readings takes them) gives the reading
+  that the chooser preselects and that a batch takes for a polyphonic surname without a hint; a
+  library may put its own in the user's data folder. Without it, the first reading is taken.
 )";
 
 std::string rows(long count) { return count_text(count, "row", "rows"); }
@@ -59,6 +63,18 @@ int run_info(const std::string& data_dir, const context& ctx) {
               << (tables.source().shipped_table() ? "the shipped open table" : "a table of its own (not the shipped one)")
               << ", " << rows(tables.author_rows()) << "; dictionary " << rows(tables.dictionary_rows())
               << "\n";
+      // The usual readings are optional: without them a polyphonic surname takes its first reading.
+      ctx.out << "readings:   ";
+      if (!tables.usual_readings_problem().empty()) {
+        ctx.out << "not used: " << tables.usual_readings_problem() << "\n";
+        ok = false;
+      } else if (!tables.source().usual_readings.present) {
+        ctx.out << "none (usual_readings.txt is in none of the folders; polyphonic surnames take their first reading)\n";
+      } else {
+        ctx.out << utf8_of_path(std::filesystem::absolute(files.usual_readings).lexically_normal()) << " ("
+                << count_text(static_cast<long>(tables.usual_readings().size()), "usual reading", "usual readings")
+                << ")\n";
+      }
     } else {
       ctx.out << "table:      cannot be used (zzh names the problem when it numbers a name)\n";
       ok = false;

@@ -32,7 +32,8 @@ constexpr const char* usage = R"(Numbering:
   a name too). The tables are DIR/wincon.dll and DIR/chinaword.txt (without --data: see Data
   files below). tsv prints "name<TAB>number" (an empty number when none is found); jsonl prints one
   object per name with "name", "number" and "process" (the engine's process text, one line per
-  step). A polyphonic surname takes its first reading in the table; the process text says so.
+  step). A polyphonic surname takes its usual reading (usual_readings.txt beside the tables), else
+  its first reading in the table; the process text says so.
   --statements takes each NAME or line as a statement of responsibility, as catalogue records
   hold it ("(明)吴承恩著；李卓吾评"), and numbers its first author's heading (吴承恩): the first
   responsibility (up to ；), its first name (up to ，、 or 等), without the annotations in brackets
@@ -40,7 +41,7 @@ constexpr const char* usage = R"(Numbering:
   a nationality (〔美〕马克·吐温著), the part after the last middle dot (吐温). The process text says
   what was dropped. Without it, a name is prepared as the window prepares it.
   Standard error tells why a name has no number, which Latin letters or characters outside
-  U+4E00..U+9FA5 were removed from a name, which polyphonic surnames took their first reading and
+  U+4E00..U+9FA5 were removed from a name, which polyphonic surnames took their usual or first reading and
   which lines were not valid in their encoding; it ends with a summary line when it is a terminal
   or --summary is given. A line (or NAME) that is not valid in its encoding makes the exit
   status 1, after every line has been numbered.

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 # SPDX-FileCopyrightText: 2026 The zzh authors
 # SPDX-License-Identifier: MIT
-"""Generates the two shipped reference files: the pronunciation dictionary chinaword.txt and the
-author number table author_table.tsv in the human form that `zzh table build` reads (which the
-build checks and packs into wincon.dll as that command does).
+"""Generates the shipped reference files: the pronunciation dictionary chinaword.txt, the author
+number table author_table.tsv in the human form that `zzh table build` reads (which the build
+checks and packs into wincon.dll as that command does) and the usual readings of the surnames read
+two ways, usual_readings.txt.
 
 Usage: gen_refdata.py [--iso-codes DIR] [--opencc PATH] [UNIHAN_DIR [LISTS_DIR [OUT_DIR]]]
   (defaults: /usr/share, opencc, /usr/share/unicode, the project's refdata/, and LISTS_DIR)
@@ -33,7 +34,10 @@ Method
   kMandarin first, then kTGHZ2013, kHanyuPinlu, kXHC1983, kHanyuPinyin, without repeats. Tone marks
   become a trailing digit 1-4 (neutral tone: none), u with diaeresis becomes v, e with circumflex e.
   Then the reading of given_name_readings.txt moves first, and a traditional character outside
-  level 1 whose only simplified form is in level 1 puts that form's first reading first.
+  level 1 with one simplified form takes that form's order of the readings they share.
+
+  usual_readings.txt: for each surname of surname_readings.txt read two ways, and its traditional
+  forms, the first reading listed, as SURNAME=READING lines after one comment line.
 
   author_table.tsv: the entries are the level-1 characters of the 2013 list (everyday reading),
   the single and compound surnames (surname reading; a set of rows under each reading for surnames
@@ -98,6 +102,8 @@ ISO_CHINESE = os.path.join("locale", "zh_CN", "LC_MESSAGES", "iso_3166-2.mo")
 REGION_SUFFIXES = ("特别行政区", "壮族自治区", "回族自治区", "维吾尔自治区", "自治区", "省", "市")
 ROMANISATION_SUFFIXES = (" SAR", " Zizhiqu", " Sheng", " Shi", " Zhuangzu", " Huizi", " Uygur")
 
+USUAL_READINGS_COMMENT = ("# The usual reading of each surname read two ways: the chooser preselects it and a "
+                          "batch takes it when no hint names one. SURNAME=READING, as zzh --readings takes them.")
 TONE_MARKS = {"\u0304": "1", "\u0301": "2", "\u030c": "3", "\u0300": "4"}
 SYLLABLE = re.compile(r"[a-z]+[1-4]?")
 TONED_SYLLABLE = re.compile(r"[a-z]+[1-4]")
@@ -715,6 +721,16 @@ def coverage_report(entries, frequency, defined, shown=16):
     ]
 
 
+def usual_reading_lines(entries):
+    """usual_readings.txt: the first listed reading of each surname read two ways, and of its
+    traditional forms, as SURNAME=READING lines (the form of zzh --readings), in table order."""
+    lines = [USUAL_READINGS_COMMENT]
+    for e in sorted(entries.values(), key=Entry.key):
+        if e.readings > 1 and e.reading_index == 0:
+            lines += [f"{w}={e.py}" for w in [e.word] + e.copies]
+    return lines
+
+
 def write_lines(path, lines):
     with open(path, "w", encoding="utf-8", newline="\n") as f:
         for line in lines:
@@ -762,6 +778,7 @@ def generate(unihan_dir, lists_dir, out_dir, iso_dir="/usr/share", opencc="openc
                 (f"U+{cp:04X}\t{chr(cp)}\t{r}" for cp, rs in dictionary for r in rs))
     write_lines(os.path.join(out_dir, "author_table.tsv"),
                 [TABLE_HEADER] + ["\t".join(map(str, row)) for row in rows])
+    write_lines(os.path.join(out_dir, "usual_readings.txt"), usual_reading_lines(entries))
     return len(dictionary), rows, report
 
 

@@ -25,6 +25,7 @@
   const shipped = {
     container: bytesOf('zzh-container'),
     dictionary: bytesOf('zzh-dictionary'),
+    usual: bytesOf('zzh-usual-readings'),
   };
 
   // The engine module over an already compiled WebAssembly module (the page's and the worker's).
@@ -68,9 +69,9 @@
     for (const m of messages) await showBox(boxKind[m.kind] || 'warning', m.title, m.text);
   }
 
-  // The pronunciation chooser: readings in order, the first selected; Enter, Esc, the button and a
-  // double-click all hand back the selected reading; closing it any other way hands back ''.
-  function choose(surname, readings) {
+  // The pronunciation chooser: readings in order, the usual one selected; Enter, Esc, the button and
+  // a double-click all hand back the selected reading; closing it any other way hands back ''.
+  function choose(surname, readings, usual) {
     return new Promise((resolve) => {
       const dialog = $('reading_chooser');
       const list = $('reading_list');
@@ -78,7 +79,7 @@
       $('chooser_title').textContent = Z.chooserTitle(surname);
       list.replaceChildren(...readings.map((r) => new Option(r, r)));
       list.size = Math.max(2, Math.min(readings.length, 8));
-      if (readings.length > 0) list.selectedIndex = 0;
+      if (readings.length > 0) list.selectedIndex = usual < readings.length ? usual : 0;
 
       let finished = false;
       const finish = (reading) => {
@@ -130,7 +131,7 @@
     let result = engine.number(name, answers, false);
     while (result.pending) {
       const question = result.questions[answers.length];
-      answers.push(await choose(question.surname, question.readings));
+      answers.push(await choose(question.surname, question.readings, question.usual));
       result = engine.number(name, answers, false);
     }
     return result;
@@ -271,14 +272,14 @@
     const outcome = await checkInWorker(record.bytes ? { bytes: record.bytes, name: record.name }
       : { file: record.file, name: record.name });
     if (!outcome.ok) return outcome;
-    const loaded = engine.load(outcome.container, shipped.dictionary, record.name);
+    const loaded = engine.load(outcome.container, shipped.dictionary, record.name, shipped.usual);
     if (!loaded.usable) return { ok: false, messages: loaded.messages.map((m) => m.text), problems: 0, warnings: 0 };
     table = { container: outcome.container, label: record.name, own: { name: record.name, lastModified: record.lastModified } };
     return outcome;
   }
 
   function useShipped() {
-    const loaded = engine.load(shipped.container, shipped.dictionary, texts.containerFile);
+    const loaded = engine.load(shipped.container, shipped.dictionary, texts.containerFile, shipped.usual);
     table = { container: shipped.container, label: texts.containerFile, own: null };
     return loaded;
   }
@@ -376,7 +377,7 @@
     }
     if (batch.workerTable !== table) {
       batch.worker.postMessage({ type: 'table', run: batch.run, container: table.container,
-        dictionary: shipped.dictionary, label: table.label, warmUp: 2000 });
+        dictionary: shipped.dictionary, usual: shipped.usual, label: table.label, warmUp: 2000 });
       batch.workerTable = table;
     }
   }

@@ -58,7 +58,7 @@ async function handle(m) {
     return;
   }
   if (m.type === 'table') {
-    const loaded = engine.load(m.container, m.dictionary, m.label);
+    const loaded = engine.load(m.container, m.dictionary, m.label, m.usual);
     if (!loaded.usable) self.postMessage({ type: 'failed', run: m.run, messages: loaded.messages.map((x) => x.text) });
     else if (m.warmUp) engine.warmUp(m.warmUp);
     return;
