@@ -118,7 +118,12 @@ std::int16_t decode_main_number(const reference_table& author_table, std::int32_
 std::u16string compose_number(const std::u16string& surname, const std::u16string& given_name,
                               std::u16string& process, reference_table& author_table,
                               const reference_table& dictionary, const std::u16string& surname_reading,
-                              std::int32_t rows) {
+                              std::int32_t rows, const std::vector<std::u16string>* given_readings) {
+  // The reading of the given name from `at` on: the whole name's listed syllable, else the dictionary's.
+  const auto read_given = [&](std::size_t at) {
+    if (given_readings && at < given_readings->size()) return (*given_readings)[at];
+    return reading_of(given_name.substr(at), dictionary);
+  };
   append_line(process, {u"指定的第一部分\"", surname, u"\"首汉字读音为“", surname_reading, u"”！"});
 
   std::u16string_view segment;
@@ -133,7 +138,7 @@ std::u16string compose_number(const std::u16string& surname, const std::u16strin
     append_line(process,
                 {u"指定的第二部分汉字为“空”，可以取最小分段作为当前分段，最小分段为“", segment, u"”！"});
   } else {
-    given_reading = cleaned_pinyin(reading_of(given_name, dictionary));
+    given_reading = cleaned_pinyin(read_given(0));
     append_line(process, {u"指定的第二部分\"", given_name, u"\"首汉字拼音为“", given_reading, u"”！"});
     // The segment is the greatest row segment that the given name's pinyin does not sort before.
     for (std::int32_t r = rows; r >= 1; --r) {
@@ -179,7 +184,7 @@ std::u16string compose_number(const std::u16string& surname, const std::u16strin
   std::u16string result;
   if (given_name.size() > 1) {
     // Double name: the letter is the first of the third character's pinyin (the given name's second).
-    const std::u16string third_reading = cleaned_pinyin(reading_of(given_name.substr(1), dictionary));
+    const std::u16string third_reading = cleaned_pinyin(read_given(1));
     const std::int16_t subdivision = subdivision_number(table_value, true, third_reading.substr(0, 1));
     append_line(process, {u"当前名称是双名，第三字拼音为“", third_reading, u"”根据表值，检索出复分号为“",
                           decimal(subdivision), u"”！"});
@@ -269,9 +274,29 @@ std::u16string number_for_split(const std::u16string& surname, const std::u16str
     return rare_surname_number(surname, process, author_table, dictionary);
   }
 
-  if (rows > 0)
-    return compose_number(surname, given_name, process, author_table, dictionary, surname_reading, rows);
+  if (rows > 0) {
+    const auto whole = whole_name_readings(surname, given_name, usual);
+    return compose_number(surname, given_name, process, author_table, dictionary, surname_reading, rows,
+                          whole.empty() ? nullptr : &whole);
+  }
   return {};
+}
+
+std::vector<std::u16string> whole_name_readings(const std::u16string& surname, const std::u16string& given_name,
+                                                const reading_hints* usual) {
+  const std::u16string* listed = usual && !given_name.empty() ? usual->find(surname + given_name) : nullptr;
+  if (!listed) return {};
+  std::vector<std::u16string> syllables;
+  std::u16string_view rest = *listed;
+  while (!rest.empty()) {
+    const auto space = rest.find(u' ');
+    if (space != 0) syllables.emplace_back(rest.substr(0, space));
+    if (space == std::u16string_view::npos) break;
+    rest.remove_prefix(space + 1);
+  }
+  if (syllables.size() != surname.size() + given_name.size()) return {};
+  syllables.erase(syllables.begin(), syllables.begin() + static_cast<std::ptrdiff_t>(surname.size()));
+  return syllables;
 }
 
 }  // namespace zzh

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "data/reference_table.h"
 #include "engine/pinyin_chooser.h"
@@ -26,11 +27,19 @@ std::u16string number_for_split(const std::u16string& surname, const std::u16str
 
 /// The second phase: `author_table` shows exactly the surname's `rows` (>= 1) rows, read as
 /// `surname_reading`. Chooses the segment from the given name's reading, composes the number and
-/// appends its lines; the empty text when no row carries the chosen segment.
+/// appends its lines; the empty text when no row carries the chosen segment. `given_readings`, when
+/// not null, reads the given name's characters in order instead of the dictionary (a whole name
+/// with a traditional reading).
 std::u16string compose_number(const std::u16string& surname, const std::u16string& given_name,
                               std::u16string& process, reference_table& author_table,
                               const reference_table& dictionary, const std::u16string& surname_reading,
-                              std::int32_t rows);
+                              std::int32_t rows, const std::vector<std::u16string>* given_readings = nullptr);
+
+/// The readings of the given name's characters that `usual` sets for the whole name surname +
+/// given_name ("金日磾=jin1 mi4 di1": one syllable per character, separated by spaces), or an empty
+/// list when it sets none of that length.
+std::vector<std::u16string> whole_name_readings(const std::u16string& surname, const std::u16string& given_name,
+                                                const reading_hints* usual);
 
 /// The main number of visible row `row`: stored_number - subdivision_table - length(reading) -
 /// code(first of reading) - code(second-to-last of reading), as a 16-bit integer. A one-character

@@ -138,6 +138,25 @@ TEST(session, usual_readings_preselect_and_default) {
   }
 }
 
+// A whole name in the usual readings reads its given name as listed, in the window as in a batch;
+// a listing of another length, or another name, leaves the dictionary's reading.
+TEST(session, a_whole_name_of_the_usual_readings_reads_its_given_name_as_listed) {
+  const zzh::test::table_bytes good = zzh::test::hint_table_bytes();
+  const auto loaded = zzh::load_tables_from_bytes(good.container, good.dictionary, nullptr, u"",
+                                                  "张三=zhang1 ying1\n张三三=zhang1 ying1\n");
+  const auto plain = zzh::load_tables_from_bytes(good.container, good.dictionary, nullptr);
+  ASSERT_TRUE(loaded.usable() && plain.usable());
+  zzh::session listed(loaded.tables), unlisted(plain.tables);
+  for (const auto* name : {u"张三", u"  张三"}) {
+    const auto got = listed.number_in_batch(name);
+    EXPECT_NE(got.process.find(u"首汉字拼音为“YING”"), std::u16string::npos) << zzh::u16_to_utf8(got.process);
+    EXPECT_EQ(listed.number(name).number, got.number);
+    EXPECT_NE(got.number, unlisted.number(name).number);
+  }
+  for (const auto* name : {u"张三三", u"张四"})
+    EXPECT_EQ(listed.number(name).process, unlisted.number(name).process) << zzh::u16_to_utf8(name);
+}
+
 // A table that is not the shipped one is named, with its size, for the window's first text.
 TEST(session, table_in_use_names_a_table_of_its_own) {
   const zzh::test::table_bytes good = zzh::test::hint_table_bytes();

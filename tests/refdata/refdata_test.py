@@ -162,10 +162,16 @@ class TableTest(unittest.TestCase):
             self.assertEqual(readings[word], [py], word)
 
     def test_usual_readings_are_the_first_listed_of_the_surnames_read_two_ways(self):
-        usual = dict(line.split("=") for line in lines_of("usual_readings.txt") if not line.startswith("#"))
+        lines = dict(line.split("=") for line in lines_of("usual_readings.txt") if not line.startswith("#"))
+        usual = {w: r for w, r in lines.items() if " " not in r}
         listed = {w: r.split()[0] for w, r in list_entries("surname_readings.txt") if len(r.split()) == 2}
         listed.update((t, listed[w]) for t, w in self.copy_of.items() if w in listed)
         self.assertEqual(usual, listed)
+        # Then the whole names, one syllable per character.
+        names = {w: r for w, r in lines.items() if " " in r}
+        self.assertEqual(sorted(w for w, _ in list_entries("name_readings.txt")), sorted(w for w in names if w in
+                         {n for n, _ in list_entries("name_readings.txt")}))
+        self.assertTrue(all(len(r.split()) == len(w) for w, r in names.items()))
         for word, py in (("翟", "zhai2"), ("繁", "po2"), ("隗", "wei3"), ("宓", "mi4"), ("郇", "xun2"),
                          ("盖", "ge3"), ("乐", "yue4"), ("樂", "yue4")):
             self.assertEqual(usual.get(word), py, word)
@@ -287,7 +293,8 @@ class ContainerTest(unittest.TestCase):
                  ("王重阳", ("王", "wang2"), "CHONG"), ("陈省身", ("陈", "chen2"), "XING"),
                  ("李调元", ("李", "li3"), "TIAO"), ("岑参", ("岑", "cen2"), "SHEN"),
                  ("顧頡剛", ("顧", "gu4"), "JIE"), ("宁调元", ("宁", "ning4"), "TIAO"),
-                 ("占旭刚", ("占", "zhan1"), "XU")]
+                 ("占旭刚", ("占", "zhan1"), "XU"), ("金日磾", ("金", "jin1"), "MI"),
+                 ("郦食其", ("郦", "li4"), "YI"), ("酈食其", ("酈", "li4"), "YI"), ("伍员", ("伍", "wu3"), "YUN")]
         got = self.first_parts([n for n, *_ in cases])
         for name, head, given in cases:
             self.assertEqual(got[name][0], head, name)

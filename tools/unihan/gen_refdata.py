@@ -27,7 +27,8 @@ Inputs
               segments: a count, or their names from A), surname_readings.txt (character TAB one or
               two readings), given_name_readings.txt (character TAB reading), given_names.txt (most
               frequent first), places.txt (word TAB its syllables, space-separated, tone optional),
-              surname_variants.txt (variant TAB surname: the variant shares the surname's rows).
+              surname_variants.txt (variant TAB surname: the variant shares the surname's rows),
+              name_readings.txt (whole name TAB one toned syllable per character, space-separated).
 
 Method
   chinaword.txt: every character U+4E00..U+9FA5 with a Mandarin reading, one row per reading:
@@ -37,7 +38,8 @@ Method
   level 1 with one simplified form takes that form's order of the readings they share.
 
   usual_readings.txt: for each surname of surname_readings.txt read two ways, and its traditional
-  forms, the first reading listed, as SURNAME=READING lines after one comment line.
+  forms, the first reading listed, as SURNAME=READING lines after one comment line; then, after
+  another, the whole names of name_readings.txt and their traditional spellings, NAME=SYLLABLES.
 
   author_table.tsv: the entries are the level-1 characters of the 2013 list (everyday reading),
   the single and compound surnames (surname reading; a set of rows under each reading for surnames
@@ -102,6 +104,8 @@ ISO_CHINESE = os.path.join("locale", "zh_CN", "LC_MESSAGES", "iso_3166-2.mo")
 REGION_SUFFIXES = ("特别行政区", "壮族自治区", "回族自治区", "维吾尔自治区", "自治区", "省", "市")
 ROMANISATION_SUFFIXES = (" SAR", " Zizhiqu", " Sheng", " Shi", " Zhuangzu", " Huizi", " Uygur")
 
+WHOLE_NAMES_COMMENT = ("# Whole names read by tradition: NAME=one syllable per character; the given name is "
+                       "read so.")
 USUAL_READINGS_COMMENT = ("# The usual reading of each surname read two ways: the chooser preselects it and a "
                           "batch takes it when no hint names one. SURNAME=READING, as zzh --readings takes them.")
 TONE_MARKS = {"\u0304": "1", "\u0301": "2", "\u030c": "3", "\u0300": "4"}
@@ -721,14 +725,36 @@ def coverage_report(entries, frequency, defined, shown=16):
     ]
 
 
-def usual_reading_lines(entries):
+def usual_reading_lines(entries, names):
     """usual_readings.txt: the first listed reading of each surname read two ways, and of its
-    traditional forms, as SURNAME=READING lines (the form of zzh --readings), in table order."""
+    traditional forms, as SURNAME=READING lines (the form of zzh --readings), in table order; then
+    the whole names read by tradition and their traditional spellings, NAME=SYLLABLE SYLLABLE ..."""
     lines = [USUAL_READINGS_COMMENT]
     for e in sorted(entries.values(), key=Entry.key):
         if e.readings > 1 and e.reading_index == 0:
             lines += [f"{w}={e.py}" for w in [e.word] + e.copies]
+    lines.append(WHOLE_NAMES_COMMENT)
+    lines += [f"{w}={' '.join(syllables)}" for w, syllables in names]
     return lines
+
+
+def read_name_readings(lists_dir, readings, variants):
+    """[(name, [syllable per character])] of name_readings.txt, each name followed by its spellings
+    in its characters' traditional forms."""
+    out, seen = [], set()
+    for (name, spelt), where in read_list(os.path.join(lists_dir, "name_readings.txt"), 2):
+        check_word(name, None, where, readings)
+        syllables = spelt.split(" ")
+        if len(name) < 2 or len(syllables) != len(name) or name in seen:
+            raise InputError(f"{where}: expected a new name of two or more characters, one syllable each")
+        # A traditional reading need not be one of the dictionary's (日 mi4 in 金日磾).
+        if not all(TONED_SYLLABLE.fullmatch(x) for x in syllables):
+            raise InputError(f"{where}: expected toned pinyin syllables, got '{spelt}'")
+        for form in spelt_forms(name, variants):
+            if form not in seen:
+                seen.add(form)
+                out.append((form, syllables))
+    return out
 
 
 def write_lines(path, lines):
@@ -778,7 +804,8 @@ def generate(unihan_dir, lists_dir, out_dir, iso_dir="/usr/share", opencc="openc
                 (f"U+{cp:04X}\t{chr(cp)}\t{r}" for cp, rs in dictionary for r in rs))
     write_lines(os.path.join(out_dir, "author_table.tsv"),
                 [TABLE_HEADER] + ["\t".join(map(str, row)) for row in rows])
-    write_lines(os.path.join(out_dir, "usual_readings.txt"), usual_reading_lines(entries))
+    write_lines(os.path.join(out_dir, "usual_readings.txt"),
+                usual_reading_lines(entries, read_name_readings(lists_dir, all_readings, variants)))
     return len(dictionary), rows, report
 
 

@@ -62,6 +62,7 @@ LISTS = {
     "given_name_readings.txt": "# Source: test\n乐\tyue4\n",
     "places.txt": "# Source: test\n北京\tbei jing\n",
     "surname_variants.txt": "# Source: test\n",
+    "name_readings.txt": "# Source: test\n张重\tzhang1 chong2\n",
 }
 
 
@@ -215,6 +216,16 @@ class GenerateTest(unittest.TestCase):
         # 章 is a surname of its own: its rows are its own numbers, not 张's.
         self.assertNotEqual([r[1:] for r in rows if r[0] == "章"], [r[1:] for r in rows if r[0] == "张"])
 
+    def test_usual_readings_give_the_first_listed_reading_then_the_whole_names(self):
+        unihan, lists, iso = make_inputs(self.tmp.name)
+        out = os.path.join(self.tmp.name, "out")
+        g.generate(unihan, lists, out, iso)
+        with open(os.path.join(out, "usual_readings.txt"), encoding="utf-8") as f:
+            lines = [line.rstrip("\n") for line in f if not line.startswith("#")]
+        # 乐 and its traditional form 樂 are read two ways, le4 listed first; 張 (and here 章) spell
+        # 张重 too.
+        self.assertEqual(lines, ["乐=le4", "樂=le4", "张重=zhang1 chong2", "張重=zhang1 chong2", "章重=zhang1 chong2"])
+
     def test_a_listed_variant_shares_its_surnames_rows(self):
         _, rows = self.generate(lists={"surname_variants.txt": "# Source: test\n庆\t张\n"})
         self.assertEqual([r[1:] for r in rows if r[0] == "庆"], [r[1:] for r in rows if r[0] == "张"])
@@ -275,6 +286,7 @@ class GenerateTest(unittest.TestCase):
             # A body that begins with a surname reads it as a word: 单 dan1, not shan4.
             ({"lists": {"corporate_heads.txt": "# Source: test\n单国\tshan4guo2\t1\n"}}, "corporate_heads.txt:2"),
             ({"lists": {"surname_variants.txt": "# Source: test\n章\t张\n"}}, "surname_variants.txt:2"),
+            ({"lists": {"name_readings.txt": "# Source: test\n张重\tzhang1 chong\n"}}, "name_readings.txt:2"),
             ({"lists": {"places.txt": "# Source: test\n北京\tnan jing\n"}}, "places.txt:2"),
         ]
         for i, (inputs, where) in enumerate(cases):
