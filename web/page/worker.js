@@ -23,7 +23,7 @@ function checkTable(bytes, name, dictionary) {
   let checked = /\.dll$/i.test(name) ? null : utf16 ? Z.checkContainer(bytes, name) : { opened: false };
   let container = bytes;
   if (!checked || checked.opened) {
-    const loaded = engine.load(bytes, dictionary, name);
+    const loaded = engine.load(bytes, dictionary, name, '');
     if (!loaded.usable) return refused(loaded.messages.map((x) => x.text));
     checked = checked || Z.checkContainer(bytes, name);
     if (!checked.ok) return refused(checked.messages || [], checked.problems, checked.warnings);
@@ -33,7 +33,7 @@ function checkTable(bytes, name, dictionary) {
     checked = Z.buildTable(decoded.text, name);
     if (!checked.ok) return refused(checked.messages, checked.problems, checked.warnings);
     container = checked.container;
-    const loaded = engine.load(container, dictionary, name);
+    const loaded = engine.load(container, dictionary, name, '');
     if (!loaded.usable) return refused(loaded.messages.map((x) => x.text));
   }
   return { ok: true, messages: checked.messages, problems: 0, warnings: checked.warnings, container };
