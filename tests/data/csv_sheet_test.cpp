@@ -8,17 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/sheet_texts.h"
+
 namespace zzh::test {
 namespace {
-
-std::vector<std::vector<std::string>> texts_of(const sheet& table) {
-  std::vector<std::vector<std::string>> rows;
-  for (const auto& row : table.rows) {
-    rows.emplace_back();
-    for (const auto& cell : row.cells) rows.back().push_back(cell.text);
-  }
-  return rows;
-}
 
 TEST(csv_sheet, round_trip_keeps_quotes_line_breaks_and_line_ends) {
   const char* cases[] = {

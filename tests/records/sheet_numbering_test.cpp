@@ -9,23 +9,11 @@
 
 #include "tests/records/report_lines.h"
 #include "tests/records/xlsx_fixture.h"
+#include "tests/support/sheet_texts.h"
 #include "tests/support/session_fixture.h"
 
 namespace zzh::test {
 namespace {
-
-// The texts of the rows the sheet holds, each row's cells in their columns ("" in a gap).
-std::vector<std::vector<std::string>> texts_of(const sheet& table) {
-  std::vector<std::vector<std::string>> rows;
-  for (const auto& row : table.rows) {
-    rows.emplace_back();
-    for (const auto& cell : row.cells) {
-      rows.back().resize(cell.column);
-      rows.back().push_back(cell.text);
-    }
-  }
-  return rows;
-}
 
 sheet csv_table(const std::string& text) {
   sheet table;
