@@ -10,7 +10,7 @@
 #   tools/dev.sh web     build the browser page build-web/zzh.html (Emscripten)
 #   tools/dev.sh web-test  build the page and test it in headless Chromium and Firefox
 #   tools/dev.sh windows   cross-build zzh.exe and zzh-gui.exe for 64-bit Windows into build-win/
-#                          (MinGW-w64) and pack them
+#                          (MinGW-w64), the portable zip and the installer
 #   tools/dev.sh windows-test  build for Windows and test it under Wine (the window under Xvfb)
 # Missing Debian packages are installed first (as root, or through sudo).
 set -euo pipefail
@@ -33,7 +33,7 @@ packages=(
 # the PATH: a Node.js from elsewhere brings its own).
 web_packages=(emscripten chromium firefox-esr)
 # The Windows build and its tests under Wine; `windows` and `windows-test` install them.
-windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 zip)
+windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 nsis)
 
 install_missing() {
   local missing=()
@@ -78,7 +78,8 @@ build_web() {
 
 # Windows: the core, zzh.exe and zzh-gui.exe cross-built with MinGW-w64 into build-win/ (cmake/mingw-w64-x86_64.cmake),
 # with the shipped container packed by the native zzh-pack (build/) and the native zzh built beside it
-# for the comparison; then the results packed. Wine runs in a prefix of its own in build-win/wine.
+# for the comparison; then the results packed: the portable zip and the NSIS installer. Wine runs in a
+# prefix of its own in build-win/wine.
 win_build="$top/build-win"
 build_windows() {
   install_missing "${windows_packages[@]}"
@@ -88,7 +89,8 @@ build_windows() {
     -DZZH_PACK_TOOL="$build/bin/zzh-pack"
   cmake --build "$win_build" -j"$(nproc)"
   (cd "$win_build" && cpack -G ZIP >/dev/null)
-  ls "$win_build"/zzh-*-win64.zip
+  cmake --build "$win_build" --target zzh_installer
+  ls "$win_build"/zzh-*-win64.zip "$win_build"/zzh-*-setup.exe
 }
 
 start_wine() {
@@ -160,6 +162,8 @@ case "${1:-}" in
     "$top/tests/windows/compare_cli.sh" "$build/bin/zzh" "$win_build/bin/zzh.exe"
     # The window under Wine and Xvfb, driven by its UI test, and a picture of it.
     "$top/tests/windows/gui_test.sh" "$win_build/bin" "$build/bin/zzh" "$win_build/zzh-gui-windows.png"
+    # The installer in a fresh prefix of its own (build-win/wine-install), with a display for the window.
+    xvfb-run -a -s "-screen 0 1024x768x24" "$top/tests/windows/installer_test.sh" "$win_build" "$build/bin/zzh"
     ;;
   *)
     echo "usage: tools/dev.sh start|test|build|package|web|web-test|windows|windows-test" >&2
