@@ -31,6 +31,19 @@ namespace {
 
 file_write failed(file_write::failure step, std::error_code error) { return {step, error}; }
 
+// A name for a new file beside target that no other file is likely to have: ".NAME." and six
+// random letters or digits.
+std::string random_leaf(const std::filesystem::path& target) {
+  static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  thread_local std::mt19937 random{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
+  std::string leaf(1, '.');
+  leaf += utf8_of_path(target.filename());
+  leaf += '.';
+  for (int i = 0; i < 6; ++i) leaf += letters[pick(random)];
+  return leaf;
+}
+
 #ifdef _WIN32
 bool is_other_than_regular(const std::filesystem::path& file) {
   std::error_code ec;
@@ -59,16 +72,8 @@ bool write_all(handle file, std::string_view bytes) {
 // system's error set.
 handle create_beside(const std::filesystem::path& target, std::filesystem::path& name) {
   const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-  static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  thread_local std::mt19937 random{std::random_device{}()};
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
-  std::string prefix(1, '.');
-  prefix += utf8_of_path(target.filename());
-  prefix += '.';
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string leaf = prefix;
-    for (int i = 0; i < 6; ++i) leaf += letters[pick(random)];
-    name = folder / path_from_utf8(leaf);
+    name = folder / path_from_utf8(random_leaf(target));
     const handle file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == no_handle && GetLastError() == ERROR_FILE_EXISTS) continue;
     return file;
@@ -133,16 +138,8 @@ std::optional<mode_t> kept_mode(const std::filesystem::path& target) {
 // descriptor, or -1 with errno set.
 int create_named(const std::filesystem::path& folder, const std::filesystem::path& target, mode_t mode,
                  std::string& name) {
-  static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  thread_local std::mt19937 random{std::random_device{}()};
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
-  std::string prefix(1, '.');
-  prefix += utf8_of_path(target.filename());
-  prefix += '.';
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string leaf = prefix;
-    for (int i = 0; i < 6; ++i) leaf += letters[pick(random)];
-    name = (folder / leaf).string();
+    name = (folder / random_leaf(target)).string();
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd < 0 && errno == EEXIST) continue;
     return fd;

@@ -15,28 +15,11 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/record_comparison.h"
 #include "records/iso2709_editor.h"
 #include "records/iso2709_parser.h"
 #include "records/marc_reader.h"
 
-namespace {
-
-bool same_fields(const zzh::marc_record& a, const zzh::marc_record& b) {
-  if (a.leader != b.leader || a.fields.size() != b.fields.size()) return false;
-  for (std::size_t i = 0; i < a.fields.size(); ++i) {
-    const auto& x = a.fields[i];
-    const auto& y = b.fields[i];
-    if (x.tag != y.tag || x.control != y.control || x.indicators != y.indicators || x.data != y.data ||
-        x.subfields.size() != y.subfields.size())
-      return false;
-    for (std::size_t k = 0; k < x.subfields.size(); ++k)
-      if (x.subfields[k].code != y.subfields[k].code || x.subfields[k].data != y.subfields[k].data)
-        return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -55,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zzh::marc_record theirs;
     ours.raw = theirs.raw = std::string(file);
     if (!parser.parse(ours) || !parser.parse_with_yaz(theirs) || theirs.damaged ||
-        !same_fields(ours, theirs)) {
+        ours.leader != theirs.leader || !zzh::fuzz::same_fields(ours, theirs)) {
       std::fprintf(stderr, "regular record read otherwise by YAZ (%s)\n", theirs.damage.c_str());
       std::abort();
     }

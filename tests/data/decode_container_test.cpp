@@ -164,6 +164,23 @@ TEST(decode_container, unreadable_input_and_output) {
   EXPECT_EQ(warned.texts.size(), 2u);
 }
 
+#ifndef _WIN32
+// zzh unpack never writes through a symbolic link at its output: the link is replaced by the plain
+// table, and the file it pointed to keeps its bytes.
+TEST(decode_container, a_link_at_the_output_is_replaced_not_followed) {
+  zzh::test::temp_dir dir;
+  warnings warned;
+  dir.write("wincon.dll", utf16le(std::u16string(sf::marker) + u"x"));
+  dir.write("precious.txt", "keep\n");
+  std::filesystem::create_symlink(dir / "precious.txt", dir / "plain.txt");
+  EXPECT_TRUE(zzh::decode_container(u16((dir / "wincon.dll").string()), u16((dir / "plain.txt").string()), false,
+                                    warned.sink()));
+  EXPECT_FALSE(std::filesystem::is_symlink(dir / "plain.txt"));
+  EXPECT_EQ(dir.read("precious.txt"), "keep\n");
+  EXPECT_TRUE(warned.texts.empty());
+}
+#endif
+
 TEST(decode_container, encoding_needs_the_decoy) {
   zzh::test::temp_dir dir;
   dir.write("plain.txt", "x\n");
