@@ -76,7 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(nlohmann::json::accept(object), "the answer is JSON");
     const auto document = nlohmann::ordered_json::parse(object);
     check(document.dump() == object, "the answer is the JSON library's bytes");
-    check(document.size() == 4 && document["name"] == item.name, "the answer names the name asked");
+    check(document.size() == 5 && document["name"] == item.name, "the answer names the name asked");
+    check(document["reason"].is_string() && (document["number"] == "") != (document["reason"] == ""),
+          "an empty number, and only that, has its reason");
   }
   return 0;
 }
