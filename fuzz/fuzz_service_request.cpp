@@ -37,7 +37,9 @@ zzh::serve::serve_options fuzz_options() {
   options.max_body = 4096;
   options.max_header = 2048;
   options.max_names = 8;
-  options.max_answer = 1u << 20;
+  // Names whose answer could pass 64 KiB (about 55 characters) are refused before numbering, which
+  // keeps each run on the handling of requests rather than on numbering long names.
+  options.max_answer = 64u << 10;
   options.allow_reload = true;
   options.allowed_origins = {"https://opac.example.org"};
   return options;
