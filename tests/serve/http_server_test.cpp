@@ -300,7 +300,9 @@ TEST_F(http_server_test, a_table_that_does_not_load_leaves_the_old_one_serving) 
 // A reload never swaps in a table that was changed since it was installed (its manifest disagrees)
 // or a container cut short; the old table keeps serving until a sound one comes.
 TEST_F(http_server_test, a_table_its_manifest_disagrees_with_or_cut_short_is_not_swapped_in) {
-  start();
+  zzh::serve::serve_options options;
+  options.allow_reload = true;
+  start(options);
   const auto before = client().Get(query({"张三", ""}))->body;
   const std::string container = zzh::read_file_bytes(m_folder.path() / "wincon.dll").value_or("");
   const zzh::table_manifest installed{container.size(), zzh::sha256_hex(container), m_tables->current()->author_rows()};
@@ -312,6 +314,12 @@ TEST_F(http_server_test, a_table_its_manifest_disagrees_with_or_cut_short_is_not
   EXPECT_NE(outcome.messages.find("wincon.dll.manifest disagrees with wincon.dll (SHA-256)"), std::string::npos)
       << outcome.messages;
   EXPECT_EQ(client().Get(query({"张三", ""}))->body, before);
+  // The reload route says the same.
+  const auto refused = client().Post("/api/v1/reload", "", "application/json");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 500);
+  EXPECT_NE(refused->body.find("wincon.dll.manifest disagrees with wincon.dll (SHA-256)"), std::string::npos)
+      << refused->body;
 
   std::filesystem::remove(m_folder.path() / "wincon.dll.manifest");
   ASSERT_TRUE(zzh::write_file_bytes(m_folder.path() / "wincon.dll", container.substr(0, container.size() - 4)));
