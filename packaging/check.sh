@@ -86,10 +86,12 @@ cat >"$work/in.xml" <<'XML'
 </collection>
 XML
 printf '著者\n张三\n' >"$work/in.csv"
-chmod 644 "$work/in.xml" "$work/in.csv"
+printf '著者,著者号\n张三,%s:2\n' "$want_zhang" >"$work/catalogue.csv"
+chmod 644 "$work/in.xml" "$work/in.csv" "$work/catalogue.csv"
 
 # Runs "$@ marc" and "$@ sheet" (zzh as a command, possibly run as the user) on the two inputs into
-# the writable folder $1 and checks the number they wrote.
+# the writable folder $1 and checks the number they wrote; then "$@ table learn" on a catalogue of
+# one record, whose table "$@ table build" must take.
 records_check() {
   local out=$1
   shift
@@ -98,6 +100,10 @@ records_check() {
     fail "$* marc did not write $want_zhang into 905e: $(cat "$out/out.xml")"
   "$@" sheet "$work/in.csv" "$out/out.csv" 2>>"$work/batch.log" || fail "$* sheet failed"
   grep -q "^张三,$want_zhang" "$out/out.csv" || fail "$* sheet did not write $want_zhang: $(cat "$out/out.csv")"
+  "$@" table learn --output "$out/learned.tsv" "$work/catalogue.csv" 2>>"$work/batch.log" ||
+    fail "$* table learn failed"
+  "$@" table build "$out/learned.tsv" "$out/learned.dll" 2>>"$work/batch.log" ||
+    fail "$* table build did not take the learned table"
 }
 
 # Starts "$@ serve --listen 127.0.0.1:0" in the background, its process id written to $1 by the

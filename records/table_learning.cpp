@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <limits>
 #include <map>
 #include <numeric>
@@ -71,6 +72,7 @@ struct observation {
 struct unit {
   std::u16string reading;
   std::vector<std::u16string> words;
+  std::vector<std::u16string> open_words;  // as the open table has them, for the report
   std::vector<open_row> open_rows;
   std::size_t open_order = 0;  // where its first row stands in the open table
   std::vector<observation> observations;
@@ -170,9 +172,14 @@ std::u16string bound_in_gap(const std::u16string& below, const std::u16string& a
 // one sub-division table; main numbers rise from segment to segment with room for their
 // sub-numbers. A Viterbi pass over the groups, the states being the candidate (table, main number)
 // pairs that some record supports. Of tables that explain the records as well, the one with the
-// lowest `tie_cost` (per table index) wins.
+// lowest `tie_cost` (per table index) wins. Main numbers stay above `above`, and their
+// sub-numbers below `below`.
 std::vector<learned_row> infer_rows(std::vector<observation>& observations, const std::array<int, 5>& tie_cost,
-                                    const reading_weights& known) {
+                                    const reading_weights& known, std::int32_t above = -1,
+                                    std::int32_t below = largest_number + 1) {
+  const auto admissible = [&](std::size_t t, std::int32_t main) {
+    return main > above && main >= 0 && main + largest_sub[t] < below;
+  };
   std::sort(observations.begin(), observations.end(),
             [](const observation& a, const observation& b) { return a.pinyin < b.pinyin; });
   std::vector<std::size_t> group_start;
@@ -186,8 +193,7 @@ std::vector<learned_row> infer_rows(std::vector<observation>& observations, cons
   for (const auto& seen : observations)
     for (std::size_t t = 0; t < subtables.size(); ++t) {
       const std::int32_t main = seen.value - seen.subs[t];
-      if (main >= 0 && main + largest_sub[t] <= largest_number)
-        candidates.push_back(static_cast<std::int64_t>(t) << 20 | main);
+      if (admissible(t, main)) candidates.push_back(static_cast<std::int64_t>(t) << 20 | main);
     }
   std::sort(candidates.begin(), candidates.end());
   candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
@@ -227,7 +233,7 @@ std::vector<learned_row> infer_rows(std::vector<observation>& observations, cons
     for (std::size_t i = group_start[k]; i < group_start[k + 1]; ++i)
       for (std::size_t t = 0; t < subtables.size(); ++t) {
         const std::int32_t main = observations[i].value - observations[i].subs[t];
-        if (main < 0 || main + largest_sub[t] > largest_number) continue;
+        if (!admissible(t, main)) continue;
         const std::size_t c = index_of(static_cast<std::int64_t>(t) << 20 | main);
         if (support[c]++ == 0) touched.push_back(c);
       }
@@ -386,8 +392,11 @@ struct word_use {
 // Places the units of one letter: the learned ones where their numbers are (the heaviest set of
 // them whose numbers rise with the table's order), the others between them with the open table's
 // segments and sub-division tables when there is room, as one row when there is less, sharing the
-// numbers of the entry before them of the same reading when there is none, else left out.
-void place_letter(std::vector<unit*>& letter) {
+// numbers of the entry before them of the same reading when there is none, else left out. A learned
+// unit whose numbers overlap the kept ones is learned again from those of its records that fit
+// between its neighbours (`relearn`, which gives no rows when none do).
+using relearning = std::function<std::vector<learned_row>(unit&, std::int32_t above, std::int32_t below)>;
+void place_letter(std::vector<unit*>& letter, const relearning& relearn) {
   // The learned units that keep their numbers: a heaviest chain of rising, non-overlapping spans.
   std::vector<std::size_t> anchors;
   for (std::size_t i = 0; i < letter.size(); ++i)
@@ -411,12 +420,27 @@ void place_letter(std::vector<unit*>& letter) {
     long a = static_cast<long>(std::max_element(weight.begin(), weight.end()) - weight.begin());
     for (; a >= 0; a = from[static_cast<std::size_t>(a)]) kept[anchors[static_cast<std::size_t>(a)]] = true;
   }
-  for (std::size_t i = 0; i < letter.size(); ++i)
-    if (letter[i]->anchored && !kept[i]) {
-      letter[i]->anchored = false;
-      letter[i]->rows.clear();
-      letter[i]->note = "kept the open table's rows: the learned numbers overlap a neighbouring entry's";
+  std::int32_t above = -1;
+  for (std::size_t i = 0; i < letter.size(); ++i) {
+    unit& u = *letter[i];
+    if (kept[i]) {
+      above = end_of(u.rows);
+      continue;
     }
+    if (!u.anchored) continue;
+    std::size_t next = i + 1;
+    while (next < letter.size() && !kept[next]) ++next;
+    const std::int32_t below = next < letter.size() ? letter[next]->rows.front().main_number : largest_number + 1;
+    u.rows = relearn(u, above, below);
+    if (!u.rows.empty()) {
+      kept[i] = true;
+      above = end_of(u.rows);
+      u.note = "learned from the records whose numbers fit between the neighbouring entries'";
+    } else {
+      u.anchored = false;
+      u.note = "kept the open table's rows: the learned numbers overlap a neighbouring entry's";
+    }
+  }
 
   std::int32_t cursor = 0;  // the last number taken
   const unit* previous = nullptr;
@@ -602,7 +626,10 @@ learning_result learn_author_table(const std::vector<catalogue_record>& records,
     ++use.total;
   }
 
-  for (auto& u : units) make_checkable(u);
+  for (auto& u : units) {
+    u.open_words = u.words;
+    make_checkable(u);
+  }
 
   // A reading the library does not use is left out when the entry's records show another one, so
   // that the entry's first reading is the library's.
@@ -642,16 +669,16 @@ learning_result learn_author_table(const std::vector<catalogue_record>& records,
   // ties of the entries with few.
   constexpr std::size_t many_records = 20;
   std::array<long, 5> table_use{};
-  const auto learn = [&](unit& u, const std::array<int, 5>& tie_cost) {
-    u.rows = infer_rows(u.observations, tie_cost, known);
+  const auto learn = [&](unit& u, const std::array<int, 5>& ties) {
+    u.rows = infer_rows(u.observations, ties, known);
     u.anchored = !u.rows.empty();
     u.note = "learned";
   };
   for (auto& u : units) {
     if (u.dropped || u.observations.size() < std::max(many_records, options.min_records)) continue;
-    std::array<int, 5> tie_cost{1, 1, 1, 1, 1};
-    tie_cost[subtable_index(u.open_rows.front().table)] = 0;
-    learn(u, tie_cost);
+    std::array<int, 5> open_ties{1, 1, 1, 1, 1};
+    open_ties[subtable_index(u.open_rows.front().table)] = 0;
+    learn(u, open_ties);
     for (const auto& row : u.rows) ++table_use[subtable_index(row.table)];
   }
   std::array<int, 5> tie_cost{};
@@ -681,13 +708,15 @@ learning_result learn_author_table(const std::vector<catalogue_record>& records,
       if (a->anchored) return a->rows.front().main_number < b->rows.front().main_number;
       return a->open_order < b->open_order;
     });
-    place_letter(list);
+    place_letter(list, [&](unit& u, std::int32_t above, std::int32_t below) {
+      return infer_rows(u.observations, tie_cost, known, above, below);
+    });
   }
 
   result.table = table_text(units);
   // The report lists the entry readings in the open table's order; result.record_entries index it.
   for (const auto& u : units) {
-    result.entries.push_back({joined(u.words.empty() ? std::vector<std::u16string>{} : u.words), u.reading,
+    result.entries.push_back({joined(u.words.empty() ? u.open_words : u.words), u.reading,
                               static_cast<long>(u.observations.size()), 0, u.dropped ? u"" : rows_text(u.rows),
                               u.note});
     if (u.dropped)

@@ -4,6 +4,7 @@
 // zzh table learn in-process: a synthetic catalogue as a CSV sheet and as ISO 2709 records made by
 // YAZ, over an open table and dictionary of the synthetic world.
 
+#include <xlsxwriter.h>
 #include <yaz/marcdisp.h>
 
 #include <random>
@@ -36,24 +37,48 @@ class learn_command : public records_cli {
   std::vector<synthetic_record> m_records;
 };
 
-TEST_F(learn_command, learns_from_a_sheet_and_records_a_table_that_table_build_takes) {
+TEST_F(learn_command, learns_from_sheets_and_records_a_table_that_table_build_takes) {
   std::string csv = "题名,著者,著者号\n";
   std::vector<fixture_record> marc;
+  const auto workbook = m_dir / "catalogue.xlsx";
+  lxw_workbook* book = workbook_new(workbook.c_str());
+  workbook_add_worksheet(book, "其他");
+  lxw_worksheet* sheet = workbook_add_worksheet(book, "书目");
+  worksheet_write_string(sheet, 0, 0, "作者", nullptr);
+  worksheet_write_string(sheet, 0, 1, "书次号", nullptr);
+  lxw_row_t row = 0;
   for (std::size_t i = 0; i < m_records.size(); ++i) {
-    if (i % 2 == 0) {
+    if (i % 3 == 0) {
       csv += "书," + m_records[i].name + "," + m_records[i].number + "\n";
+    } else if (i % 3 == 1) {
+      ++row;
+      worksheet_write_string(sheet, row, 0, m_records[i].name.c_str(), nullptr);
+      worksheet_write_string(sheet, row, 1, m_records[i].number.c_str(), nullptr);
     } else {
       marc.push_back({{"001", "", {}, "id" + std::to_string(i)},
                       {"701", " 0", {{"a", m_records[i].name}}},
                       {"905", "  ", {{"a", "LIB"}, {"e", m_records[i].number}}}});
     }
   }
+  ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
   m_dir.write("catalogue.csv", csv);
   m_dir.write("catalogue.mrc", yaz_records(marc, YAZ_MARC_ISO2709));
+  // The sheet's number column is named; it applies to the CSV sheet too, which has none of that name.
+  const auto unnamed = run({"table", "learn", "--output", path("learned.tsv"), "--sheet", "书目", "--number-column",
+                            "书次号", path("catalogue.csv"), path("catalogue.xlsx")});
+  EXPECT_EQ(unnamed.status, 1);
+  EXPECT_NE(unnamed.err.find("catalogue.csv: no column is headed \"书次号\""), std::string::npos) << unnamed.err;
+  {
+    const auto from_sheet = run({"table", "learn", "--output", path("sheet.tsv"), "--sheet", "书目",
+                                 "--number-column", "2", path("catalogue.xlsx")});
+    ASSERT_EQ(from_sheet.status, 0) << from_sheet.err;
+    EXPECT_NE(from_sheet.err.find("zzh: 1000 records read, "), std::string::npos) << from_sheet.err;
+    EXPECT_EQ(from_sheet.err.find(" 0 learned from"), std::string::npos) << from_sheet.err;
+  }
   const auto learned = run({"table", "learn", "--output", path("learned.tsv"), "--report", path("report.tsv"),
                             "--holdout", "10", path("catalogue.csv"), path("catalogue.mrc")});
   ASSERT_EQ(learned.status, 0) << learned.err;
-  EXPECT_NE(learned.err.find("zzh: 3000 records read, "), std::string::npos) << learned.err;
+  EXPECT_NE(learned.err.find("zzh: 2000 records read, "), std::string::npos) << learned.err;
   EXPECT_TRUE(learned.out.starts_with("held out: ")) << learned.out;
   const auto report = read_file_bytes(m_dir / "report.tsv").value_or("");
   EXPECT_TRUE(report.starts_with("entry\treading\trecords\tagreeing\trows\tnote\n")) << report.substr(0, 200);
