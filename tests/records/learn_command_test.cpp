@@ -4,7 +4,6 @@
 // zzh table learn in-process: a synthetic catalogue as a CSV sheet and as ISO 2709 records made by
 // YAZ, over an open table and dictionary of the synthetic world.
 
-#include <xlsxwriter.h>
 #include <yaz/marcdisp.h>
 
 #include <random>
@@ -13,6 +12,7 @@
 #include "tests/records/records_cli_fixture.h"
 #include "tests/records/records_fixture.h"
 #include "tests/records/synthetic_catalogue.h"
+#include "tests/records/xlsx_fixture.h"
 
 namespace zzh::test {
 namespace {
@@ -40,36 +40,39 @@ class learn_command : public records_cli {
 TEST_F(learn_command, learns_from_sheets_and_records_a_table_that_table_build_takes) {
   std::string csv = "题名,著者,著者号\n";
   std::vector<fixture_record> marc;
-  const auto workbook = m_dir / "catalogue.xlsx";
-  lxw_workbook* book = workbook_new(workbook.c_str());
-  workbook_add_worksheet(book, "其他");
-  lxw_worksheet* sheet = workbook_add_worksheet(book, "书目");
-  worksheet_write_string(sheet, 0, 0, "作者", nullptr);
-  worksheet_write_string(sheet, 0, 1, "书次号", nullptr);
-  lxw_row_t row = 0;
+  // The sheet "其他" holds the catalogue; "书目" before it holds no numbers.
+  std::string strings = "<si><t>作者</t></si><si><t>书次号</t></si>";
+  std::string sheet_data = R"(<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c></row>)";
+  int row = 1, string = 2;
   for (std::size_t i = 0; i < m_records.size(); ++i) {
     if (i % 3 == 0) {
       csv += "书," + m_records[i].name + "," + m_records[i].number + "\n";
     } else if (i % 3 == 1) {
       ++row;
-      worksheet_write_string(sheet, row, 0, m_records[i].name.c_str(), nullptr);
-      worksheet_write_string(sheet, row, 1, m_records[i].number.c_str(), nullptr);
+      const std::string r = std::to_string(row), name = std::to_string(string), number = std::to_string(string + 1);
+      string += 2;
+      sheet_data += "<row r=\"" + r + "\"><c r=\"A" + r + "\" t=\"s\"><v>" + name + "</v></c><c r=\"B" + r +
+                    "\" t=\"s\"><v>" + number + "</v></c></row>";
+      strings += "<si><t>" + m_records[i].name + "</t></si><si><t>" + m_records[i].number + "</t></si>";
     } else {
       marc.push_back({{"001", "", {}, "id" + std::to_string(i)},
                       {"701", " 0", {{"a", m_records[i].name}}},
                       {"905", "  ", {{"a", "LIB"}, {"e", m_records[i].number}}}});
     }
   }
-  ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+  sheet_data += "</sheetData>";
+  m_dir.write("catalogue.xlsx",
+              zip_of(workbook_parts(R"(<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c></row></sheetData>)",
+                                    strings, sheet_data)));
   m_dir.write("catalogue.csv", csv);
   m_dir.write("catalogue.mrc", yaz_records(marc, YAZ_MARC_ISO2709));
   // The sheet's number column is named; it applies to the CSV sheet too, which has none of that name.
-  const auto unnamed = run({"table", "learn", "--output", path("learned.tsv"), "--sheet", "书目", "--number-column",
+  const auto unnamed = run({"table", "learn", "--output", path("learned.tsv"), "--sheet", "其他", "--number-column",
                             "书次号", path("catalogue.csv"), path("catalogue.xlsx")});
   EXPECT_EQ(unnamed.status, 1);
   EXPECT_NE(unnamed.err.find("catalogue.csv: no column is headed \"书次号\""), std::string::npos) << unnamed.err;
   {
-    const auto from_sheet = run({"table", "learn", "--output", path("sheet.tsv"), "--sheet", "书目",
+    const auto from_sheet = run({"table", "learn", "--output", path("sheet.tsv"), "--sheet", "其他",
                                  "--number-column", "2", path("catalogue.xlsx")});
     ASSERT_EQ(from_sheet.status, 0) << from_sheet.err;
     EXPECT_NE(from_sheet.err.find("zzh: 1000 records read, "), std::string::npos) << from_sheet.err;
