@@ -133,6 +133,8 @@ bool has_local_name(const xmlNode* node, std::string_view name) {
 
 bool is_record_element(const xmlNode* node) { return has_local_name(node, "record"); }
 
+void quiet_xml_error(void*, const char*, ...) {}
+
 // Records in document order: the root itself, or the record elements anywhere below it (a
 // collection, or a wrapper such as an OAI-PMH response); never records inside records.
 void collect_records(xmlNode* node, std::vector<xmlNode*>& records) {
@@ -454,9 +456,19 @@ void marc_reader::open(marc_format format, const std::string& encoding) {
   }
   const std::string_view bytes = m_impl->memory;
   // No network and no external entities: a record file never needs them.
+  // libxml2 writes its character set errors to standard error whatever the options say: the run
+  // reports the error itself, once, with the file's name.
+  xmlGenericErrorFunc previous_handler = xmlGenericError;
+  void* previous_context = xmlGenericErrorContext;
+  xmlStructuredErrorFunc previous_structured = xmlStructuredError;
+  void* previous_structured_context = xmlStructuredErrorContext;
+  xmlSetGenericErrorFunc(nullptr, quiet_xml_error);
+  xmlSetStructuredErrorFunc(nullptr, [](void*, xmlErrorPtr) {});
   m_impl->doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr,
                               encoding == "utf-8" ? nullptr : encoding.c_str(),
                               XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  xmlSetGenericErrorFunc(previous_context, previous_handler);
+  xmlSetStructuredErrorFunc(previous_structured_context, previous_structured);
   if (!m_impl->doc) {
     const xmlError* error = xmlGetLastError();
     m_error = "not a well-formed XML document";
