@@ -251,7 +251,7 @@ std::u16string number_for_split(const std::u16string& surname, const std::u16str
       }
       if (chooser) answer = chooser(reading_list(question));
       if (answer.empty()) {
-        const auto usual_at = usual_reading_index(question, usual);
+        const auto usual_at = usual_reading_index(question, usual, surname + given_name);
         surname_reading = usual_at ? question.readings[*usual_at]
                                    : std::u16string(cell_view(author_table, author_column::reading, 1));
         append_line(process,
@@ -284,18 +284,10 @@ std::u16string number_for_split(const std::u16string& surname, const std::u16str
 
 std::vector<std::u16string> whole_name_readings(const std::u16string& surname, const std::u16string& given_name,
                                                 const reading_hints* usual) {
-  const std::u16string* listed = usual && !given_name.empty() ? usual->find(surname + given_name) : nullptr;
-  if (!listed) return {};
-  std::vector<std::u16string> syllables;
-  std::u16string_view rest = *listed;
-  while (!rest.empty()) {
-    const auto space = rest.find(u' ');
-    if (space != 0) syllables.emplace_back(rest.substr(0, space));
-    if (space == std::u16string_view::npos) break;
-    rest.remove_prefix(space + 1);
-  }
-  if (syllables.size() != surname.size() + given_name.size()) return {};
-  syllables.erase(syllables.begin(), syllables.begin() + static_cast<std::ptrdiff_t>(surname.size()));
+  if (given_name.empty()) return {};
+  auto syllables = whole_name_syllables(surname + given_name, usual);
+  if (!syllables.empty())
+    syllables.erase(syllables.begin(), syllables.begin() + static_cast<std::ptrdiff_t>(surname.size()));
   return syllables;
 }
 

@@ -36,8 +36,7 @@ std::u16string compose_number(const std::u16string& surname, const std::u16strin
                               std::int32_t rows, const std::vector<std::u16string>* given_readings = nullptr);
 
 /// The readings of the given name's characters that `usual` sets for the whole name surname +
-/// given_name ("金日磾=jin1 mi4 di1": one syllable per character, separated by spaces), or an empty
-/// list when it sets none of that length.
+/// given_name (whole_name_syllables), or an empty list when it sets none.
 std::vector<std::u16string> whole_name_readings(const std::u16string& surname, const std::u16string& given_name,
                                                 const reading_hints* usual);
 

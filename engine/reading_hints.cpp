@@ -111,8 +111,29 @@ std::u16string match_reading(const std::vector<std::u16string>& readings, std::u
   return {};
 }
 
-std::optional<std::size_t> usual_reading_index(const reading_question& question, const reading_hints* usual) {
-  const std::u16string* reading = usual ? usual->find(question.surname) : nullptr;
+std::vector<std::u16string> whole_name_syllables(std::u16string_view whole_name, const reading_hints* usual) {
+  const std::u16string* listed = usual && whole_name.size() > 1 ? usual->find(std::u16string(whole_name)) : nullptr;
+  if (!listed) return {};
+  std::vector<std::u16string> syllables;
+  std::u16string_view rest = *listed;
+  while (!rest.empty()) {
+    const auto space = rest.find(u' ');
+    if (space != 0) syllables.emplace_back(rest.substr(0, space));
+    if (space == std::u16string_view::npos) break;
+    rest.remove_prefix(space + 1);
+  }
+  if (syllables.size() != whole_name.size()) return {};
+  return syllables;
+}
+
+std::optional<std::size_t> usual_reading_index(const reading_question& question, const reading_hints* usual,
+                                               std::u16string_view whole_name) {
+  std::u16string from_name;
+  if (whole_name.starts_with(question.surname)) {
+    const auto syllables = whole_name_syllables(whole_name, usual);
+    for (std::size_t i = 0; i < syllables.size() && i < question.surname.size(); ++i) from_name += syllables[i];
+  }
+  const std::u16string* reading = !from_name.empty() ? &from_name : usual ? usual->find(question.surname) : nullptr;
   if (!reading) return std::nullopt;
   const std::u16string match = match_reading(question.readings, *reading);
   for (std::size_t i = 0; !match.empty() && i < question.readings.size(); ++i)

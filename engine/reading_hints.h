@@ -45,9 +45,16 @@ class reading_hints {
 /// tone, a hint without one matches the reading without its tones ("zhai" names "zhai2").
 std::u16string match_reading(const std::vector<std::u16string>& readings, std::u16string_view hint);
 
+/// The syllables that `usual` sets for a whole name ("金日磾=jin1 mi4 di1": one per character,
+/// separated by spaces), or an empty list when it sets none of the name's length.
+std::vector<std::u16string> whole_name_syllables(std::u16string_view whole_name, const reading_hints* usual);
+
 /// The position in question.readings of the reading that `usual` sets for the question's surname
-/// (matched as match_reading matches a hint), or std::nullopt when it sets none that is listed.
-std::optional<std::size_t> usual_reading_index(const reading_question& question, const reading_hints* usual);
+/// (matched as match_reading matches a hint): the surname's syllables of the whole name
+/// `whole_name` (the surname and its given name) when `usual` lists that name, else the surname's
+/// own usual reading; std::nullopt when it sets none that is listed.
+std::optional<std::size_t> usual_reading_index(const reading_question& question, const reading_hints* usual,
+                                               std::u16string_view whole_name = {});
 
 /// The part of a whole name's pinyin ("zhai san", "Ou-yang Xiu", "zhai2san1") that reads its first
 /// `chars` characters: the first `chars` syllables joined ("ouyang"). Syllables are separated by

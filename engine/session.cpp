@@ -271,7 +271,8 @@ void session::number_into(const std::u16string& given, const question_chooser& c
   // surname's usual reading preselected, which the engine also takes without an answer.
   const pinyin_chooser asking = [&](const std::u16string& list) {
     reading_question question = parse_reading_list(list).value_or(reading_question{});
-    const auto usual_at = usual_reading_index(question, &usual);
+    // The whole name that the search splits (into.prepared is set before the engine asks).
+    const auto usual_at = usual_reading_index(question, &usual, into.prepared);
     question.usual = usual_at.value_or(0);
     std::u16string answer = chooser ? chooser(question) : std::u16string();
     into.reading_choice = answer.empty() ? number_result::choice::defaulted : number_result::choice::chosen;

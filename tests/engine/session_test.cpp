@@ -157,6 +157,32 @@ TEST(session, a_whole_name_of_the_usual_readings_reads_its_given_name_as_listed)
     EXPECT_EQ(listed.number(name).process, unlisted.number(name).process) << zzh::u16_to_utf8(name);
 }
 
+// A whole name of the usual readings also gives its polyphonic surname's reading, before the
+// surname's own usual reading: the chooser preselects it and no answer takes it.
+TEST(session, a_whole_name_of_the_usual_readings_gives_its_surnames_reading) {
+  const zzh::test::table_bytes good = zzh::test::hint_table_bytes();
+  const auto loaded = zzh::load_tables_from_bytes(good.container, good.dictionary, nullptr, u"",
+                                                  "翟=zhai2\n翟三=di2 san1\n");
+  ASSERT_TRUE(loaded.usable());
+  zzh::session numbering(loaded.tables);
+  const struct {
+    const char16_t* name;
+    std::size_t usual;
+    const char* reading;
+  } cases[] = {{u"翟三", 0, "di2"}, {u"翟四", 1, "zhai2"}, {u"翟三三", 1, "zhai2"}};
+  for (const auto& c : cases) {
+    std::size_t asked_usual = 99;
+    const auto got = numbering.number(c.name, [&](const zzh::reading_question& q) {
+      asked_usual = q.usual;
+      return std::u16string();
+    });
+    EXPECT_EQ(asked_usual, c.usual) << zzh::u16_to_utf8(c.name);
+    EXPECT_EQ(zzh::u16_to_utf8(got.reading), c.reading) << zzh::u16_to_utf8(c.name);
+    EXPECT_EQ(got.number, numbering.number_in_batch(c.name).number);
+    EXPECT_EQ(zzh::u16_to_utf8(got.number), zzh::test::window_number(numbering, zzh::u16_to_utf8(c.name), c.reading));
+  }
+}
+
 // A table that is not the shipped one is named, with its size, for the window's first text.
 TEST(session, table_in_use_names_a_table_of_its_own) {
   const zzh::test::table_bytes good = zzh::test::hint_table_bytes();

@@ -294,7 +294,8 @@ class ContainerTest(unittest.TestCase):
                  ("李调元", ("李", "li3"), "TIAO"), ("岑参", ("岑", "cen2"), "SHEN"),
                  ("顧頡剛", ("顧", "gu4"), "JIE"), ("宁调元", ("宁", "ning4"), "TIAO"),
                  ("占旭刚", ("占", "zhan1"), "XU"), ("金日磾", ("金", "jin1"), "MI"),
-                 ("郦食其", ("郦", "li4"), "YI"), ("酈食其", ("酈", "li4"), "YI"), ("伍员", ("伍", "wu3"), "YUN")]
+                 ("郦食其", ("郦", "li4"), "YI"), ("酈食其", ("酈", "li4"), "YI"), ("伍员", ("伍", "wu3"), "YUN"),
+                 ("宓子贱", ("宓", "fu2"), "ZI"), ("翟子贱", ("翟", "zhai2"), "ZI")]
         got = self.first_parts([n for n, *_ in cases])
         for name, head, given in cases:
             self.assertEqual(got[name][0], head, name)
