@@ -39,7 +39,6 @@ class reading_chooser_test : public QObject {
   void listing();
   void answer_data();
   void answer();
-  void usual_reading_preselected();
 };
 
 void reading_chooser_test::listing_data() {
@@ -88,26 +87,31 @@ void reading_chooser_test::listing() {
 
 void reading_chooser_test::answer_data() {
   QTest::addColumn<QString>("readings");
-  QTest::addColumn<int>("select_row");  // -1: leave the first item selected
+  QTest::addColumn<int>("select_row");  // -1: leave the preselected item selected
   QTest::addColumn<QString>("action");
   QTest::addColumn<QString>("chosen");
+  QTest::addColumn<int>("usual");  // the question's usual reading, which the dialog preselects
 
   QTest::newRow("Enter hands back the first reading") << zeng_ceng << -1 << "enter"
-                                                      << "zeng1";
+                                                      << "zeng1" << 0;
   QTest::newRow("keypad Enter") << zeng_ceng << 1 << "keypad enter"
-                                << "ceng2";
+                                << "ceng2" << 0;
   QTest::newRow("Esc hands back the selected reading") << zeng_ceng << 1 << "escape"
-                                                       << "ceng2";
+                                                       << "ceng2" << 0;
   QTest::newRow("button click") << zeng_ceng << 1 << "click"
-                                << "ceng2";
+                                << "ceng2" << 0;
   QTest::newRow("double-click hands back the clicked item") << zeng_ceng << -1 << "double-click 1"
-                                                            << "ceng2";
+                                                            << "ceng2" << 0;
   QTest::newRow("an empty item can be chosen") << QStringLiteral("zeng1\u001E\u001E曾\u001E") << 1 << "enter"
-                                               << "";
+                                               << "" << 0;
   QTest::newRow("empty parameter, nothing selected") << QString() << -1 << "enter"
-                                                     << "";
+                                                     << "" << 0;
+  QTest::newRow("Enter hands back the usual reading") << zeng_ceng << -1 << "enter"
+                                                      << "ceng2" << 1;
+  QTest::newRow("a usual reading past the list preselects the first") << zeng_ceng << -1 << "enter"
+                                                                      << "zeng1" << 5;
   QTest::newRow("close by the window system") << zeng_ceng << 1 << "close"
-                                              << "";
+                                              << "" << 0;
 }
 
 void reading_chooser_test::answer() {
@@ -115,6 +119,7 @@ void reading_chooser_test::answer() {
   QFETCH(int, select_row);
   QFETCH(QString, action);
   QFETCH(QString, chosen);
+  QFETCH(int, usual);
 
   bool acted = false;
   bool stuck = false;
@@ -148,35 +153,12 @@ void reading_chooser_test::answer() {
     });
   });
 
-  const std::u16string got = reading_chooser::choose(zzh::parse_reading_list(to_u16(readings)), nullptr);
+  auto question = zzh::parse_reading_list(to_u16(readings));
+  if (question) question->usual = static_cast<std::size_t>(usual);
+  const std::u16string got = reading_chooser::choose(question, nullptr);
   QVERIFY(acted);
   QVERIFY2(!stuck, "the dialog stayed open");
   QCOMPARE(to_qstring(got), chosen);
-}
-
-void reading_chooser_test::usual_reading_preselected() {
-  // The question names its usual reading (ceng2 here): it is selected, and Enter hands it back; a
-  // usual reading past the list selects the first.
-  for (const auto& [usual, want] : {std::pair{std::size_t{1}, QStringLiteral("ceng2")},
-                                    std::pair{std::size_t{5}, QStringLiteral("zeng1")}}) {
-    auto question = zzh::parse_reading_list(to_u16(zeng_ceng));
-    QVERIFY(question);
-    question->usual = usual;
-    bool acted = false;
-    QTimer::singleShot(0, this, [&] {
-      auto* dialog = qobject_cast<reading_chooser*>(QApplication::activeModalWidget());
-      if (!dialog) return;
-      acted = true;
-      QVERIFY(QTest::qWaitForWindowExposed(dialog));
-      auto* list = dialog->findChild<QListWidget*>("reading_list");
-      QCOMPARE(list->currentItem()->text(), want);
-      QTest::keyClick(list, Qt::Key_Return);
-      QTimer::singleShot(5000, dialog, [dialog] { dialog->done(QDialog::Rejected); });
-    });
-    const std::u16string got = reading_chooser::choose(question, nullptr);
-    QVERIFY(acted);
-    QCOMPARE(to_qstring(got), want);
-  }
 }
 
 QTEST_MAIN(reading_chooser_test)
