@@ -52,7 +52,11 @@ INT_PTR CALLBACK chooser_procedure(HWND dialog, UINT message, WPARAM wparam, LPA
           SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(to_wide(reading).c_str()));
         SetWindowTextW(dialog, to_wide(zzh::texts::chooser_title((*state->question)->surname)).c_str());
       }
-      if (SendMessageW(list, LB_GETCOUNT, 0, 0) > 0) SendMessageW(list, LB_SETCURSEL, 0, 0);
+      // The usual reading is preselected (the first when the question names none), so that Enter
+      // takes the reading a batch would take.
+      const auto count = static_cast<std::size_t>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+      const std::size_t usual = *state->question ? (*state->question)->usual : 0;
+      if (count > 0) SendMessageW(list, LB_SETCURSEL, usual < count ? usual : 0, 0);
       fit_outer_size(dialog, 992, 684);
       return TRUE;  // the focus goes to the list, the first control
     }

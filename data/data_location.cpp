@@ -87,14 +87,15 @@ std::filesystem::path user_data_folder(const data_environment& env) {
   return {};
 }
 
-std::vector<std::filesystem::path> data_folders(const std::filesystem::path& program_folder,
-                                                const data_environment& env) {
-  std::vector<std::filesystem::path> lfolders;
-  add_folder(lfolders, program_folder);
-  add_folder(lfolders, user_data_folder(env));
-  if (const auto lbase = absolute_folder(env.programdata)) add_folder(lfolders, *lbase / "zzh");
-  return lfolders;
+namespace {
+
+// Every user's folder: %PROGRAMDATA%\zzh.
+void add_system_folders(std::vector<std::filesystem::path>& folders, const std::filesystem::path&,
+                        const data_environment& env) {
+  if (const auto lbase = absolute_folder(env.programdata)) add_folder(folders, *lbase / "zzh");
 }
+
+}  // namespace
 #else
 std::filesystem::path user_data_folder(const data_environment& env) {
   if (const auto lbase = absolute_folder(env.xdg_data_home)) return *lbase / "zzh";
@@ -102,25 +103,34 @@ std::filesystem::path user_data_folder(const data_environment& env) {
   return {};
 }
 
-std::vector<std::filesystem::path> data_folders(const std::filesystem::path& program_folder,
-                                                const data_environment& env) {
-  std::vector<std::filesystem::path> lfolders;
-  add_folder(lfolders, program_folder);
-  add_folder(lfolders, user_data_folder(env));
+namespace {
+
+// Each of $XDG_DATA_DIRS with /zzh, then ../share/zzh beside the program.
+void add_system_folders(std::vector<std::filesystem::path>& folders, const std::filesystem::path& program_folder,
+                        const data_environment& env) {
   // An unset or empty XDG_DATA_DIRS means the default list.
   std::string dirs = env.xdg_data_dirs.value_or("");
   if (dirs.empty()) dirs = "/usr/local/share:/usr/share";
   std::size_t start = 0;
   while (start <= dirs.size()) {
     const auto end = std::min(dirs.find(':', start), dirs.size());
-    if (const auto lbase = absolute_folder(dirs.substr(start, end - start)))
-      add_folder(lfolders, *lbase / "zzh");
+    if (const auto lbase = absolute_folder(dirs.substr(start, end - start))) add_folder(folders, *lbase / "zzh");
     start = end + 1;
   }
-  if (!program_folder.empty()) add_folder(lfolders, program_folder / ".." / "share" / "zzh");
+  if (!program_folder.empty()) add_folder(folders, program_folder / ".." / "share" / "zzh");
+}
+
+}  // namespace
+#endif
+
+std::vector<std::filesystem::path> data_folders(const std::filesystem::path& program_folder,
+                                                const data_environment& env) {
+  std::vector<std::filesystem::path> lfolders;
+  add_folder(lfolders, program_folder);
+  add_folder(lfolders, user_data_folder(env));
+  add_system_folders(lfolders, program_folder, env);
   return lfolders;
 }
-#endif
 
 std::filesystem::path find_data_file(const std::vector<std::filesystem::path>& folders,
                                      const std::filesystem::path& name) {

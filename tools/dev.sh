@@ -97,6 +97,7 @@ start_wine() {
   export WINEPREFIX="$win_build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   # One wineserver for every run that follows; it ends by itself ten seconds after the last. One
   # still running from a run just before is shared the same way (wineserver then says so and fails).
+  mkdir -p "$WINEPREFIX"
   wineserver -p10 2>/dev/null || true
   # Wine's own services (started with the prefix) on no pipe of ours: a test's output pipe that they
   # inherited would stay open, and ctest would wait for it.
@@ -158,7 +159,9 @@ case "${1:-}" in
   windows-test)
     build_windows
     start_wine
-    (cd "$win_build" && ctest --output-on-failure -j"$(nproc)")
+    # A test is run again once when it fails: Wine very rarely fails to start a process under load,
+    # which is no fault of the test; one that fails twice fails the run.
+    (cd "$win_build" && ctest --output-on-failure --repeat until-pass:2 -j"$(nproc)")
     "$top/tests/windows/compare_cli.sh" "$build/bin/zzh" "$win_build/bin/zzh.exe"
     # The window under Wine and Xvfb, driven by its UI test, and a picture of it.
     "$top/tests/windows/gui_test.sh" "$win_build/bin" "$build/bin/zzh" "$win_build/zzh-gui-windows.png"

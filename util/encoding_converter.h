@@ -38,6 +38,12 @@ class encoding_converter {
   bool convert(std::string_view bytes, std::string& out, std::size_t& bad_at);
 
  private:
+  /// What a converter that is not known gives: the ASCII bytes kept, every other byte replaced.
+  static void keep_ascii(std::string_view bytes, std::string& out, std::string_view replacement) {
+    for (const char c : bytes)
+      out += static_cast<unsigned char>(c) < 0x80 ? std::string_view(&c, 1) : replacement;
+  }
+
 #ifdef _WIN32
   unsigned m_from_code_page = 0;
   unsigned m_to_code_page = 0;

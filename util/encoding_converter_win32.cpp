@@ -203,8 +203,7 @@ bool encoding_converter::convert_replacing(std::string_view bytes, std::string& 
                                            std::string_view replacement) {
   out.clear();
   if (!known()) {
-    for (const char c : bytes)
-      out += static_cast<unsigned char>(c) < 0x80 ? std::string_view(&c, 1) : replacement;
+    keep_ascii(bytes, out, replacement);
     return false;
   }
   bool replaced = false;

@@ -224,11 +224,12 @@ void test_main_window(const fs::path& program, const std::wstring& number_of_zha
   check_equal(clipboard_text(), text_of(window, ZZH_NUMBER_FIELD), "the copy button: the clipboard holds the number");
 
   // 翟 opens the chooser: its title alone on its title bar, the readings in the core's order with
-  // the first selected; the last one chosen.
+  // the usual one selected; another one chosen.
   std::optional<zzh::reading_question> asked;
+  // The reading after the usual one: a choice the window would not make by itself.
   const zzh::number_result want = core.number(u"翟明", [&](const zzh::reading_question& q) {
     asked = q;
-    return q.readings.back();
+    return q.readings[(q.usual + 1) % q.readings.size()];
   });
   check(asked.has_value(), "the core asks about 翟");
   if (!asked) return;
@@ -253,12 +254,13 @@ void test_main_window(const fs::path& program, const std::wstring& number_of_zha
   std::vector<std::wstring> readings;
   for (const auto& reading : asked->readings) readings.push_back(to_wide(reading));
   check(items == readings, "the chooser lists the core's readings in order");
-  check(SendMessageW(list, LB_GETCURSEL, 0, 0) == 0, "the first reading is selected");
-  SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(count - 1), 0);
+  check(SendMessageW(list, LB_GETCURSEL, 0, 0) == static_cast<LRESULT>(asked->usual),
+        "the usual reading is selected");
+  SendMessageW(list, LB_SETCURSEL, (asked->usual + 1) % asked->readings.size(), 0);
   PostMessageW(chooser, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   const std::wstring shown = wait_for_change(window, ZZH_PROCESS_TEXT, before);
-  check_equal(text_of(window, ZZH_NUMBER_FIELD), to_wide(want.number), "翟明 with the last reading: the number");
-  check_equal(shown, to_wide(zzh::display_process_text(want.process)), "翟明 with the last reading: the process text");
+  check_equal(text_of(window, ZZH_NUMBER_FIELD), to_wide(want.number), "翟明 with another reading: the number");
+  check_equal(shown, to_wide(zzh::display_process_text(want.process)), "翟明 with another reading: the process text");
 
   PostMessageW(window, WM_CLOSE, 0, 0);
   check(WaitForSingleObject(run.process.hProcess, 10000) == WAIT_OBJECT_0, "the window closes and the program ends");

@@ -33,7 +33,7 @@ state > "$build/prefix-before.txt"
 
 check_installed() {  # WINDOWS_FOLDER UNIX_FOLDER SHORTCUT_FOLDER KEY WHAT
   local folder=$1 unix=$2 menu=$3 key=$4 what=$5 name
-  for name in zzh.exe zzh-gui.exe wincon.dll chinaword.txt zzh-guide.html README.txt copyright.txt uninstall.exe; do
+  for name in zzh.exe zzh-gui.exe wincon.dll chinaword.txt usual_readings.txt zzh-guide.html README.txt copyright.txt uninstall.exe; do
     [ -f "$unix/$name" ] || fail "$what: $name is not installed"
   done
   [ -f "$menu/通用汉语著者号.lnk" ] || fail "$what: no Start menu entry"
@@ -56,30 +56,28 @@ check_installed() {  # WINDOWS_FOLDER UNIX_FOLDER SHORTCUT_FOLDER KEY WHAT
   echo "checked $what"
 }
 
-user_folder='C:\users\root\AppData\Local\Programs\zzh'
-[ "$(id -un)" = root ] || user_folder="C:\\users\\$(id -un)\\AppData\\Local\\Programs\\zzh"
-wine "$setup" /S
-wineserver -w
-check_installed "$user_folder" "$(winepath -u "$user_folder")" \
-  "$(winepath -u 'C:\users')/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs" HKCU "for the current user"
-wine "$(winepath -u "$user_folder")/uninstall.exe" /S
-wineserver -w
-wineboot --restart </dev/null >/dev/null 2>&1
-wineserver -w
-state > "$build/prefix-after.txt"
-diff "$build/prefix-before.txt" "$build/prefix-after.txt" || fail "the uninstaller (current user) left the prefix changed"
+# One installation: installed silently with OPTIONS, checked, uninstalled, and the prefix compared
+# with what it was before.
+install_and_uninstall() {  # OPTIONS FOLDER START_MENU_FOLDER KEY WHAT
+  local options=$1 folder=$2 menu=$3 key=$4 what=$5
+  # shellcheck disable=SC2086 # the options are words
+  wine "$setup" $options /S
+  wineserver -w
+  check_installed "$folder" "$(winepath -u "$folder")" "$menu" "$key" "$what"
+  # shellcheck disable=SC2086
+  wine "$(winepath -u "$folder")/uninstall.exe" $options /S
+  wineserver -w
+  wineboot --restart </dev/null >/dev/null 2>&1
+  wineserver -w
+  state > "$build/prefix-after.txt"
+  diff "$build/prefix-before.txt" "$build/prefix-after.txt" || fail "the uninstaller ($what) left the prefix changed"
+}
 
-all_folder='C:\Program Files\zzh'
-wine "$setup" /ALLUSERS /S
-wineserver -w
-check_installed "$all_folder" "$(winepath -u "$all_folder")" \
+user=$(id -un)
+install_and_uninstall "" "C:\\users\\$user\\AppData\\Local\\Programs\\zzh" \
+  "$(winepath -u 'C:\users')/$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs" HKCU "for the current user"
+install_and_uninstall /ALLUSERS 'C:\Program Files\zzh' \
   "$(winepath -u 'C:\ProgramData')/Microsoft/Windows/Start Menu/Programs" HKLM "for all users"
-wine "$(winepath -u "$all_folder")/uninstall.exe" /ALLUSERS /S
-wineserver -w
-wineboot --restart </dev/null >/dev/null 2>&1
-wineserver -w
-state > "$build/prefix-after.txt"
-diff "$build/prefix-before.txt" "$build/prefix-after.txt" || fail "the uninstaller (all users) left the prefix changed"
 
 # The portable zip, unpacked into a folder with Chinese characters in its name, runs from there.
 portable="$(winepath -u 'C:\')/便携 zzh"
