@@ -589,6 +589,28 @@ describe("a library's own table, big, hostile or changed under a batch", () => {
     await context.close();
   });
 
+  test('reads a readable table saved as UTF-16 with a byte-order mark or as GB18030', async () => {
+    const { context, page } = await freshPage();
+    const text = fs.readFileSync(path.join(fixtures, 'own_table.tsv'), 'utf8');
+    const gb = spawnSync('iconv', ['-f', 'UTF-8', '-t', 'GB18030'], { input: text }).stdout;
+    const want = zzhJsonl(['张三', '欧阳修'], { data: ownDir }).map((w) => w.number);
+    for (const [name, bytes] of [['own_utf16.tsv', Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(text, 'utf16le')])],
+      ['own_gb18030.tsv', gb]]) {
+      const file = path.join(work, name);
+      fs.writeFileSync(file, bytes);
+      await (await page.$('#table_file')).uploadFile(file);
+      await page.waitForFunction((n) => document.getElementById('table_in_use').textContent.includes(n), {}, name);
+      const got = [];
+      for (const n of ['张三', '欧阳修']) {
+        await requestByKeyboard(page, n);
+        await waitForResult(page);
+        got.push(await value(page, 'number_field'));
+      }
+      assert.deepEqual(got, want, name);
+    }
+    await context.close();
+  });
+
   test('renumbers the batch when a table is installed or removed', async () => {
     const { context, page } = await freshPage();
     const batchNames = ['张三', '张立', '欧阳修', '仉三', '鲁迅'];
