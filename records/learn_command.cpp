@@ -240,7 +240,8 @@ int run_learn(const learn_command_options& given, const context& ctx) {
 
   ctx.err << "zzh: " << result.records << " records read, " << result.learned_from << " learned from, "
           << result.held_out << " held out, " << result.without_number << " without author number, "
-          << result.without_name << " without name, " << result.without_entry << " without entry, " << damaged
+          << result.without_name << " without name, " << result.without_entry << " without entry, "
+          << result.unmatched_letter << " under a letter of none of the entry's readings, " << damaged
           << " damaged\n";
   ctx.err << "zzh: " << result.entries_learned << " entry readings learned, " << result.entries_kept
           << " kept from the open table, " << result.entries_dropped << " left out; " << checked.rows.size()

@@ -196,7 +196,22 @@ std::vector<learned_row> infer_rows(std::vector<observation>& observations, cons
       if (admissible(t, main)) candidates.push_back(static_cast<std::int64_t>(t) << 20 | main);
     }
   std::sort(candidates.begin(), candidates.end());
-  candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+  // A candidate that one record alone supports never opens a segment (it would cost more than the
+  // record it explains); in a large entry such candidates, mostly wrong numbers, are left out, so
+  // that the pass stays within its states however many mistakes an entry holds.
+  constexpr std::size_t large_entry = 20;
+  if (observations.size() >= large_entry) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < candidates.size();) {
+      std::size_t same = i;
+      while (same < candidates.size() && candidates[same] == candidates[i]) ++same;
+      if (same - i >= 2) candidates[kept++] = candidates[i];
+      i = same;
+    }
+    candidates.resize(kept);
+  } else {
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+  }
   const std::size_t count = candidates.size();
   if (count == 0) return {};
   const auto table_of = [&](std::size_t c) { return static_cast<std::size_t>(candidates[c] >> 20); };
@@ -234,7 +249,9 @@ std::vector<learned_row> infer_rows(std::vector<observation>& observations, cons
       for (std::size_t t = 0; t < subtables.size(); ++t) {
         const std::int32_t main = observations[i].value - observations[i].subs[t];
         if (!admissible(t, main)) continue;
-        const std::size_t c = index_of(static_cast<std::int64_t>(t) << 20 | main);
+        const std::int64_t key = static_cast<std::int64_t>(t) << 20 | main;
+        const std::size_t c = index_of(key);
+        if (c == count || candidates[c] != key) continue;
         if (support[c]++ == 0) touched.push_back(c);
       }
     const std::int64_t group_size = static_cast<std::int64_t>(group_start[k + 1] - group_start[k]);
