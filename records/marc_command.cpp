@@ -86,11 +86,33 @@ bool make_options(const marc_command_options& given, marc_options& options, cons
   return true;
 }
 
+// A MARCXML document whose declaration names an encoding other than UTF-8 is read in that encoding,
+// as XML has it. The stream is wound back.
+bool declared_xml_encoding(std::istream& input) {
+  std::string head(512, '\0');
+  input.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(input.gcount()));
+  input.clear();
+  input.seekg(0);
+  const auto start = head.find("<?xml");
+  if (start == std::string::npos || head.find_first_not_of(" \t\r\n\xEF\xBB\xBF") != start) return false;
+  const auto end = head.find("?>", start);
+  const auto at = head.substr(start, end == std::string::npos ? std::string::npos : end - start).find("encoding");
+  if (at == std::string::npos) return false;
+  const auto quote = head.find_first_of("\"'", start + at);
+  if (quote == std::string::npos) return false;
+  const auto close = head.find(head[quote], quote + 1);
+  if (close == std::string::npos) return false;
+  const std::string name = marc_encoding_name(head.substr(quote + 1, close - quote - 1));
+  return name != "utf-8";
+}
+
 // Without --encoding, a file of records is checked whole before any record is numbered: UTF-8, or
 // else GB18030 (and its subset GBK) when every byte reads as such, or else it is refused, OUT
 // untouched. A pipe is read once and not checked ahead; its records are judged one by one.
 bool check_input_encoding(std::istream& input, const marc_command_options& given, marc_options& options,
                           const context& ctx) {
+  if (declared_xml_encoding(input)) return true;
   const whole_file_encoding found = check_whole_file(input);
   input.clear();
   input.seekg(0);

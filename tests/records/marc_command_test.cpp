@@ -192,6 +192,16 @@ TEST_F(marc_input, a_file_that_is_not_utf8_is_checked_before_any_record_is_numbe
     EXPECT_EQ(refused.out, "");
   }
   EXPECT_EQ(m_dir.read("out.mrc"), "old");
+
+  // A MARCXML document that declares its own encoding is read in it, as XML has it.
+  m_dir.write("latin1.xml",
+              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<collection xmlns=\"http://www.loc.gov/MARC21/slim\">"
+              "<record><leader>00000nam0 2200000   450 </leader><datafield tag=\"200\" ind1=\"1\" ind2=\" \">"
+              "<subfield code=\"a\">Caf\xE9</subfield></datafield><datafield tag=\"701\" ind1=\" \" ind2=\"0\">"
+              "<subfield code=\"a\">&#24352;&#19977;</subfield></datafield></record></collection>\n");
+  const auto declared = run({"marc", path("latin1.xml"), path("latin1-out.xml")});
+  ASSERT_EQ(declared.status, 0) << declared.err;
+  EXPECT_NE(declared.err.find("1 numbered"), std::string::npos) << declared.err;
 }
 
 }  // namespace
