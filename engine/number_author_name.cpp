@@ -67,7 +67,14 @@ std::u16string prepare_name(std::u16string name) {
   return prepared;
 }
 
-std::u16string quoted(std::u16string_view text) { return u"“" + trim_spaces(text) + u"”"; }
+// A line of the process text stays one line: a line break or other control character inside an
+// annotation (a record's subfield or a quoted cell can hold one) is shown as a space.
+std::u16string quoted(std::u16string_view text) {
+  std::u16string shown = trim_spaces(text);
+  for (char16_t& c : shown)
+    if (c < 0x20 || c == 0x7F || c == 0x85 || c == 0x2028 || c == 0x2029) c = u' ';
+  return u"“" + shown + u"”";
+}
 
 // The line that says which annotations were dropped, when there were any.
 void append_annotation_line(std::u16string& process, const annotated_name& parts) {

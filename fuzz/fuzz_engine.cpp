@@ -4,9 +4,9 @@
 // Fuzzes the engine with arbitrary UTF-16 names against the shipped tables (the plain table that the
 // build packs into wincon.dll, and refdata/chinaword.txt, loaded once). The result must be empty or
 // an author number (letter, three or more digits, maybe ".91"; or "000" for a rare surname without
-// a reading), the process text must start with the preparation line and end every line with a line
-// feed, and asking again must give the same answer, whatever selection the previous request left on
-// the author number table.
+// a reading), the process text must start with the preparation line (after the line naming a dropped
+// annotation, if any) and end every line with a line feed, and asking again must give the same
+// answer, whatever selection the previous request left on the author number table.
 //
 // Input: byte 0 selects the mode (bit 0: names drawn from an alphabet of table characters, digits,
 // role words and odd code units, else raw code units; bit 2: ask twice, which
@@ -50,11 +50,11 @@ tables& shipped() {
                    ZZH_REFDATA "/chinaword.txt");
       std::abort();
     }
-    // Digits, spaces, role words, organisation names, the edges of the Chinese range, separators
-    // and surrogates, then every character of the surnames.
+    // Digits, spaces, role words, organisation names, the edges of the Chinese range, separators,
+    // brackets of annotations and surrogates, then every character of the surnames.
     loaded.alphabet =
         u"0123456789０１２９ ·〇\t\r\n\u001D\u001E\uFFFD\u4DFF\u4E00\u9FA5\u9FA6"
-        u"编写著辑选主原合译中国共产党人民解放军华和三明修国";
+        u"编写著辑选主原合译中国共产党人民解放军华和三明修国()（）[]〔〕【】";
     for (char16_t c : {0xD800, 0xDBFF, 0xDC00, 0xDFFF}) loaded.alphabet.push_back(c);  // lone surrogates
     for (long r = 1; r <= loaded.author_table.row_count(); ++r)
       loaded.alphabet += loaded.author_table.text_at(zzh::author_column::word, r).value();
@@ -111,7 +111,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(number.empty() || is_author_number(number), "result is empty or an author number");
   const std::u16string first_line =
       std::u16string(zzh::preparation_line_start) + zzh::prepare_author_name(name) + u"”！\n";
-  check(process.starts_with(first_line), "process starts with the preparation line");
+  // A dropped bracketed annotation is said on a line of its own before the preparation line.
+  std::u16string_view after_annotation = process;
+  if (after_annotation.starts_with(u"去除名称"))
+    after_annotation.remove_prefix(std::min(after_annotation.size(), after_annotation.find(u'\n') + 1));
+  check(after_annotation.starts_with(first_line), "process starts with the preparation line");
   check(process.back() == u'\n', "every process line ends with a line feed");
   check(process.find(u'\u001D') == std::u16string::npos, "no line ends with U+001D");
 

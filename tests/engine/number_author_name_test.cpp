@@ -159,6 +159,8 @@ TEST_F(request, dropped_annotations_are_named) {
       {u"（清）张三", u"去除名称前面括号中的注释“（清）”，结果为：“张三”！\n"},
       {u"张三（1900-1980） ", u"去除名称后面括号中的注释“（1900-1980）”，结果为：“张三”！\n"},
       {u"[英] 张三 (Zhang San)", u"去除名称前后括号中的注释“[英]”和“(Zhang San)”，结果为：“张三”！\n"},
+      // A line break inside an annotation (a subfield or a quoted cell) keeps the line one line.
+      {u"张三（周\n树人）", u"去除名称后面括号中的注释“（周 树人）”，结果为：“张三”！\n"},
       {u"张三", u""},
   };
   for (const auto& c : cases) {
