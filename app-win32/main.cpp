@@ -96,6 +96,17 @@ LRESULT CALLBACK field_procedure(HWND field, UINT message, WPARAM wparam, LPARAM
   return result;
 }
 
+// The two multi-line texts leave Enter to the dialog, so that Enter anywhere in the window presses
+// the default button, as in the Qt window.
+LRESULT CALLBACK text_procedure(HWND text, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR) {
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(text, text_procedure, 0);
+  LRESULT result = DefSubclassProc(text, message, wparam, lparam);
+  if (message == WM_GETDLGCODE && lparam != 0 && reinterpret_cast<const MSG*>(lparam)->message == WM_KEYDOWN &&
+      reinterpret_cast<const MSG*>(lparam)->wParam == VK_RETURN)
+    result &= ~DLGC_WANTALLKEYS;
+  return result;
+}
+
 // The toolkit's stock copy image: the common controls' standard toolbar images, at the DPI's size.
 HICON stock_copy_icon(HWND dialog) {
   const bool large = GetDpiForWindow(dialog) >= 144;
@@ -152,6 +163,7 @@ void set_up(HWND dialog) {
   SetDlgItemTextW(dialog, ZZH_PROCESS_TEXT, to_wide(zzh::texts::first_notice).c_str());
   for (int field : {ZZH_NAME_FIELD, ZZH_NUMBER_FIELD})
     SetWindowSubclass(GetDlgItem(dialog, field), field_procedure, 0, 0);
+  for (int text : {ZZH_PROCESS_TEXT, ZZH_INTRODUCTION}) SetWindowSubclass(GetDlgItem(dialog, text), text_procedure, 0, 0);
   set_copy_icon(dialog);
   add_tooltip(dialog, GetDlgItem(dialog, ZZH_COPY_BUTTON), L"拷贝著者号");
   state.number_brush = CreateSolidBrush(RGB(192, 192, 192));

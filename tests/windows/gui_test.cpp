@@ -157,22 +157,23 @@ std::wstring clipboard_text() {
   return text;
 }
 
-// A name through the field and Enter (or the button), with the number and the process text read
-// back and compared with the core's.
-void request(HWND window, zzh::session& core, const std::u16string& name, bool by_button) {
+// A name through the field and the button, or Enter pressed in the control enter_in, with the
+// number and the process text read back and compared with the core's.
+constexpr int by_button = 0;
+void request(HWND window, zzh::session& core, const std::u16string& name, int enter_in) {
   const std::wstring before = text_of(window, ZZH_PROCESS_TEXT);
   SendDlgItemMessageW(window, ZZH_NAME_FIELD, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(to_wide(name).c_str()));
-  if (by_button) {
+  if (enter_in == by_button) {
     PostMessageW(window, WM_COMMAND, MAKEWPARAM(ZZH_NUMBER_BUTTON, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(window, ZZH_NUMBER_BUTTON)));
   } else {
-    HWND field = GetDlgItem(window, ZZH_NAME_FIELD);
+    HWND field = GetDlgItem(window, enter_in);
     PostMessageW(field, WM_KEYDOWN, VK_RETURN, 1);
     PostMessageW(field, WM_KEYUP, VK_RETURN, 1 | (1u << 30) | (1u << 31));
   }
   const std::wstring shown = wait_for_change(window, ZZH_PROCESS_TEXT, before);
   const zzh::number_result want = core.number(name, [](const zzh::reading_question& q) { return q.readings.back(); });
-  const std::string what = utf8(to_wide(name)) + (by_button ? " and the button" : " and Enter");
+  const std::string what = utf8(to_wide(name)) + (enter_in == by_button ? " and the button" : " and Enter in control " + std::to_string(enter_in));
   check_equal(text_of(window, ZZH_NUMBER_FIELD), to_wide(want.number), what + ": the number");
   check_equal(shown, to_wide(zzh::display_process_text(want.process)), what + ": the process text");
 }
@@ -214,10 +215,12 @@ void test_main_window(const fs::path& program, const std::wstring& number_of_zha
             static_cast<LRESULT>(zzh::name_entry_limit),
         "the name field takes at most 100 characters");
 
-  // 张三 with Enter gives the Linux zzh's number; 欧阳修 with the button.
-  request(window, core, u"张三", false);
+  // 张三 with Enter gives the Linux zzh's number.
+  request(window, core, u"张三", ZZH_NAME_FIELD);
   check_equal(text_of(window, ZZH_NUMBER_FIELD), number_of_zhang_san, "张三: the Linux zzh's number");
-  request(window, core, u"欧阳修", true);
+  // Enter in the process text presses the button too; then the button itself.
+  request(window, core, u"巴金", ZZH_PROCESS_TEXT);
+  request(window, core, u"欧阳修", by_button);
 
   // The copy button puts the number on the clipboard.
   SendDlgItemMessageW(window, ZZH_COPY_BUTTON, BM_CLICK, 0, 0);
