@@ -217,6 +217,8 @@ bool answer_name(session& session, const name_request& request, std::string& jso
   append_json_string(json, u16_to_utf8(result.number));
   json += ",\"process\":";
   append_json_string(json, u16_to_utf8(result.process));
+  json += ",\"reading\":";
+  append_json_string(json, u16_to_utf8(result.reading));
   json += ",\"readings\":[";
   for (std::size_t i = 0; i < result.readings.size(); ++i) {
     if (i > 0) json += ',';

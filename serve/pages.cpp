@@ -75,6 +75,7 @@ constexpr std::string_view openapi = R"json({
           "name": {"type": "string", "description": "the name as sent"},
           "number": {"type": "string", "description": "the author number, empty when none was found"},
           "process": {"type": "string", "description": "the process text, one line per step, each ended by a line feed"},
+          "reading": {"type": "string", "description": "the reading of the polyphonic surname that the number was made with: the one asked for, else the surname's usual reading (else its first); empty when the surname has one"},
           "readings": {"type": "array", "items": {"type": "string"}, "description": "the readings of the polyphonic surname, empty when the surname has one"},
           "reason": {"type": "string", "description": "why number is empty (the name is empty, no Chinese character is left after preparation, or no split hits the table), in the words of zzh's batch messages; empty when there is a number"}
         }

@@ -88,13 +88,14 @@ TEST_F(http_server_test, numbers_a_name_with_its_process_and_readings) {
     const char* reading;
     const char* number;
     std::vector<std::string> readings;
+    const char* taken = "";  // the reading the answer says the number was made with
   } cases[] = {
       {"张三", "", "Z730", {}},
       {"欧阳修", "", "O320", {}},
       {"仉三", "", "Z730.91", {}},
       {"abc", "", "", {}},
-      {"曾国", "", "C100", {"ceng2", "zeng1"}},  // polyphonic: the first reading, and both listed
-      {"曾国", "ceng2", "C100", {"ceng2", "zeng1"}},
+      {"曾国", "", "C100", {"ceng2", "zeng1"}, "ceng2"},  // polyphonic: the first reading, and both listed
+      {"曾国", "ceng2", "C100", {"ceng2", "zeng1"}, "ceng2"},
   };
   for (const auto& c : cases) {
     const auto res = http.Get(query({c.name, c.reading}));
@@ -105,6 +106,7 @@ TEST_F(http_server_test, numbers_a_name_with_its_process_and_readings) {
     EXPECT_EQ(answer["name"], c.name);
     EXPECT_EQ(answer["number"], c.number) << c.name << " " << c.reading;
     EXPECT_EQ(answer["readings"].get<std::vector<std::string>>(), c.readings) << c.name;
+    EXPECT_EQ(answer["reading"], c.taken) << c.name;
     EXPECT_NE(answer["process"].get<std::string>().find("结果为："), std::string::npos) << c.name;
   }
   // The other reading gives the surname's number under it, and the process says it was chosen.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -40,7 +41,7 @@ TEST(number_api, an_answer_is_the_json_library_document_byte_for_byte) {
     const auto document = nlohmann::ordered_json::parse(answer.substr(1));
     EXPECT_EQ(answer, "[" + document.dump()) << c.name;
     EXPECT_EQ(document["name"], c.name);
-    const auto keys = {"name", "number", "process", "readings", "reason"};
+    const auto keys = {"name", "number", "process", "reading", "readings", "reason"};
     ASSERT_EQ(document.size(), keys.size()) << c.name;
     auto key = keys.begin();
     for (const auto& [name, value] : document.items()) EXPECT_EQ(name, *key++) << c.name;
@@ -50,9 +51,32 @@ TEST(number_api, an_answer_is_the_json_library_document_byte_for_byte) {
   }
   std::string answer;
   zzh::serve::api_error error;
+  ASSERT_TRUE(zzh::serve::answer_name(session, {"曾国", ""}, answer, error));
+  EXPECT_EQ(nlohmann::json::parse(answer)["reading"], "ceng2");  // no usual readings: the first
+  answer.clear();
   ASSERT_TRUE(zzh::serve::answer_name(session, {"abc", ""}, answer, error));
   EXPECT_EQ(nlohmann::json::parse(answer)["reason"],
             "“abc” has no Chinese character (U+4E00..U+9FA5) left after preparation");
+}
+
+// Without a reading the answer is made with the surname's usual reading, and says which.
+TEST(number_api, without_a_reading_the_usual_one_is_taken_and_named) {
+  const zzh::test::served_folder folder;
+  {
+    std::ofstream usual(folder.path() / "usual_readings.txt");
+    usual << "曾=zeng1\n";
+  }
+  auto loaded = zzh::load_tables(folder.files(), nullptr);
+  ASSERT_TRUE(loaded.usable());
+  zzh::session session(loaded.tables);
+  std::string taken, chosen;
+  zzh::serve::api_error error;
+  ASSERT_TRUE(zzh::serve::answer_name(session, {"曾国", ""}, taken, error));
+  ASSERT_TRUE(zzh::serve::answer_name(session, {"曾国", "zeng1"}, chosen, error));
+  const auto by_default = nlohmann::json::parse(taken), asked = nlohmann::json::parse(chosen);
+  EXPECT_EQ(by_default["reading"], "zeng1");
+  EXPECT_EQ(by_default["number"], asked["number"]);
+  EXPECT_NE(by_default["process"].get<std::string>().find("并选择默认读音"), std::string::npos);
 }
 
 }  // namespace
