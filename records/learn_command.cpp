@@ -231,7 +231,8 @@ int run_learn(const learn_command_options& given, const context& ctx) {
   }
   reference_table learned(author_table_definition());
   learned.load_text(plain_author_table(checked));
-  measure_agreement(records, learned, tables->dictionary(), learning, result, progress);
+  // As zzh marc --check will number them with the learned table installed: the usual readings too.
+  measure_agreement(records, learned, tables->dictionary(), learning, result, progress, &tables->usual_readings());
   bar.finish();
 
   if (!write_output_file(path_from_utf8(given.output), u16_to_utf8(result.table), ctx)) return 1;

@@ -749,7 +749,8 @@ learning_result learn_author_table(const std::vector<catalogue_record>& records,
 
 void measure_agreement(const std::vector<catalogue_record>& records, const reference_table& learned_table,
                        const reference_table& dictionary, const learning_options& options,
-                       learning_result& result, const learning_progress& progress) {
+                       learning_result& result, const learning_progress& progress,
+                       const reading_hints* usual) {
   reference_table table = learned_table;
   std::u16string process;
   std::vector<long> large(result.entries.size(), 0);
@@ -761,7 +762,7 @@ void measure_agreement(const std::vector<catalogue_record>& records, const refer
     if (progress && r % 4096 == 0) progress(r, records.size());
     const std::u16string& expected = result.record_numbers[r];
     if (expected.empty()) continue;
-    const std::u16string learned = number_author_name(utf8_to_u16(records[r].name), process, table, dictionary);
+    const std::u16string learned = number_author_name(utf8_to_u16(records[r].name), process, table, dictionary, {}, usual);
     const bool agrees = learned == expected;
     const std::int32_t entry = result.record_entries[r];
     if (is_held_out(records[r].position, options.holdout_percent)) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "data/reference_table.h"
+#include "engine/reading_hints.h"
 
 namespace zzh {
 
@@ -104,11 +105,12 @@ learning_result learn_author_table(const std::vector<catalogue_record>& records,
                                    const learning_progress& progress = {});
 
 /// Numbers the records with `learned_table` (a checked table's plain rows, all visible) as the engine
-/// does for a batch (a polyphonic surname takes its first reading) and fills in result's agreement
-/// counts, the entries' agreeing counts and the disagreements.
+/// does for a batch (a polyphonic surname takes its reading in `usual`, else its first) and fills in
+/// result's agreement counts, the entries' agreeing counts and the disagreements.
 void measure_agreement(const std::vector<catalogue_record>& records, const reference_table& learned_table,
                        const reference_table& dictionary, const learning_options& options,
-                       learning_result& result, const learning_progress& progress = {});
+                       learning_result& result, const learning_progress& progress = {},
+                       const reading_hints* usual = nullptr);
 
 /// Whether the record at `position` is held out under `percent`.
 bool is_held_out(std::size_t position, double percent);
