@@ -34,8 +34,9 @@ zzh::session& shipped_session() {
     const auto plain = zzh::read_utf8_file(ZZH_SHIPPED_PLAIN);
     const auto dictionary = zzh::read_file_bytes(ZZH_REFDATA "/chinaword.txt");
     zzh::load_result loaded =
-        plain && dictionary ? zzh::load_tables_from_bytes(zzh::build_container(*plain, u"decoy"), *dictionary, nullptr)
-                            : zzh::load_result{};
+        plain && dictionary
+            ? zzh::load_tables_from_bytes(zzh::build_container(*plain, u"decoy"), *dictionary, nullptr)
+            : zzh::load_result{};
     if (!loaded.usable()) {
       std::fprintf(stderr, "cannot load the shipped tables %s and %s\n", ZZH_SHIPPED_PLAIN,
                    ZZH_REFDATA "/chinaword.txt");
@@ -72,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     const std::string_view object = std::string_view(answer).substr(1);
-    check(object.size() <= zzh::serve::answer_bound(item.name), "the answer is within the bound reckoned before");
+    check(object.size() <= zzh::serve::answer_bound(item.name),
+          "the answer is within the bound reckoned before");
     check(nlohmann::json::accept(object), "the answer is JSON");
     const auto document = nlohmann::ordered_json::parse(object);
     check(document.dump() == object, "the answer is the JSON library's bytes");

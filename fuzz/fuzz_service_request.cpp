@@ -69,7 +69,8 @@ bool is_json_error(const std::string& body) {
 
 void check_refusal(const zzh::serve::refusal& refused) {
   const int s = refused.status;
-  check(s == 400 || s == 408 || s == 413 || s == 431 || s == 501 || s == 505, "a refusal has a refusal's status");
+  check(s == 400 || s == 408 || s == 413 || s == 431 || s == 501 || s == 505,
+        "a refusal has a refusal's status");
   const auto res = zzh::serve::refusal_response(refused, 11);
   check(!res.keep_alive(), "a refusal closes the connection");
   check(is_json_error(res.body()), "a refusal is a JSON error");
@@ -113,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zzh::serve::http_response res;
     served.handler.answer(request, context, res);
     const int s = res.result_int();
-    check(s == 200 || s == 204 || s == 400 || s == 403 || s == 404 || s == 413, "an answer has a status of the API");
+    check(s == 200 || s == 204 || s == 400 || s == 403 || s == 404 || s == 413,
+          "an answer has a status of the API");
     // A HEAD request gets the header fields of the GET answer, without its body.
     const bool head = request.method() == http::verb::head;
     check(head ? res.body().empty() : res[http::field::content_length] == std::to_string(res.body().size()),
@@ -122,7 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (s >= 400 && !head) check(is_json_error(res.body()), "a refused request gets a JSON error");
     if (s == 200 && type == "application/json" && !head)
       check(nlohmann::json::accept(res.body()), "an answer is JSON");
-    check(s != 200 || type == "application/json" || type == "text/html; charset=utf-8", "an answer is JSON or the page");
+    check(s != 200 || type == "application/json" || type == "text/html; charset=utf-8",
+          "an answer is JSON or the page");
     if (!res.keep_alive()) return 0;
   }
   return 0;

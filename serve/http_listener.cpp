@@ -139,12 +139,12 @@ class connection : public std::enable_shared_from_this<connection> {
     // is cut off all the same.
     arm(std::chrono::seconds(m_options.timeout_seconds));
     m_parser.emplace();
-    m_parser->header_limit(static_cast<std::uint32_t>(std::min<std::size_t>(m_options.max_header, UINT32_MAX)));
+    m_parser->header_limit(
+        static_cast<std::uint32_t>(std::min<std::size_t>(m_options.max_header, UINT32_MAX)));
     m_parser->body_limit(m_options.max_body);
-    http::async_read_header(m_socket, m_buffer, *m_parser,
-                            [self = shared_from_this()](const error_code& ec, std::size_t) {
-                              self->on_header(ec);
-                            });
+    http::async_read_header(
+        m_socket, m_buffer, *m_parser,
+        [self = shared_from_this()](const error_code& ec, std::size_t) { self->on_header(ec); });
   }
 
   void on_header(const error_code& ec) {
@@ -153,7 +153,8 @@ class connection : public std::enable_shared_from_this<connection> {
     const http_request& header = m_parser->get();
     if (auto refused = check_header(header, m_options.max_body)) return refuse(*refused);
     // A chunked body may grow to the limit: its share is the limit's.
-    const std::uint64_t body = m_parser->content_length().value_or(m_parser->chunked() ? m_options.max_body : 0);
+    const std::uint64_t body =
+        m_parser->content_length().value_or(m_parser->chunked() ? m_options.max_body : 0);
     if (!m_share.add(static_cast<std::size_t>(body)))
       return refuse({503, "the service is busy with other large requests: try again in a moment"});
     const std::string_view expect = header[http::field::expect];
@@ -188,14 +189,15 @@ class connection : public std::enable_shared_from_this<connection> {
     if (m_stopping || m_served >= keep_alive_requests) m_response.keep_alive(false);
     m_phase = phase::writing;
     arm(std::chrono::seconds(m_options.timeout_seconds));
-    http::async_write(m_socket, m_response, [self = shared_from_this()](const error_code& error, std::size_t) {
-      self->m_share.release();
-      const bool keep_alive = self->m_response.keep_alive();
-      self->m_response = {};
-      if (error || self->m_phase == phase::closed) return self->close();
-      if (!keep_alive) return self->linger_close();
-      self->wait_for_request();
-    });
+    http::async_write(m_socket, m_response,
+                      [self = shared_from_this()](const error_code& error, std::size_t) {
+                        self->m_share.release();
+                        const bool keep_alive = self->m_response.keep_alive();
+                        self->m_response = {};
+                        if (error || self->m_phase == phase::closed) return self->close();
+                        if (!keep_alive) return self->linger_close();
+                        self->wait_for_request();
+                      });
   }
 
   void refuse_or_close(const error_code& ec, bool header_done) {
@@ -212,12 +214,13 @@ class connection : public std::enable_shared_from_this<connection> {
     if (refused.status == 503) m_response.set(http::field::retry_after, "1");
     m_parser.reset();
     arm(std::chrono::seconds(m_options.timeout_seconds));
-    http::async_write(m_socket, m_response, [self = shared_from_this()](const error_code& error, std::size_t) {
-      self->m_share.release();
-      self->m_response = {};
-      if (error || self->m_phase == phase::closed) return self->close();
-      self->linger_close();
-    });
+    http::async_write(m_socket, m_response,
+                      [self = shared_from_this()](const error_code& error, std::size_t) {
+                        self->m_share.release();
+                        self->m_response = {};
+                        if (error || self->m_phase == phase::closed) return self->close();
+                        self->linger_close();
+                      });
   }
 
   // Stops sending and reads what the client still sends for a moment, so that closing does not
@@ -305,10 +308,12 @@ int http_listener::impl::bind(std::string& why) {
   const tcp::endpoint endpoint = endpoints.begin()->endpoint();
   // SO_REUSEADDR only lets a restarted service bind past connections still closing; the port is
   // never shared with a second listener (no SO_REUSEPORT), so a second service on it fails here.
-  if (m_acceptor.open(endpoint.protocol(), ec) || m_acceptor.set_option(tcp::acceptor::reuse_address(true), ec) ||
-      m_acceptor.bind(endpoint, ec) || m_acceptor.listen(4096, ec)) {
-    why = ec == asio::error::address_in_use ? "the address is already in use (is another service running on it?)"
-                                            : ec.message();
+  if (m_acceptor.open(endpoint.protocol(), ec) ||
+      m_acceptor.set_option(tcp::acceptor::reuse_address(true), ec) || m_acceptor.bind(endpoint, ec) ||
+      m_acceptor.listen(4096, ec)) {
+    why = ec == asio::error::address_in_use
+              ? "the address is already in use (is another service running on it?)"
+              : ec.message();
     error_code ignored;
     m_acceptor.close(ignored);
     return -1;

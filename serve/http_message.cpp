@@ -44,7 +44,8 @@ std::optional<refusal> check_header(const http_request& header, std::size_t max_
   const auto codings = header.count(http::field::transfer_encoding);
   if (lengths > 1) return refusal{400, "a request may have one Content-Length"};
   if (codings > 0) {
-    if (lengths > 0) return refusal{400, "a request may have a Content-Length or a Transfer-Encoding, not both"};
+    if (lengths > 0)
+      return refusal{400, "a request may have a Content-Length or a Transfer-Encoding, not both"};
     if (header.version() == 10) return refusal{400, "an HTTP/1.0 request has no Transfer-Encoding"};
     if (codings > 1 || !equals_ignoring_case(trimmed(header[http::field::transfer_encoding]), "chunked"))
       return refusal{501, "the only Transfer-Encoding understood is chunked"};
@@ -69,10 +70,12 @@ std::optional<refusal> refusal_for(const boost::system::error_code& error, bool 
   if (error == http::error::buffer_overflow)
     return header_done ? refusal{413, "the request body is too large"}
                        : refusal{431, "the request's header fields are too large"};
-  if (error == http::error::bad_content_length) return refusal{400, "a request may have one Content-Length, a number"};
+  if (error == http::error::bad_content_length)
+    return refusal{400, "a request may have one Content-Length, a number"};
   if (error == http::error::bad_transfer_encoding)
     return refusal{400, "a request may have a Content-Length or a Transfer-Encoding, not both"};
-  if (error == http::error::bad_version) return refusal{505, "the HTTP version is not supported: use HTTP/1.1"};
+  if (error == http::error::bad_version)
+    return refusal{505, "the HTTP version is not supported: use HTTP/1.1"};
   return refusal{400, "bad request"};
 }
 
@@ -85,7 +88,8 @@ void set_answer(http_response& res, int status, std::string body, const char* co
 http_response refusal_response(const refusal& refused, unsigned version) {
   http_response res;
   res.version(version == 10 ? 10 : 11);
-  set_answer(res, refused.status, api_error{refused.status, refused.message, {}, {}}.json(), "application/json");
+  set_answer(res, refused.status, api_error{refused.status, refused.message, {}, {}}.json(),
+             "application/json");
   res.keep_alive(false);
   res.prepare_payload();
   return res;

@@ -13,8 +13,10 @@ http_server::http_server(served_tables& tables, serve_options options)
     : m_options(std::move(options)),
       m_handler(std::make_unique<request_handler>(tables, m_options, load_page(m_options.page_file))),
       m_listener(std::make_unique<http_listener>(
-          m_options, [handler = m_handler.get()](const http_request& req, request_context& context,
-                                                 http_response& res) { handler->answer(req, context, res); })) {}
+          m_options,
+          [handler = m_handler.get()](const http_request& req, request_context& context, http_response& res) {
+            handler->answer(req, context, res);
+          })) {}
 
 http_server::~http_server() = default;
 

@@ -46,8 +46,8 @@ bool from_this_machine(const http_request& req, const std::string& addr) {
   for (const auto& field : req) {
     const std::string_view name = field.name_string();
     if (name.size() >= 12 && lower_equals(name.substr(0, 12), "x-forwarded-")) return false;
-    for (const char* forwarding :
-         {"forwarded", "x-real-ip", "via", "x-client-ip", "true-client-ip", "client-ip", "x-cluster-client-ip"})
+    for (const char* forwarding : {"forwarded", "x-real-ip", "via", "x-client-ip", "true-client-ip",
+                                   "client-ip", "x-cluster-client-ip"})
       if (lower_equals(name, forwarding)) return false;
   }
   return true;
@@ -142,7 +142,8 @@ void request_handler::route(const http_request& req, request_context& context, h
   const std::string_view target = req.target();
   const auto question = target.find('?');
   const std::string path = url_decode(target.substr(0, question), false);
-  const std::string query(question == std::string_view::npos ? std::string_view() : target.substr(question + 1));
+  const std::string query(question == std::string_view::npos ? std::string_view()
+                                                             : target.substr(question + 1));
   const http::verb method = req.method();
   const bool get = method == http::verb::get || method == http::verb::head;
   const bool post = method == http::verb::post;
@@ -241,7 +242,8 @@ void request_handler::reload_request(const http_request& req, const request_cont
     return send_error(res, 403, "reloading is allowed only from this machine, not through a proxy");
   const reload_outcome outcome = reload();
   if (!outcome.ok)
-    return send_error(res, 500, "the tables could not be loaded; the old ones still serve: " + outcome.messages);
+    return send_error(res, 500,
+                      "the tables could not be loaded; the old ones still serve: " + outcome.messages);
   set_answer(res, 200, info_json(), json_type);
 }
 

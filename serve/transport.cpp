@@ -14,14 +14,14 @@ bool serve_fixed_body(const serve_options& options, std::string body,
                       const std::function<void(int)>& on_bound) {
   serve_options floor = options;
   floor.port = 0;
-  http_listener listener(floor, [answer = std::move(body)](const http_request& req, request_context&,
-                                                           http_response& res) {
-    res = http_response();
-    res.version(req.version());
-    set_answer(res, 200, answer, "application/json");
-    res.keep_alive(req.keep_alive());
-    res.prepare_payload();
-  });
+  http_listener listener(
+      floor, [answer = std::move(body)](const http_request& req, request_context&, http_response& res) {
+        res = http_response();
+        res.version(req.version());
+        set_answer(res, 200, answer, "application/json");
+        res.keep_alive(req.keep_alive());
+        res.prepare_payload();
+      });
   std::string why;
   const int port = listener.bind(why);
   if (port <= 0) return false;

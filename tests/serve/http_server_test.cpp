@@ -459,7 +459,8 @@ namespace {
 using namespace std::chrono_literals;
 
 std::string request_with(const std::string& fields, const std::string& body = "") {
-  return "POST /api/v1/numbers HTTP/1.1\r\nHost: zzh\r\nContent-Type: application/json\r\n" + fields + "\r\n" + body;
+  return "POST /api/v1/numbers HTTP/1.1\r\nHost: zzh\r\nContent-Type: application/json\r\n" + fields +
+         "\r\n" + body;
 }
 
 std::string chunked(const std::string& body, std::size_t chunk) {
@@ -482,7 +483,8 @@ TEST_F(http_server_test, hostile_requests_are_refused_and_the_connection_closed)
   options.memory_budget = 1u << 20;
   start(options);
   std::string many_fields;
-  for (int i = 0; i < 100; ++i) many_fields += "X-Field-" + std::to_string(i) + ": " + std::string(500, 'a') + "\r\n";
+  for (int i = 0; i < 100; ++i)
+    many_fields += "X-Field-" + std::to_string(i) + ": " + std::string(500, 'a') + "\r\n";
   const std::string names = R"(["张三","欧阳修"])";
   const std::string long_names = "[\"" + std::string(3000, 'a') + "\",\"" + std::string(3000, 'b') + "\"]";
   std::string long_name;
@@ -492,28 +494,36 @@ TEST_F(http_server_test, hostile_requests_are_refused_and_the_connection_closed)
     std::string request;
     int status;
   } cases[] = {
-      {"header fields over the limit together", "GET /api/v1/health HTTP/1.1\r\nHost: zzh\r\n" + many_fields + "\r\n", 431},
-      {"one header line over the limit", "GET /api/v1/health HTTP/1.1\r\nX-Long: " + std::string(20000, 'a') + "\r\n\r\n", 431},
+      {"header fields over the limit together",
+       "GET /api/v1/health HTTP/1.1\r\nHost: zzh\r\n" + many_fields + "\r\n", 431},
+      {"one header line over the limit",
+       "GET /api/v1/health HTTP/1.1\r\nX-Long: " + std::string(20000, 'a') + "\r\n\r\n", 431},
       {"two Content-Length fields", request_with("Content-Length: 2\r\nContent-Length: 26\r\n", names), 400},
       {"a Content-Length that is not a number", request_with("Content-Length: 2x\r\n", names), 400},
-      {"a length beside chunked", request_with("Content-Length: 26\r\nTransfer-Encoding: chunked\r\n", chunked(names, 8)), 400},
+      {"a length beside chunked",
+       request_with("Content-Length: 26\r\nTransfer-Encoding: chunked\r\n", chunked(names, 8)), 400},
       {"a transfer coding other than chunked", request_with("Transfer-Encoding: gzip\r\n", names), 501},
-      {"chunked after another coding", request_with("Transfer-Encoding: gzip, chunked\r\n", chunked(names, 8)), 501},
-      {"a chunked body over the limit in small chunks", request_with("Transfer-Encoding: chunked\r\n", chunked(long_names, 100)), 413},
+      {"chunked after another coding",
+       request_with("Transfer-Encoding: gzip, chunked\r\n", chunked(names, 8)), 501},
+      {"a chunked body over the limit in small chunks",
+       request_with("Transfer-Encoding: chunked\r\n", chunked(long_names, 100)), 413},
       {"a Content-Length over the limit", request_with("Content-Length: 1000000\r\n", long_names), 413},
       {"HTTP/2.0 in the request line", "GET /api/v1/health HTTP/2.0\r\nHost: zzh\r\n\r\n", 505},
   };
   for (const auto& c : cases) {
     // A second request behind the first: it must not be answered once the first is refused.
-    const std::string received = zzh::test::exchange(m_port, {c.request + "GET /api/v1/health HTTP/1.1\r\nHost: zzh\r\n\r\n"});
-    EXPECT_EQ(zzh::test::statuses(received), std::vector<int>{c.status}) << c.what << ":\n" << received.substr(0, 300);
+    const std::string received =
+        zzh::test::exchange(m_port, {c.request + "GET /api/v1/health HTTP/1.1\r\nHost: zzh\r\n\r\n"});
+    EXPECT_EQ(zzh::test::statuses(received), std::vector<int>{c.status}) << c.what << ":\n"
+                                                                         << received.substr(0, 300);
     EXPECT_NE(received.find("{\"error\":"), std::string::npos) << c.what;
   }
   // A name whose answer the memory left cannot hold now is asked to come again; read whole, its
   // connection goes on.
   const std::string busy = zzh::test::exchange(
       m_port, {"GET /api/v1/number?name=" + httplib::detail::encode_query_param(long_name) +
-               " HTTP/1.1\r\nHost: zzh\r\n\r\nGET /api/v1/health HTTP/1.1\r\nHost: zzh\r\nConnection: close\r\n\r\n"});
+               " HTTP/1.1\r\nHost: zzh\r\n\r\nGET /api/v1/health HTTP/1.1\r\nHost: zzh\r\nConnection: "
+               "close\r\n\r\n"});
   EXPECT_EQ(zzh::test::statuses(busy), (std::vector<int>{503, 200})) << busy;
   EXPECT_NE(busy.find("Retry-After: 1"), std::string::npos) << busy;
   // The service still answers afterwards.
@@ -526,7 +536,8 @@ TEST_F(http_server_test, a_batch_whose_answer_would_be_too_large_is_refused) {
   start();
   std::string name;
   for (int i = 0; i < 1000; ++i) name += "张";
-  const auto res = client().Post("/api/v1/numbers", json(std::vector<std::string>(100, name)).dump(), "application/json");
+  const auto res =
+      client().Post("/api/v1/numbers", json(std::vector<std::string>(100, name)).dump(), "application/json");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 413);
   EXPECT_NE(res->body.find("the answer would be too large"), std::string::npos) << res->body;
@@ -535,7 +546,8 @@ TEST_F(http_server_test, a_batch_whose_answer_would_be_too_large_is_refused) {
 TEST_F(http_server_test, pipelined_requests_are_answered_in_order) {
   start();
   const std::string received = zzh::test::exchange(
-      m_port, {"GET " + query({"张三", ""}) + " HTTP/1.1\r\nHost: zzh\r\n\r\n"
+      m_port, {"GET " + query({"张三", ""}) +
+               " HTTP/1.1\r\nHost: zzh\r\n\r\n"
                "POST /api/v1/numbers HTTP/1.1\r\nHost: zzh\r\nContent-Length: 13\r\n\r\n[\"欧阳修\"]"
                "GET /api/v1/health HTTP/1.1\r\nHost: zzh\r\nConnection: close\r\n\r\n"});
   EXPECT_EQ(zzh::test::statuses(received), (std::vector<int>{200, 200, 200})) << received;

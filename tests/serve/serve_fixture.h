@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "data/file_io.h"
 #include "data/decode_container.h"
+#include "data/file_io.h"
 #include "engine/session.h"
 #include "serve/number_api.h"
 #include "tests/support/temp_dir.h"
@@ -89,7 +89,8 @@ inline std::string exchange(int port, const std::vector<std::string>& parts,
 inline std::vector<int> statuses(const std::string& received) {
   std::vector<int> codes;
   const std::regex status_line(R"(HTTP/1\.[01] (\d{3}) )");
-  for (auto it = std::sregex_iterator(received.begin(), received.end(), status_line); it != std::sregex_iterator(); ++it)
+  for (auto it = std::sregex_iterator(received.begin(), received.end(), status_line);
+       it != std::sregex_iterator(); ++it)
     codes.push_back(std::stoi((*it)[1]));
   return codes;
 }

@@ -29,24 +29,38 @@ namespace {
 using nlohmann::json;
 using namespace std::chrono_literals;
 
+/// Starts zzh-serve with args, its standard error on a pipe (returned in err, -1 when it could not
+/// start); returns its process id.
+pid_t start_service(const std::vector<std::string>& args, int& err) {
+  err = -1;
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv{const_cast<char*>(ZZH_BINARY)};
+  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, ZZH_BINARY, &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_fds[1]);
+  if (pid > 0)
+    err = pipe_fds[0];
+  else
+    close(pipe_fds[0]);
+  return pid;
+}
+
 class zzh_serve : public ::testing::Test {
  protected:
   void SetUp() override {
-    int pipe_fds[2];
-    ASSERT_EQ(pipe(pipe_fds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
-    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const std::string data = m_folder.path().string();
     // A short timeout, so that the stop need not wait long for an idle kept-alive connection.
-    const char* args[] = {ZZH_BINARY, "--listen", "127.0.0.1:0",   "--timeout",
-                             "2",        "--data",   data.c_str(), nullptr};
-    ASSERT_EQ(posix_spawn(&m_pid, ZZH_BINARY, &actions, nullptr, const_cast<char**>(args), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipe_fds[1]);
-    m_err = pipe_fds[0];
+    m_pid = start_service({"--listen", "127.0.0.1:0", "--timeout", "2", "--data", m_folder.path().string()},
+                          m_err);
+    ASSERT_GT(m_pid, 0);
     std::smatch match;
     const std::string line = wait_for_line("serving http://");
     ASSERT_TRUE(std::regex_search(line, match, std::regex(R"(127\.0\.0\.1:(\d+)/)"))) << line;
@@ -72,8 +86,8 @@ class zzh_serve : public ::testing::Test {
         if (line.find(text) != std::string::npos) return line;
         continue;
       }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       pollfd poll_fd{m_err, POLLIN, 0};
       if (left.count() <= 0 || poll(&poll_fd, 1, static_cast<int>(left.count())) <= 0) return {};
       char buffer[4096];
@@ -103,8 +117,7 @@ class zzh_serve : public ::testing::Test {
   }
   std::string number_of(httplib::Client& http, const std::string& name) {
     const auto res = http.Get("/api/v1/number?name=" + httplib::detail::encode_query_param(name));
-    return res && res->status == 200 ? json::parse(res->body)["number"].get<std::string>()
-                                           : "failed";
+    return res && res->status == 200 ? json::parse(res->body)["number"].get<std::string>() : "failed";
   }
 
   zzh::test::served_folder m_folder;
@@ -153,19 +166,10 @@ TEST_F(zzh_serve, sighup_swaps_in_a_new_table_under_load_and_keeps_the_old_one_w
 // The port is never shared: a second service on it says so and ends, rather than taking part of the
 // connections with another table.
 TEST_F(zzh_serve, a_second_service_on_a_port_in_use_is_refused) {
-  int pipe_fds[2];
-  ASSERT_EQ(pipe(pipe_fds), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
-  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-  const std::string data = m_folder.path().string();
   const std::string listen = "127.0.0.1:" + std::to_string(m_port);
-  const char* args[] = {ZZH_BINARY, "--listen", listen.c_str(), "--data", data.c_str(), nullptr};
-  pid_t second = -1;
-  ASSERT_EQ(posix_spawn(&second, ZZH_BINARY, &actions, nullptr, const_cast<char**>(args), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipe_fds[1]);
+  int err_fd = -1;
+  const pid_t second = start_service({"--listen", listen, "--data", m_folder.path().string()}, err_fd);
+  ASSERT_GT(second, 0);
   int status = -1;
   for (int i = 0; i < 1000 && waitpid(second, &status, WNOHANG) == 0; ++i) std::this_thread::sleep_for(10ms);
   if (!WIFEXITED(status)) {
@@ -175,10 +179,12 @@ TEST_F(zzh_serve, a_second_service_on_a_port_in_use_is_refused) {
   }
   std::string err;
   char buffer[4096];
-  for (ssize_t got; (got = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) err.append(buffer, static_cast<std::size_t>(got));
-  close(pipe_fds[0]);
+  for (ssize_t got; (got = read(err_fd, buffer, sizeof buffer)) > 0;)
+    err.append(buffer, static_cast<std::size_t>(got));
+  close(err_fd);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << err;
-  EXPECT_NE(err.find("cannot listen on " + listen + ": the address is already in use"), std::string::npos) << err;
+  EXPECT_NE(err.find("cannot listen on " + listen + ": the address is already in use"), std::string::npos)
+      << err;
   auto http = client();
   EXPECT_EQ(number_of(http, "张三"), "Z730");
 }
@@ -188,12 +194,14 @@ TEST_F(zzh_serve, sigterm_finishes_the_request_in_flight_and_exits_0) {
   std::string name;
   for (int i = 0; i < 60; ++i) name += "张";
   const std::string names = json(200, name).dump();
-  const std::string header = "POST /api/v1/numbers HTTP/1.1\r\nHost: zzh\r\nContent-Type: application/json\r\n"
-                             "Content-Length: " + std::to_string(names.size()) + "\r\n\r\n";
+  const std::string header =
+      "POST /api/v1/numbers HTTP/1.1\r\nHost: zzh\r\nContent-Type: application/json\r\n"
+      "Content-Length: " +
+      std::to_string(names.size()) + "\r\n\r\n";
   std::string received;
   std::thread asking([&] {
-    received = zzh::test::exchange(m_port, {header + names.substr(0, names.size() / 2), names.substr(names.size() / 2)},
-                                   500ms);
+    received = zzh::test::exchange(
+        m_port, {header + names.substr(0, names.size() / 2), names.substr(names.size() / 2)}, 500ms);
   });
   std::this_thread::sleep_for(100ms);
   ASSERT_EQ(kill(m_pid, SIGTERM), 0);
