@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-// The floor of the service benchmark: the same HTTP library with the service's own transport
-// settings (threads, timeouts, keep-alive, no delay, queue of pending connections), answering every
-// GET with one fixed JSON body. The service's figure against this one is what numbering costs.
+// The floor of the service benchmark: the service's own connections and limits (serve/http_listener.h:
+// the reactor's threads, timeouts, keep-alive, no delay, queue of pending connections), answering
+// every GET with one fixed JSON body. The service's figure against this one is what numbering costs.
 // Usage: zzh_serve_floor BODY_FILE   (prints "port N" on standard output, serves until killed)
 
 #include <cstdio>

@@ -3,8 +3,8 @@
 # SPDX-License-Identifier: MIT
 #
 # zzh serve under 64 keep-alive connections for a fixed time, against the floor: a server of the same
-# HTTP library and transport settings that answers every request with one fixed JSON body (the answer
-# to a name of middling length). wrk asks both in the same run, in turns (floor, service, floor,
+# connections and limits (serve/http_listener.h) that answers every request with one fixed JSON body
+# (the answer to a name of middling length). wrk asks both in the same run, in turns (floor, service, floor,
 # service), each time with the same 1,000 catalogue names in turn; the better turn of each counts.
 # Prints requests per second, errors and the 50th and 99th percentile latency of each, and the
 # ratio service / floor (target >= 0.5, with no error). Not part of the test suite.
