@@ -86,9 +86,4 @@ session* served_tables::thread_session() {
   return &*t_cache.cached;
 }
 
-void served_tables::release_thread_session() {
-  t_cache.cached.reset();
-  t_cache.generation = 0;
-}
-
 }  // namespace zzh::serve

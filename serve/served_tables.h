@@ -44,11 +44,10 @@ class served_tables {
   std::string loaded_at() const;
 
   /// This thread's session over the tables in use, made anew only when they changed since its last
-  /// call. Null before the first successful load. Valid until this thread calls it again or
-  /// release_thread_session().
+  /// call. Null before the first successful load. Valid until this thread calls it again. (The
+  /// service's few threads, one per core, each keep their session, and the tables it was made over,
+  /// until their next request after a reload.)
   session* thread_session();
-  /// Drops this thread's session, so that an idle thread holds on to no old tables.
-  static void release_thread_session();
 
  private:
   data_files m_files;
