@@ -295,7 +295,11 @@ class ContainerTest(unittest.TestCase):
                  ("顧頡剛", ("顧", "gu4"), "JIE"), ("宁调元", ("宁", "ning4"), "TIAO"),
                  ("占旭刚", ("占", "zhan1"), "XU"), ("金日磾", ("金", "jin1"), "MI"),
                  ("郦食其", ("郦", "li4"), "YI"), ("酈食其", ("酈", "li4"), "YI"), ("伍员", ("伍", "wu3"), "YUN"),
-                 ("宓子贱", ("宓", "fu2"), "ZI"), ("翟子贱", ("翟", "zhai2"), "ZI")]
+                 ("宓子贱", ("宓", "fu2"), "ZI"), ("翟子贱", ("翟", "zhai2"), "ZI"),
+                 # Without a hint a surname read two ways takes its usual reading.
+                 ("翟永明", ("翟", "zhai2"), "YONG"), ("繁钦", ("繁", "po2"), "QIN"), ("隗嚣", ("隗", "wei3"), "XIAO"),
+                 ("宓新", ("宓", "mi4"), "XIN"), ("郇和", ("郇", "xun2"), "HE"), ("盖伟", ("盖", "ge3"), "WEI"),
+                 ("乐毅", ("乐", "yue4"), "YI"), ("樂毅", ("樂", "yue4"), "YI"), ("炅中", ("炅", "gui4"), "ZHONG")]
         got = self.first_parts([n for n, *_ in cases])
         for name, head, given in cases:
             self.assertEqual(got[name][0], head, name)
