@@ -58,7 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     row.width += r % 3 + 1;
   }
   zzh::sheet numbered_again;
-  if (!zzh::parse_csv(zzh::write_csv(numbered, layout), numbered_again, again_layout, error)) std::abort();
+  if (!zzh::parse_csv((layout.bom ? "\xEF\xBB\xBF" : "") + zzh::write_csv(numbered, layout), numbered_again,
+                      again_layout, error))
+    std::abort();
   for (std::size_t r = 0; r < numbered.rows.size(); ++r) {
     const auto& row = numbered_again.rows.at(r);
     if (row.cells.size() != numbered.rows[r].width || row.text_at(numbered.rows[r].width - 1) != "Z220")

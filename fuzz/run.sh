@@ -17,7 +17,7 @@ shift
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-fuzz"
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_container fuzz_table_load fuzz_engine fuzz_replace fuzz_table_manifest fuzz_csv fuzz_table_check fuzz_reading_hints fuzz_statement fuzz_iso2709 fuzz_iso2709_editor fuzz_marcxml_editor fuzz_table_learning fuzz_service_batch fuzz_service_request)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_container fuzz_table_load fuzz_engine fuzz_replace fuzz_table_manifest fuzz_csv fuzz_xlsx fuzz_table_check fuzz_reading_hints fuzz_statement fuzz_iso2709 fuzz_iso2709_editor fuzz_marcxml_editor fuzz_table_learning fuzz_service_batch fuzz_service_request)
 
 CC=clang-14 CXX=clang++-14 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZZH_BUILD_FUZZERS=ON -DZZH_BUILD_GUI=OFF -DBUILD_TESTING=OFF >/dev/null
@@ -31,7 +31,7 @@ max_len() {
     fuzz_table_load | fuzz_table_check) echo 1024 ;;
     fuzz_engine) echo 256 ;;
     fuzz_iso2709 | fuzz_iso2709_editor | fuzz_service_request) echo 2048 ;;
-    fuzz_marcxml_editor) echo 4096 ;;
+    fuzz_marcxml_editor | fuzz_xlsx) echo 4096 ;;
     fuzz_table_learning) echo 2048 ;;
     *) echo 512 ;;
   esac

@@ -68,12 +68,18 @@ bool read_part_pieces(zip_t* archive, const std::string& name, Consume consume, 
     error = "the workbook has no part " + name;
     return false;
   }
-  // Large pieces: expat (before 2.6) scans a token that spans pieces again with each new one.
-  std::vector<char> buffer(std::size_t{4} << 20);
+  // Pieces of the size the entry claims, doubling up to 4 MiB when it claims too little: expat
+  // (before 2.6) scans a token that spans pieces again with each new one.
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  const bool sized = zip_stat(archive, name.c_str(), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE);
+  constexpr std::size_t largest_piece = std::size_t{4} << 20;
+  std::size_t piece_size = std::clamp<std::size_t>(sized ? stat.size + 1 : 0, 4096, largest_piece);
+  std::unique_ptr<char[]> buffer(new char[piece_size]);
   std::size_t total = 0;
   bool ok = true;
   while (ok) {
-    const zip_int64_t got = zip_fread(file, buffer.data(), buffer.size());
+    const zip_int64_t got = zip_fread(file, buffer.get(), piece_size);
     if (got < 0) {
       error = "the workbook's part " + name + " cannot be unpacked (" + zip_file_strerror(file) + ")";
       ok = false;
@@ -86,8 +92,12 @@ bool read_part_pieces(zip_t* archive, const std::string& name, Consume consume, 
       ok = false;
       break;
     }
-    ok = consume(std::string_view(buffer.data(), static_cast<std::size_t>(got)), got == 0);
+    ok = consume(std::string_view(buffer.get(), static_cast<std::size_t>(got)), got == 0);
     if (got == 0) break;
+    if (static_cast<std::size_t>(got) == piece_size && piece_size < largest_piece) {
+      piece_size *= 2;
+      buffer.reset(new char[piece_size]);
+    }
   }
   zip_fclose(file);
   return ok;
@@ -115,6 +125,7 @@ class xml_events {
     XML_SetUserData(m_parser.get(), &handler);
     XML_SetElementHandler(m_parser.get(), &start, &end);
     XML_SetCharacterDataHandler(m_parser.get(), &text);
+    XML_SetStartDoctypeDeclHandler(m_parser.get(), &doctype);
   }
 
   // False with error when the text is not well-formed or the handler stopped.
@@ -149,6 +160,13 @@ class xml_events {
     auto& h = *static_cast<Handler*>(data);
     if (h.error.empty()) h.end(local_name(name));
     if (!h.error.empty()) XML_StopParser(h.parser, XML_FALSE);
+  }
+  // The parts of a package may not declare a DTD; refusing one also keeps entities, which expand to
+  // text that is not at the offsets the writer splices at, out of the sheet.
+  static void doctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+    auto& h = *static_cast<Handler*>(data);
+    h.error = "a document type declaration, which a workbook's parts may not hold";
+    XML_StopParser(h.parser, XML_FALSE);
   }
   static void text(void* data, const XML_Char* s, int length) {
     static_cast<Handler*>(data)->text(std::string_view(s, static_cast<std::size_t>(length)));
@@ -231,23 +249,6 @@ bool cell_position(std::string_view ref, std::size_t& row, std::size_t& column) 
   row = *row_number - 1;
   column = column_number - 1;
   return true;
-}
-
-std::string xml_escaped(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == '&')
-      out += "&amp;";
-    else if (c == '<')
-      out += "&lt;";
-    else if (c == '>')
-      out += "&gt;";
-    else if (c == '"')
-      out += "&quot;";
-    else
-      out += c;
-  }
-  return out;
 }
 
 // The part a relationship's target names, relative to the workbook's folder xl/ or absolute.
@@ -418,9 +419,14 @@ struct sheet_reader {
   sheet_cell cell;
   std::string type, value;
   bool has_value = false;
+  int sheet_data_seen = 0;
 
   void start(std::string_view name, const char*, const XML_Char** attributes) {
     const element e = element_of(name);
+    if (e == element::sheet_data && stack.size() == 1 && sheet_data_seen++) {
+      error = "the sheet holds more than one sheetData";
+      return;
+    }
     if (e == element::row && at_rows(stack)) {
       if (!where.start_row(attribute(attributes, "r"), error)) return;
       row = sheet_row{};
@@ -544,7 +550,9 @@ struct sheet_writer {
   std::vector<splice> splices;
   std::vector<element> stack;
   row_position where;
-  std::string prefix;  // the namespace prefix of the sheet's elements ("x:" or "")
+  // The namespace prefix of sheetData ("x:" or ""), and the full names of it and of the row being
+  // read, with the prefix of that row's cells: new elements take their neighbours' names.
+  std::string prefix, sheet_data_name, row_name, row_prefix;
   // The row being read, when it has edits: its start tag.
   std::size_t sheet_data_start = 0, sheet_data_tag_length = 0;
   bool row_edited = false;
@@ -557,8 +565,8 @@ struct sheet_writer {
   std::size_t offset() const { return static_cast<std::size_t>(XML_GetCurrentByteIndex(parser)); }
   std::size_t length() const { return static_cast<std::size_t>(XML_GetCurrentByteCount(parser)); }
 
-  std::string new_cell(const edit& e, const std::string& style) const {
-    const std::string c = prefix + "c", is = prefix + "is", t = prefix + "t";
+  std::string new_cell(const edit& e, const std::string& style, const std::string& cell_prefix) const {
+    const std::string c = cell_prefix + "c", is = cell_prefix + "is", t = cell_prefix + "t";
     const bool spaces = !e.text.empty() && (e.text.front() == ' ' || e.text.back() == ' ');
     return "<" + c + " r=\"" + cell_reference(e.row, e.column) + "\"" +
            (style.empty() ? "" : " s=\"" + style + "\"") + " t=\"inlineStr\"><" + is + "><" + t +
@@ -567,10 +575,10 @@ struct sheet_writer {
   }
 
   // The cells of the edits of `row` before `column`, placed from here on.
-  std::string cells_before(std::size_t row, std::size_t column) {
+  std::string cells_before(std::size_t row, std::size_t column, const std::string& cell_prefix) {
     std::string cells;
     for (; next < edits.size() && edits[next].row == row && edits[next].column < column; ++next)
-      cells += new_cell(edits[next], "");
+      cells += new_cell(edits[next], "", cell_prefix);
     return cells;
   }
 
@@ -580,7 +588,7 @@ struct sheet_writer {
     while (next < edits.size() && edits[next].row < row) {
       const std::size_t r = edits[next].row;
       rows += "<" + prefix + "row r=\"" + std::to_string(r + 1) + "\">" +
-              cells_before(r, sheet_column_limit) + "</" + prefix + "row>";
+              cells_before(r, sheet_column_limit, prefix) + "</" + prefix + "row>";
     }
     return rows;
   }
@@ -631,6 +639,7 @@ struct sheet_writer {
     if (e == element::sheet_data && stack.size() == 1) {
       const std::string_view full = full_name;
       prefix = std::string(full.substr(0, full.size() - name.size()));
+      sheet_data_name = full;
       sheet_data_start = offset();
       sheet_data_tag_length = length();
     } else if (e == element::row && at_rows(stack)) {
@@ -639,12 +648,14 @@ struct sheet_writer {
       row_edited = next < edits.size() && edits[next].row == where.row;
       row_start = offset();
       row_tag_length = length();
+      row_name = full_name;
+      row_prefix = row_name.substr(0, row_name.size() - name.size());
       if (row_edited) widen_spans(attribute(attributes, "spans"));
     } else if (e == element::c && row_edited && at_cells(stack)) {
       std::size_t column = 0;
       if (!where.start_cell(attribute(attributes, "r"), column, error)) return;
       // A cell without a reference follows the one before it, so one is never placed before it.
-      add(offset(), 0, cells_before(where.row, column));
+      add(offset(), 0, cells_before(where.row, column, row_prefix));
       if (next < edits.size() && edits[next].row == where.row && edits[next].column == column) {
         replacing = true;
         cell_start = offset();
@@ -679,26 +690,26 @@ struct sheet_writer {
     if (e == element::c && replacing && at_cells(stack)) {
       replacing = false;
       const std::size_t end_offset = self_closed ? cell_start + cell_tag_length : offset() + length();
-      add(cell_start, end_offset - cell_start, new_cell(edits[next++], cell_style));
+      add(cell_start, end_offset - cell_start, new_cell(edits[next++], cell_style, row_prefix));
     } else if (e == element::row && row_edited && at_rows(stack)) {
       row_edited = false;
-      close_element(self_closed, row_start, row_tag_length, "row",
-                    cells_before(where.row, sheet_column_limit));
+      close_element(self_closed, row_start, row_tag_length, row_name,
+                    cells_before(where.row, sheet_column_limit, row_prefix));
     } else if (e == element::sheet_data && stack.size() == 1) {
-      close_element(self_closed, sheet_data_start, sheet_data_tag_length, "sheetData",
+      close_element(self_closed, sheet_data_start, sheet_data_tag_length, sheet_data_name,
                     rows_before(sheet_row_limit));
     }
   }
 
   // Content put at the end of an element: before its end tag, or into it when it was written
   // self-closed (<row r="2"/>).
-  void close_element(bool self_closed, std::size_t tag_start, std::size_t tag_length, const char* name,
+  void close_element(bool self_closed, std::size_t tag_start, std::size_t tag_length, const std::string& name,
                      std::string content) {
     if (content.empty()) return;
     if (!self_closed)
       add(offset(), 0, std::move(content));
     else if (tag_length >= 2 && xml.substr(tag_start + tag_length - 2, 2) == "/>")
-      add(tag_start + tag_length - 2, 2, ">" + content + "</" + prefix + name + ">");
+      add(tag_start + tag_length - 2, 2, ">" + content + "</" + name + ">");
   }
 
   void text(std::string_view) {}

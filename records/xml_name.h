@@ -1,10 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-// XML element names as MARCXML and the sheets of an XLSX file write them, with or without a
-// namespace prefix.
+// XML as MARCXML and the sheets of an XLSX file write it: element names with or without a
+// namespace prefix, and text put into an element or an attribute.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace zzh {
@@ -13,6 +14,30 @@ namespace zzh {
 inline std::string_view local_name(std::string_view name) {
   const auto colon = name.find(':');
   return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+/// Text escaped for an element's content or a quoted attribute value.
+inline std::string xml_escaped(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
 }
 
 }  // namespace zzh

@@ -12,7 +12,7 @@
 #include "tests/records/records_cli_fixture.h"
 #include "tests/records/records_fixture.h"
 #include "tests/records/synthetic_catalogue.h"
-#include "tests/records/xlsx_fixture.h"
+#include "tests/support/xlsx_parts.h"
 
 namespace zzh::test {
 namespace {

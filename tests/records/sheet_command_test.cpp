@@ -8,7 +8,7 @@
 
 #include "records/sheet.h"
 #include "tests/records/records_cli_fixture.h"
-#include "tests/records/xlsx_fixture.h"
+#include "tests/support/xlsx_parts.h"
 
 namespace {
 
@@ -163,28 +163,38 @@ TEST_F(sheet_command, xlsx_that_is_no_consistent_workbook_is_refused_and_out_unt
     return R"(<row r=")" + r + R"(">)" + cell + "</row>";
   };
   const std::string header = row("1", R"(<c r="A1" t="s"><v>0</v></c>)");
+  const auto sheet = [](const std::string& rows) {
+    return zzh::test::worksheet_start + "<sheetData>" + rows + "</sheetData></worksheet>";
+  };
   struct case_t {
-    std::string rows;
+    std::string part;  // the sheet's XML
     const char* says;
   };
   const case_t cases[] = {
-      {header + row("0", R"(<c r="A0" t="s"><v>1</v></c>)"), "row 0"},
-      {header + row("1048577", R"(<c r="A1048577" t="s"><v>1</v></c>)"), "row 1048577"},
-      {header + row("2", R"(<c r="A2" t="s"><v>2</v></c>)"), "shared string 2"},
-      {header + row("2", R"(<c r="A2" t="s"><v>abc</v></c>)"), "shared string \"abc\""},
-      {header + row("2", R"(<c r="A3" t="s"><v>1</v></c>)"), "A3"},
-      {row("2", R"(<c r="A2" t="s"><v>1</v></c>)") + header, "row 1"},
-      {header + row("2", R"(<c r="B2" t="s"><v>1</v></c><c r="A2" t="s"><v>1</v></c>)"), "A2"},
+      {sheet(header + row("0", R"(<c r="A0" t="s"><v>1</v></c>)")), "row 0"},
+      {sheet(header + row("1048577", R"(<c r="A1048577" t="s"><v>1</v></c>)")), "row 1048577"},
+      {sheet(header + row("2", R"(<c r="A2" t="s"><v>2</v></c>)")), "shared string 2"},
+      {sheet(header + row("2", R"(<c r="A2" t="s"><v>abc</v></c>)")), "shared string \"abc\""},
+      {sheet(header + row("2", R"(<c r="A3" t="s"><v>1</v></c>)")), "A3"},
+      {sheet(row("2", R"(<c r="A2" t="s"><v>1</v></c>)") + header), "row 1"},
+      {sheet(header + row("2", R"(<c r="B2" t="s"><v>1</v></c><c r="A2" t="s"><v>1</v></c>)")), "A2"},
+      {sheet("</sheetData><sheetData>" + header), "more than one sheetData"},
+      // A document type declaration, which a package may not hold, and with it entities.
+      {R"(<?xml version="1.0"?><!DOCTYPE worksheet [<!ENTITY n "张三">]><worksheet )"
+       R"(xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" +
+           header + row("2", R"(<c r="A2" t="inlineStr"><is><t>&n;</t></is></c>)") +
+           "</sheetData></worksheet>",
+       "document type declaration"},
   };
   for (const auto& c : cases) {
-    m_dir.write("in.xlsx",
-                zzh::test::zip_of(zzh::test::workbook_parts("<sheetData>" + c.rows + "</sheetData>",
-                                                            "<si><t>著者</t></si><si><t>张三</t></si>")));
+    auto parts = zzh::test::workbook_parts("", "<si><t>著者</t></si><si><t>张三</t></si>");
+    parts["xl/worksheets/sheet1.xml"] = c.part;
+    m_dir.write("in.xlsx", zzh::test::zip_of(parts));
     m_dir.write("out.xlsx", "old");
     const auto result = run({"sheet", path("in.xlsx"), path("out.xlsx")});
-    EXPECT_EQ(result.status, 1) << c.rows;
-    EXPECT_NE(result.err.find(c.says), std::string::npos) << c.rows << "\n" << result.err;
-    EXPECT_EQ(m_dir.read("out.xlsx"), "old") << c.rows;
+    EXPECT_EQ(result.status, 1) << c.part;
+    EXPECT_NE(result.err.find(c.says), std::string::npos) << c.part << "\n" << result.err;
+    EXPECT_EQ(m_dir.read("out.xlsx"), "old") << c.part;
   }
 }
 

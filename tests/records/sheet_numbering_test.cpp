@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "tests/records/report_lines.h"
-#include "tests/records/xlsx_fixture.h"
-#include "tests/support/sheet_texts.h"
 #include "tests/support/session_fixture.h"
+#include "tests/support/sheet_texts.h"
+#include "tests/support/xlsx_parts.h"
 
 namespace zzh::test {
 namespace {
@@ -190,6 +190,15 @@ TEST(xlsx_sheet, number_cells_are_spliced_into_the_sheet_as_it_is_written) {
        "<sheetData><row r=\"1\" spans=\"1:1\"/><row r=\"2\">" + name("A2") + "</row></sheetData>",
        first_column,
        "<sheetData><row r=\"1\" spans=\"1:2\">" + number("B1", "著者号") + "</row><row r=\"2\">" +
+           name("A2") + number("B2", zhang) + "</row></sheetData>",
+       1, 0},
+      {"a row with a prefix of its own",
+       R"(<sheetData xmlns:y="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><y:row r="1"/>)"
+       "<row r=\"2\">" +
+           name("A2") + "</row></sheetData>",
+       first_column,
+       R"(<sheetData xmlns:y="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><y:row r="1">)"
+       R"(<y:c r="B1" t="inlineStr"><y:is><y:t>著者号</y:t></y:is></y:c></y:row><row r="2">)" +
            name("A2") + number("B2", zhang) + "</row></sheetData>",
        1, 0},
       {"prefixed elements",

@@ -1,48 +1,63 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-// XLSX workbooks for the sheet tests, zipped with libzip from their parts' XML, so that a fixture
-// holds exactly the markup a test needs (shared formulas, defined names, merged cells) and never
-// passes through the code under test; and the parts of a workbook read back.
+// XLSX workbooks for the sheet tests and the XLSX fuzzer, zipped with libzip from their parts' XML,
+// so that a fixture holds exactly the markup a test needs (shared formulas, defined names, merged
+// cells) and never passes through the code under test; and the parts of a workbook read back.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <zip.h>
 
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace zzh::test {
 
 using xlsx_parts = std::map<std::string, std::string>;
 
-/// The zip of parts, each deflated under its name.
-inline std::string zip_of(const xlsx_parts& parts) {
+/// The zip of parts, each deflated under its name (or stored, for a fuzzer's speed); empty when
+/// libzip fails.
+inline std::string zip_of(const xlsx_parts& parts, bool deflated = true) {
   zip_error_t error;
   zip_error_init(&error);
+  std::string bytes;
   zip_source_t* source = zip_source_buffer_create(nullptr, 0, 0, &error);
-  zip_t* archive = zip_open_from_source(source, ZIP_TRUNCATE, &error);
-  EXPECT_NE(archive, nullptr);
+  zip_t* archive = source ? zip_open_from_source(source, ZIP_TRUNCATE, &error) : nullptr;
+  if (!archive) {
+    if (source) zip_source_free(source);
+    zip_error_fini(&error);
+    return bytes;
+  }
   zip_source_keep(source);
+  bool ok = true;
   for (const auto& [name, text] : parts) {
     zip_source_t* part = zip_source_buffer(archive, text.data(), text.size(), 0);
-    EXPECT_GE(zip_file_add(archive, name.c_str(), part, ZIP_FL_ENC_UTF_8), 0) << name;
+    const zip_int64_t index = part ? zip_file_add(archive, name.c_str(), part, ZIP_FL_ENC_UTF_8) : -1;
+    if (index < 0) {
+      if (part) zip_source_free(part);
+      ok = false;
+    } else if (!deflated) {
+      zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+    }
   }
-  EXPECT_EQ(zip_close(archive), 0);
-  std::string bytes;
   zip_stat_t stat;
-  EXPECT_EQ(zip_source_stat(source, &stat), 0);
-  EXPECT_EQ(zip_source_open(source), 0);
-  bytes.resize(static_cast<std::size_t>(stat.size));
-  EXPECT_EQ(zip_source_read(source, bytes.data(), stat.size), static_cast<zip_int64_t>(stat.size));
-  zip_source_close(source);
+  if (zip_close(archive) != 0) {
+    zip_discard(archive);
+    ok = false;
+  }
+  if (ok && zip_source_stat(source, &stat) == 0 && zip_source_open(source) == 0) {
+    bytes.resize(static_cast<std::size_t>(stat.size));
+    if (zip_source_read(source, bytes.data(), stat.size) != static_cast<zip_int64_t>(stat.size)) bytes.clear();
+    zip_source_close(source);
+  }
   zip_source_free(source);
   zip_error_fini(&error);
   return bytes;
 }
 
-/// The parts of a zip, by name; empty when it is none.
-inline xlsx_parts parts_of(const std::string& bytes) {
+/// The parts of a zip, by name; empty when it is none or a part cannot be read.
+inline xlsx_parts parts_of(std::string_view bytes) {
   xlsx_parts parts;
   zip_error_t error;
   zip_error_init(&error);
@@ -55,11 +70,19 @@ inline xlsx_parts parts_of(const std::string& bytes) {
   }
   for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
     zip_stat_t stat;
-    zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat);
-    std::string text(static_cast<std::size_t>(stat.size), '\0');
     zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
-    EXPECT_EQ(zip_fread(file, text.data(), stat.size), static_cast<zip_int64_t>(stat.size));
+    if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0 || !file) {
+      if (file) zip_fclose(file);
+      parts.clear();
+      break;
+    }
+    std::string text(static_cast<std::size_t>(stat.size), '\0');
+    const bool read = zip_fread(file, text.data(), stat.size) == static_cast<zip_int64_t>(stat.size);
     zip_fclose(file);
+    if (!read) {
+      parts.clear();
+      break;
+    }
     parts[stat.name] = text;
   }
   zip_discard(archive);
