@@ -6,6 +6,7 @@
 // through the sheet readers), checks it as `zzh table build` does and writes it in the human form.
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -58,7 +59,7 @@ bool is_sheet_file(const std::string& file) {
 // The records of one MARC file (ISO 2709 or MARCXML, detected), read as a stream. False with the
 // reason on ctx.err when the file cannot be read or a record cannot be read at all.
 bool read_marc_catalogue(const std::string& file, const marc_options& options, std::vector<catalogue_record>& out,
-                         long& damaged, const context& ctx) {
+                         long& damaged, const learning_progress& progress, const context& ctx) {
   std::ifstream input(path_from_utf8(file), std::ios::binary);
   if (!input || std::filesystem::is_directory(path_from_utf8(file))) {
     ctx.err << "zzh: table learn: cannot read " << file << '\n';
@@ -68,8 +69,13 @@ bool read_marc_catalogue(const std::string& file, const marc_options& options, s
   input.read(head.data(), static_cast<std::streamsize>(head.size()));
   head.resize(static_cast<std::size_t>(input.gcount()));
   marc_reader reader(input, detect_marc_format(head), options.encoding, head);
+  std::error_code size_error;
+  const auto size = std::filesystem::file_size(path_from_utf8(file), size_error);
   marc_record record;
   while (reader.next(record)) {
+    // ISO 2709 is read as a stream: the bar follows the record's place in the file.
+    if (!size_error && record.offset > 0 && record.position % 1024 == 0)
+      progress(record.offset, static_cast<std::size_t>(size));
     if (record.damaged) {
       ++damaged;
       continue;
@@ -198,13 +204,16 @@ int run_learn(const learn_command_options& given, const context& ctx) {
   auto tables = open_tables(given.data_dir, ctx);
   if (!tables) return 1;
 
+  progress_bar bar(ctx.err, ctx.err_is_terminal);
+  const learning_progress progress = [&bar](std::size_t done, std::size_t total) { bar.update(done, total); };
   std::vector<catalogue_record> records;
   long damaged = 0;
   for (const auto& file : given.catalogues) {
     std::vector<catalogue_record> read;
     const bool ok = is_sheet_file(file) ? read_sheet_catalogue(file, given, marc.encoding, read, ctx)
-                                        : read_marc_catalogue(file, marc, read, damaged, ctx);
+                                        : read_marc_catalogue(file, marc, read, damaged, progress, ctx);
     if (!ok) {
+      bar.finish();
       ctx.err << "zzh: table learn: " << given.output << " was not written\n";
       return 1;
     }
@@ -216,8 +225,6 @@ int run_learn(const learn_command_options& given, const context& ctx) {
     }
   }
 
-  progress_bar bar(ctx.err, ctx.err_is_terminal);
-  const learning_progress progress = [&bar](std::size_t done, std::size_t total) { bar.update(done, total); };
   learning_result result =
       learn_author_table(records, tables->author_table(), tables->dictionary(), learning, progress);
   std::ostringstream problems;
