@@ -104,6 +104,8 @@ start_wine() {
   wineboot --init </dev/null >/dev/null 2>&1
   # Chinese text in the window's font (Tahoma) and the boxes' through Windows' font linking, to
   # Debian's Noto Sans CJK (fonts-noto-cjk), which Wine finds through fontconfig.
+  # Wine does not find the symbol font of the title bars' buttons in Debian's fonts-wine by itself.
+  ln -sf /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf"
   local font
   for font in Tahoma "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif"; do
     wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v "$font" \

@@ -173,7 +173,9 @@ void request(HWND window, zzh::session& core, const std::u16string& name, int en
   }
   const std::wstring shown = wait_for_change(window, ZZH_PROCESS_TEXT, before);
   const zzh::number_result want = core.number(name, [](const zzh::reading_question& q) { return q.readings.back(); });
-  const std::string what = utf8(to_wide(name)) + (enter_in == by_button ? " and the button" : " and Enter in control " + std::to_string(enter_in));
+  const std::string what = utf8(to_wide(name)) + (enter_in == by_button       ? " and the button"
+                                                  : enter_in == ZZH_NAME_FIELD ? " and Enter in the name field"
+                                                                               : " and Enter in the process text");
   check_equal(text_of(window, ZZH_NUMBER_FIELD), to_wide(want.number), what + ": the number");
   check_equal(shown, to_wide(zzh::display_process_text(want.process)), what + ": the process text");
 }
