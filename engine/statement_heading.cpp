@@ -42,7 +42,7 @@ constexpr std::u16string_view periods[] = {
 constexpr std::u16string_view name_dots = u"\u00B7\u2027\u30FB\uFF65\u2022\u2219\u22C5\uFF0E.";
 
 constexpr std::u16string_view responsibility_ends = u"；;";
-constexpr std::u16string_view name_ends = u"，,、等";
+constexpr std::u16string_view name_ends = u"，,、";
 
 bool is_space(char16_t c) { return c == u' ' || c == u'\u3000' || c == u'\u00A0' || c == u'\t'; }
 
@@ -78,9 +78,9 @@ std::size_t trailing_annotation_start(std::u16string_view text, std::size_t begi
   return begin + open;
 }
 
-// The first of `stops` in text[begin, end) outside brackets, or end.
-std::size_t first_outside_brackets(std::u16string_view text, std::size_t begin, std::size_t end,
-                                   std::u16string_view stops) {
+// The first place in text[begin, end), outside brackets, where `stops_at(i)` holds, or end.
+template <class Stop>
+std::size_t first_outside_brackets(std::u16string_view text, std::size_t begin, std::size_t end, Stop stops_at) {
   std::size_t depth = 0;
   for (std::size_t i = begin; i < end; ++i) {
     const char16_t c = text[i];
@@ -88,11 +88,25 @@ std::size_t first_outside_brackets(std::u16string_view text, std::size_t begin, 
       ++depth;
     } else if (closing_brackets.find(c) != std::u16string_view::npos) {
       if (depth > 0) --depth;
-    } else if (depth == 0 && stops.find(c) != std::u16string_view::npos) {
+    } else if (depth == 0 && stops_at(i)) {
       return i;
     }
   }
   return end;
+}
+
+template <std::size_t N>
+bool starts_with_any(std::u16string_view text, const std::u16string_view (&words)[N]) {
+  return std::any_of(std::begin(words), std::end(words), [text](auto word) { return text.starts_with(word); });
+}
+
+// 等 ends the list of names ("王力等著", "张三等", "李四等 译") only where a role word, punctuation, a
+// bracket or the end follows it: in 高等教育出版社 it is part of the name.
+bool ends_names(std::u16string_view rest) {
+  return rest.empty() || is_trailing_punctuation(rest.front()) ||
+         opening_brackets.find(rest.front()) != std::u16string_view::npos ||
+         starts_with_any(rest, role_words_3) || starts_with_any(rest, role_words_2) ||
+         starts_with_any(rest, role_words_1);
 }
 
 bool is_nationality(std::u16string_view mark) {
@@ -125,7 +139,9 @@ annotated_name split_annotations(std::u16string_view name) {
 }
 
 statement_heading heading_of_statement(std::u16string_view statement) {
-  std::size_t end = first_outside_brackets(statement, 0, statement.size(), responsibility_ends);
+  std::size_t end = first_outside_brackets(statement, 0, statement.size(), [statement](std::size_t i) {
+    return responsibility_ends.find(statement[i]) != std::u16string_view::npos;
+  });
   std::size_t begin = 0;
   const auto skip_spaces = [&] {
     while (begin < end && is_space(statement[begin])) ++begin;
@@ -138,7 +154,10 @@ statement_heading heading_of_statement(std::u16string_view statement) {
     begin = next;
     skip_spaces();
   }
-  end = first_outside_brackets(statement, begin, end, name_ends);
+  end = first_outside_brackets(statement, begin, end, [statement, &end](std::size_t i) {
+    return name_ends.find(statement[i]) != std::u16string_view::npos ||
+           (statement[i] == u'等' && ends_names(statement.substr(i + 1, end - i - 1)));
+  });
 
   // Punctuation, spaces and annotations (dates, another name) may stand after the name and after its
   // role word: "鲁迅(1881-1936)著.", "张三（1900-1980）主编".

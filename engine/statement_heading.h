@@ -38,7 +38,8 @@ struct statement_heading {
 };
 
 /// The first author of `statement`: the first responsibility (up to ； or ;), its leading annotations,
-/// its first name (up to ， , 、 or 等), the trailing annotations, punctuation and role word (主编,
+/// its first name (up to ， , 、 or an 等 that a role word, punctuation or the end follows: not the 等
+/// of 高等教育出版社), the trailing annotations, punctuation and role word (主编,
 /// 著, 撰, 校注, 等著 ...: whatever the name's length, since a statement always ends with one) after it;
 /// for a name marked foreign by a leading nationality (〔美〕, not a dynasty such as （清）), the part
 /// after its last middle dot (马克·吐温 -> 吐温). Separators inside brackets do not count
