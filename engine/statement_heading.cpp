@@ -41,7 +41,8 @@ constexpr std::u16string_view periods[] = {
 // The middle dots between the parts of a foreign name (马克·吐温, 让-保罗・萨特, J.K.罗琳).
 constexpr std::u16string_view name_dots = u"\u00B7\u2027\u30FB\uFF65\u2022\u2219\u22C5\uFF0E.";
 
-constexpr std::u16string_view responsibility_ends = u"；;";
+// The first responsibility ends at the next one (；) or at a parallel statement (= by Zhang San).
+constexpr std::u16string_view responsibility_ends = u"；;=＝";
 constexpr std::u16string_view name_ends = u"，,、";
 
 bool is_space(char16_t c) { return c == u' ' || c == u'\u3000' || c == u'\u00A0' || c == u'\t'; }

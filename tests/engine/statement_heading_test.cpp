@@ -21,6 +21,7 @@ TEST(heading_of_statement, first_author) {
       {u"李四等 译", u"李四"},
       {u"张三，李四主编", u"张三"},
       {u"张三, 李四编", u"张三"},
+      {u"张三著 = by Zhang San", u"张三"},  // a parallel statement
       {u"张三、李四译", u"张三"},
       {u"鲁迅(1881-1936)", u"鲁迅"},
       {u"鲁迅（周树人）", u"鲁迅"},
