@@ -8,7 +8,9 @@
 // again one sequence at a time, which finds the first bad byte as iconv does. A system without
 // code page 54936 (Wine 8) reads GB18030 through its subset GBK (936) and computes the four-byte
 // characters beyond the Basic Multilingual Plane, which GB18030 numbers in order from U+10000;
-// its four-byte characters inside that plane are then refused.
+// its four-byte characters inside that plane are then refused, and the few two-byte characters
+// that GBK keeps in the Private Use Area (vertical forms, those GB18030-2005 moved out of it) read as
+// private characters; none of them is a character that a number is formed from.
 
 #include <windows.h>
 

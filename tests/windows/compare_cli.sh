@@ -43,5 +43,36 @@ for format in tsv jsonl; do
 done
 compare "names as arguments" /dev/null --format jsonl 张三 欧阳修 翟明 '（清）曹雪芹'
 compare "a chosen reading" "$here/names.txt" --reading 翟=zhai2
+
+# Every two-byte sequence of GB18030's two-byte range (a line a lead byte) and random bytes, read as
+# GB18030: the same numbers and exit status. The names themselves may differ where the system's code
+# page reads a rare character otherwise than the C library (Wine's GBK, standing in for the missing
+# code page 54936, reads the vertical forms and the characters GB18030-2005 moved out of the Private
+# Use Area as private characters); none of those is numbered.
+python3 - "$work" <<'PYTHON'
+import random, sys
+work = sys.argv[1]
+trails = list(range(0x40, 0x7F)) + list(range(0x80, 0xFF))
+with open(work + "/two_byte.txt", "wb") as out:
+    for lead in range(0x81, 0xFF):
+        out.write(b"".join(bytes([lead, trail]) for trail in trails) + b"\n")
+pick = random.Random(2026)
+with open(work + "/random.txt", "wb") as out:
+    for _ in range(300):
+        out.write(pick.randbytes(40).replace(b"\n", b" ") + b"\n")
+PYTHON
+for input in two_byte random; do
+  status_linux=0 status_windows=0
+  "$linux" --encoding gb18030 < "$work/$input.txt" 2>/dev/null | awk -F'\t' '{print $NF}' > "$work/numbers.linux" ||
+    status_linux=$?
+  wine "$windows" --encoding gb18030 < "$work/$input.txt" 2>/dev/null | awk -F'\t' '{print $NF}' \
+    > "$work/numbers.windows" || status_windows=$?
+  if ! cmp -s "$work/numbers.linux" "$work/numbers.windows" || [ "$status_linux" != "$status_windows" ]; then
+    echo "FAIL GB18030 $input: the numbers differ"
+    failed=1
+  fi
+  echo "compared the numbers of GB18030 $input"
+done
+
 [ "$failed" = 0 ] && echo "zzh.exe gives the Linux zzh's output byte for byte"
 exit "$failed"
