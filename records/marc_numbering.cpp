@@ -13,6 +13,7 @@
 #include "records/marcxml_editor.h"
 #include "records/yaz_writer.h"
 #include "records/summary_text.h"
+#include "records/table_learning.h"
 #include "util/text_utils.h"
 
 namespace zzh {
@@ -123,6 +124,14 @@ std::string existing_number(const marc_record& record, const marc_options& optio
     if (sub && !trim_spaces(utf8_to_u16(sub->data)).empty()) return sub->data;
   }
   return {};
+}
+
+// Whether a catalogue's value holds the author number `number`: the value's author number (its
+// letter and digits, a rare surname's .91; what follows, :2, /3, (2), a volume mark, is not part of
+// it), or the whole value when it starts with none.
+bool same_author_number(const std::string& value, const std::u16string& number) {
+  if (const auto parsed = parse_catalogue_number(value)) return parsed->text() == number;
+  return trim_spaces(utf8_to_u16(value)) == number;
 }
 
 // One record on its way through a run: read on the main thread, its fields read and its name
@@ -379,7 +388,7 @@ marc_run run(const marc_input& input, const marc_options& options, session& numb
         break;
       case record_work::outcome::checked:
         ++run.checked;
-        if (trim_spaces(utf8_to_u16(work.existing)) != work.result.number)
+        if (!same_author_number(work.existing, work.result.number))
           run.differences.push_back({record.position, std::string(record.control("001")),
                                         work.name->text, work.existing, u16_to_utf8(work.result.number),
                                         work.result.reading_choice == number_result::choice::defaulted});

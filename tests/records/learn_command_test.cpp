@@ -7,8 +7,11 @@
 #include <yaz/marcdisp.h>
 
 #include <random>
+#include <set>
+#include <sstream>
 
 #include "engine/pack_author_table.h"
+#include "records/table_learning.h"
 #include "tests/records/records_cli_fixture.h"
 #include "tests/records/records_fixture.h"
 #include "tests/records/synthetic_catalogue.h"
@@ -92,6 +95,53 @@ TEST_F(learn_command, learns_from_sheets_and_records_a_table_that_table_build_ta
   const auto built = run_in_folder({"table", "build", path("learned.tsv"), path("learned.dll")});
   EXPECT_EQ(built.status, 0) << built.err;
   EXPECT_EQ(built.err.find("warning"), std::string::npos) << built.err;
+}
+
+// With the learned table, zzh marc --check lists exactly the records the report lists as disagreeing
+// (and the values that are no author numbers, such as sequence numbers): both number with the same
+// engine, and neither counts a volume or copy mark.
+TEST_F(learn_command, marc_check_with_the_learned_table_lists_the_reported_disagreements) {
+  std::vector<fixture_record> marc;
+  for (std::size_t i = 0; i < m_records.size(); ++i)
+    marc.push_back({{"001", "", {}, "id" + std::to_string(i)},
+                    {"701", " 0", {{"a", m_records[i].name}}},
+                    {"905", "  ", {{"e", m_records[i].number}}}});
+  m_dir.write("catalogue.mrc", yaz_records(marc, YAZ_MARC_ISO2709));
+  const auto learned =
+      run({"table", "learn", "--output", path("learned.tsv"), "--report", path("report.tsv"), path("catalogue.mrc")});
+  ASSERT_EQ(learned.status, 0) << learned.err;
+  const std::filesystem::path own = m_dir / "own";
+  std::filesystem::create_directory(own);
+  ASSERT_EQ(run_in_folder({"table", "build", path("learned.tsv"), (own / "wincon.dll").string()}).status, 0);
+  std::filesystem::copy_file(m_dir / "chinaword.txt", own / "chinaword.txt");
+  const auto checked = run({"marc", "--check", "--data", own.string(), path("catalogue.mrc")});
+  ASSERT_EQ(checked.status, 0) << checked.err;
+
+  std::set<std::string> reported, listed;
+  std::istringstream report(read_file_bytes(m_dir / "report.tsv").value_or(""));
+  bool records = false;
+  for (std::string line; std::getline(report, line);) {
+    if (records && !line.empty()) reported.insert(line.substr(0, line.find('\t')));
+    if (line.starts_with("record\t")) records = true;
+  }
+  std::istringstream check(checked.out);
+  std::string line;
+  std::getline(check, line);  // the header
+  for (; std::getline(check, line);) {
+    std::vector<std::string> fields;
+    std::istringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
+    ASSERT_GE(fields.size(), 4u) << line;
+    if (parse_catalogue_number(fields[3])) listed.insert(fields[0]);
+  }
+  EXPECT_FALSE(reported.empty());
+  std::string only_listed, only_reported;
+  for (const auto& position : listed)
+    if (!reported.count(position)) only_listed += " " + position;
+  for (const auto& position : reported)
+    if (!listed.count(position)) only_reported += " " + position;
+  EXPECT_EQ(only_listed, "");
+  EXPECT_EQ(only_reported, "");
 }
 
 TEST_F(learn_command, a_catalogue_that_cannot_be_read_leaves_the_output_as_it_was) {
