@@ -73,11 +73,12 @@ install_and_uninstall() {  # OPTIONS FOLDER START_MENU_FOLDER KEY WHAT
   diff "$build/prefix-before.txt" "$build/prefix-after.txt" || fail "the uninstaller ($what) left the prefix changed"
 }
 
-user=$(id -un)
-install_and_uninstall "" "C:\\users\\$user\\AppData\\Local\\Programs\\zzh" \
-  "$(winepath -u 'C:\users')/$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs" HKCU "for the current user"
-install_and_uninstall /ALLUSERS 'C:\Program Files\zzh' \
-  "$(winepath -u 'C:\ProgramData')/Microsoft/Windows/Start Menu/Programs" HKLM "for all users"
+# The folders as Windows names them in this prefix.
+folder_of() { wine cmd /c echo "%$1%" </dev/null | tr -d '\r'; }
+install_and_uninstall "" "$(folder_of LOCALAPPDATA)\\Programs\\zzh" \
+  "$(winepath -u "$(folder_of APPDATA)")/Microsoft/Windows/Start Menu/Programs" HKCU "for the current user"
+install_and_uninstall /ALLUSERS "$(folder_of ProgramFiles)\\zzh" \
+  "$(winepath -u "$(folder_of ProgramData)")/Microsoft/Windows/Start Menu/Programs" HKLM "for all users"
 
 # The portable zip, unpacked into a folder with Chinese characters in its name, runs from there.
 portable="$(winepath -u 'C:\')/便携 zzh"
