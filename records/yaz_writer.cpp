@@ -9,6 +9,7 @@
 #include <yaz/yaz-iconv.h>
 
 #include "records/iso2709_layout.h"
+#include "records/iso2709_parser.h"
 
 namespace zzh {
 
@@ -21,6 +22,7 @@ struct marc_yaz_writer::impl {
   bool xml = false;
   bool any = false;  // a record was written
   std::string encoding;
+  std::size_t written_size = 0;  // the bytes of the text carries() last took, in the output's character set
   ~impl() {
     wrbuf_destroy(scratch);
     wrbuf_destroy(buf);
@@ -44,10 +46,12 @@ struct marc_yaz_writer::impl {
         return false;
       }
     }
+    written_size = text.size();
     if (!cd) return true;
     wrbuf_rewind(scratch);
     const bool converted = wrbuf_iconv_write2(scratch, cd, text.data(), text.size(), wrbuf_write) == 0;
     wrbuf_iconv_reset(scratch, cd);
+    written_size = wrbuf_len(scratch);
     if (!converted) error = place + "text that " + encoding + " cannot hold";
     return converted;
   }
@@ -73,13 +77,25 @@ bool marc_yaz_writer::ok() const { return m_impl->ok; }
 bool marc_yaz_writer::write(const marc_record& record, std::string& out, std::string& error) {
   impl& state = *m_impl;
   if (!state.carries(record.leader, "the leader", error)) return false;
+  // The longest field as the output holds it (with its terminator), which the directory's length
+  // digits must hold.
+  std::size_t longest = 0;
+  const std::string* longest_tag = nullptr;
   for (const auto& field : record.fields) {
     if (!state.carries(field.tag, "", error) ||
         !state.carries(field.control ? field.data : field.indicators, field.tag, error))
       return false;
-    for (const auto& sub : field.subfields)
-      if (!state.carries(sub.code, field.tag, error) || !state.carries(sub.data, field.tag + "$" + sub.code, error))
-        return false;
+    std::size_t size = state.written_size + 1;
+    for (const auto& sub : field.subfields) {
+      if (!state.carries(sub.code, field.tag, error)) return false;
+      size += 1 + state.written_size;
+      if (!state.carries(sub.data, field.tag + "$" + sub.code, error)) return false;
+      size += state.written_size;
+    }
+    if (size > longest) {
+      longest = size;
+      longest_tag = &field.tag;
+    }
   }
   yaz_marc_reset(state.mt);
   int indicator_count = 0, identifier_length = 0, base_address = 0, len_width = 0, start_width = 0, impl_width = 0;
@@ -105,6 +121,24 @@ bool marc_yaz_writer::write(const marc_record& record, std::string& out, std::st
   }
   if (!state.xml && wrbuf_len(state.buf) > 99999) {
     error = "the record is too long for ISO 2709";
+    return false;
+  }
+  // YAZ writes a field longer than the leader's entry map allows with more digits than the map
+  // gives, and so a directory nobody can read: only a record that reads back as it was laid out
+  // is written.
+  thread_local iso2709_structure structure;
+  const char* why = nullptr;
+  const std::string_view written(wrbuf_buf(state.buf), wrbuf_len(state.buf));
+  if (!state.xml && !parse_iso2709(written, structure, &why)) {
+    std::size_t length_width = 0;
+    std::size_t limit = 1;
+    if (written.size() > 20 && read_number(written.substr(20, 1), length_width))
+      for (std::size_t i = 0; i < length_width; ++i) limit *= 10;
+    if (longest_tag && longest >= limit)
+      error = "field " + *longest_tag + " is too long for the directory (" + std::to_string(longest) +
+              " bytes)";
+    else
+      error = std::string("YAZ writes it as an irregular ISO 2709 record (") + why + ")";
     return false;
   }
   out.append(wrbuf_buf(state.buf), wrbuf_len(state.buf));

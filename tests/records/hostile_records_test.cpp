@@ -165,20 +165,36 @@ TEST(hostile_records, a_field_a_conversion_cannot_hold_leaves_the_record_out) {
   const fixture_record control_character = {{"001", "", {}, "r3"},
                                             {"701", " 0", {{"a", "张三"}}},
                                             {"801", " 0", {{"a", "a\x01z"}}}};
+  // A summary whose field, in the output's character set, passes the 9,999 bytes that a directory
+  // entry's four length digits hold: 4,000 characters of UTF-8, or 3,400 of GBK grown into UTF-8.
+  std::string long_text;
+  for (int i = 0; i < 4000; ++i) long_text += "汉";
+  const fixture_record long_summary = {{"001", "", {}, "r4"}, {"701", " 0", {{"a", "张三"}}}, {"330", "  ", {{"a", long_text}}}};
+  const fixture_record grown_summary = {
+      {"001", "", {}, "r5"}, {"701", " 0", {{"a", "张三"}}}, {"330", "  ", {{"a", long_text.substr(0, 3 * 3400)}}}};
   const std::string two_letter_code =
       replaced(yaz_records({zhang}, YAZ_MARC_MARCXML), "code=\"a\">LIB", "code=\"ab\">LIB");
   const struct {
     std::string in;
+    const char* encoding;
     marc_format to;
     const char* to_encoding;
+    const char* why;
   } cases[] = {
-      {yaz_records({zhang, not_in_gbk}, YAZ_MARC_ISO2709), marc_format::iso2709, "gbk"},
-      {yaz_records({zhang, control_character}, YAZ_MARC_ISO2709), marc_format::marcxml, "utf-8"},
+      {yaz_records({zhang, not_in_gbk}, YAZ_MARC_ISO2709), "utf-8", marc_format::iso2709, "gbk",
+       "801$a: text that gbk cannot hold"},
+      {yaz_records({zhang, control_character}, YAZ_MARC_ISO2709), "utf-8", marc_format::marcxml, "utf-8",
+       "801$a: a control character that MARCXML cannot hold"},
+      {yaz_records({zhang, long_summary}, YAZ_MARC_MARCXML), "utf-8", marc_format::iso2709, "utf-8",
+       "field 330 is too long for the directory (12005 bytes)"},
+      {yaz_records({zhang, grown_summary}, YAZ_MARC_ISO2709, "gbk"), "gbk", marc_format::iso2709, "utf-8",
+       "field 330 is too long for the directory (10205 bytes)"},
   };
   session session(hint_tables());
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const auto& c = cases[i];
     marc_options options;
+    options.encoding = c.encoding;
     options.to = c.to;
     options.to_encoding = c.to_encoding;
     std::string out;
@@ -191,6 +207,7 @@ TEST(hostile_records, a_field_a_conversion_cannot_hold_leaves_the_record_out) {
     EXPECT_TRUE(run.incomplete) << i;
     EXPECT_EQ(records_in(out, c.to, c.to_encoding).size(), 1u) << i;
     EXPECT_NE(report.str().find("record 2"), std::string::npos) << i << report.str();
+    EXPECT_NE(report.str().find(c.why), std::string::npos) << i << report.str();
   }
   // A two-letter subfield code is numbered in its own format, and left out of ISO 2709.
   marc_options options;
