@@ -290,6 +290,7 @@ class ContainerTest(unittest.TestCase):
         cases = [("解放日报社", ("解放", "jie3fang4"), None), ("秘鲁国家图书馆", ("秘鲁", "mi4lu3"), None),
                  ("句容市图书馆", ("句容", "ju4rong2"), None), ("华东师范大学", ("华东", "hua2dong1"), None),
                  ("华夏出版社", ("华夏", "hua2xia4"), None), ("华中科技大学", ("华中", "hua2zhong1"), None),
+                 ("宁波出版社", ("宁波", "ning2bo1"), None),
                  ("王重阳", ("王", "wang2"), "CHONG"), ("陈省身", ("陈", "chen2"), "XING"),
                  ("李调元", ("李", "li3"), "TIAO"), ("岑参", ("岑", "cen2"), "SHEN"),
                  ("顧頡剛", ("顧", "gu4"), "JIE"), ("宁调元", ("宁", "ning4"), "TIAO"),
