@@ -274,9 +274,14 @@ void session::number_into(const std::u16string& given, const question_chooser& c
     // The whole name that the search splits (into.prepared is set before the engine asks).
     const auto usual_at = usual_reading_index(question, &usual, into.prepared);
     question.usual = usual_at.value_or(0);
+    // A whole name of the usual readings (宓子贱 fu2) answers as a hint does, for that name alone: it
+    // is no default for its surname, whose other names take the surname's usual reading.
+    const bool by_whole_name = usual_at && into.prepared.starts_with(question.surname) &&
+                               !whole_name_syllables(into.prepared, &usual).empty();
     std::u16string answer = chooser ? chooser(question) : std::u16string();
-    into.reading_choice = answer.empty() ? number_result::choice::defaulted : number_result::choice::chosen;
-    into.usual = answer.empty() && usual_at.has_value();
+    into.reading_choice =
+        answer.empty() && !by_whole_name ? number_result::choice::defaulted : number_result::choice::chosen;
+    into.usual = answer.empty() && usual_at.has_value() && !by_whole_name;
     into.reading = answer.empty() && question.usual < question.readings.size() ? question.readings[question.usual] : answer;
     into.surname = std::move(question.surname);
     into.readings = std::move(question.readings);

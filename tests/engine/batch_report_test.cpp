@@ -120,6 +120,28 @@ TEST(batch_report, a_surname_without_hint_takes_its_usual_reading_and_says_so) {
   EXPECT_EQ(report.counts().defaulted, 2);
 }
 
+// A whole name of the usual readings sets its surname's reading for that name alone, as a hint
+// would: it is no default for the surname, whose later names still take its usual reading.
+TEST(batch_report, a_whole_name_of_the_usual_readings_is_no_default_for_its_surname) {
+  const auto loaded = zzh::load_tables_from_bytes(zzh::build_container(authors, u"decoy"), dictionary, {},
+                                                  u"", "乐=yue4\n乐三=le4 san1\n");
+  ASSERT_TRUE(loaded.usable());
+  zzh::session session(loaded.tables);
+  std::vector<std::string> messages;
+  zzh::batch_report report(
+      [&](const std::u16string& message) { messages.push_back(zzh::u16_to_utf8(message)); });
+  long record = 0;
+  for (const auto* name : {u"乐三", u"乐国", u"乐三"}) {
+    const auto taken = session.number_in_batch(name);
+    EXPECT_EQ(zzh::u16_to_utf8(taken.reading), std::u16string(name) == u"乐三" ? "le4" : "yue4");
+    report.add({u"record", ++record}, name, taken);
+  }
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          "record 2: polyphonic surname “乐” (le4, yue4) took its usual reading yue4, here and "
+                          "in every later name with this surname"}));
+  EXPECT_EQ(report.counts().defaulted, 1);
+}
+
 // The over-limit texts name the batch limit.
 TEST(batch_report, over_limit_texts_name_the_limit) {
   EXPECT_EQ(zzh::texts::over_limit_in_batch(),
