@@ -248,22 +248,36 @@ class connection : public std::enable_shared_from_this<connection> {
     if (m_phase == phase::closed) return;
     m_phase = phase::closed;
     error_code ignored;
-    disarm();
+    m_deadline = no_deadline;
+    m_timer.cancel();
     m_socket.shutdown(tcp::socket::shutdown_both, ignored);
     m_socket.close(ignored);
   }
 
+  // The deadline of the phase the connection is in. Moving it later costs nothing: the timer's one
+  // wait wakes at its own time and waits again for the deadline then in force; only an earlier
+  // deadline sets the timer anew.
   void arm(std::chrono::steady_clock::duration after) {
-    const unsigned generation = ++m_timer_generation;
-    m_timer.expires_after(after);
+    m_deadline = std::chrono::steady_clock::now() + after;
+    if (m_waiting && m_timer.expiry() <= m_deadline) return;
+    m_timer.expires_at(m_deadline);
+    wait_for_deadline();
+  }
+  void disarm() { m_deadline = no_deadline; }
+  void wait_for_deadline() {
+    m_waiting = true;
+    const unsigned generation = ++m_wait_generation;
     m_timer.async_wait([self = shared_from_this(), generation](const error_code& ec) {
-      if (ec || generation != self->m_timer_generation) return;
+      if (generation != self->m_wait_generation) return;  // a newer wait took its place
+      self->m_waiting = false;
+      if (ec || self->m_deadline == no_deadline) return;
+      if (std::chrono::steady_clock::now() < self->m_deadline) {
+        self->m_timer.expires_at(self->m_deadline);
+        return self->wait_for_deadline();
+      }
+      self->m_deadline = no_deadline;
       self->on_deadline();
     });
-  }
-  void disarm() {
-    ++m_timer_generation;
-    m_timer.cancel();
   }
 
   void on_deadline() {
@@ -289,7 +303,10 @@ class connection : public std::enable_shared_from_this<connection> {
   phase m_phase = phase::idle;
   bool m_timed_out = false;
   bool m_stopping = false;
-  unsigned m_timer_generation = 0;
+  static constexpr auto no_deadline = std::chrono::steady_clock::time_point::max();
+  std::chrono::steady_clock::time_point m_deadline = no_deadline;
+  bool m_waiting = false;  // the timer has a wait outstanding
+  unsigned m_wait_generation = 0;
   std::size_t m_served = 0;
   std::size_t m_drained = 0;
 };
