@@ -10,7 +10,6 @@
 #include <map>
 #include <numeric>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "engine/check_author_table.h"
 #include "engine/chinese_characters.h"
