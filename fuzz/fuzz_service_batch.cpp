@@ -78,7 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(nlohmann::json::accept(object), "the answer is JSON");
     const auto document = nlohmann::ordered_json::parse(object);
     check(document.dump() == object, "the answer is the JSON library's bytes");
-    check(document.size() == 5 && document["name"] == item.name, "the answer names the name asked");
+    check(document["name"] == item.name, "the answer names the name asked");
+    check(
+        document["number"].is_string() && document["process"].is_string() && document["readings"].is_array(),
+        "the answer has its number, process and readings");
     check(document["reason"].is_string() && (document["number"] == "") != (document["reason"] == ""),
           "an empty number, and only that, has its reason");
   }
