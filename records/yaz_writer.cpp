@@ -141,7 +141,19 @@ bool marc_yaz_writer::write(const marc_record& record, std::string& out, std::st
       error = std::string("YAZ writes it as an irregular ISO 2709 record (") + why + ")";
     return false;
   }
-  out.append(wrbuf_buf(state.buf), wrbuf_len(state.buf));
+  if (state.xml) {
+    // A carriage return that XML holds as it is reads back as a line feed (XML folds line ends):
+    // as a character reference it stays. YAZ writes none of its own, and the tags, indicators and
+    // codes hold none, so each one is field text.
+    for (const char c : written) {
+      if (c == '\r')
+        out += "&#13;";
+      else
+        out += c;
+    }
+  } else {
+    out.append(written);
+  }
   state.any = true;
   return true;
 }

@@ -221,5 +221,27 @@ TEST(hostile_records, a_field_a_conversion_cannot_hold_leaves_the_record_out) {
   EXPECT_TRUE(run.incomplete);
 }
 
+// Line ends inside a field keep their bytes through MARCXML, where a bare carriage return would
+// read back as a line feed.
+TEST(hostile_records, a_carriage_return_survives_a_conversion_to_marcxml) {
+  const fixture_record note = {
+      {"001", "", {}, "r6"}, {"701", " 0", {{"a", "张三"}}}, {"330", "  ", {{"a", "one\r\ntwo\rthree\n"}}}};
+  session session(hint_tables());
+  marc_options options;
+  options.to = marc_format::marcxml;
+  std::string out;
+  std::ostringstream report;
+  batch_report names{nullptr};
+  const marc_run run =
+      number_marc(yaz_records({note}, YAZ_MARC_ISO2709), options, session, nullptr, out, lines_into(report), names);
+  ASSERT_FALSE(run.failed) << run.error;
+  EXPECT_EQ(run.counts.numbered, 1) << report.str();
+  const auto after = records_in(out, marc_format::marcxml, "utf-8");
+  ASSERT_EQ(after.size(), 1u) << out;
+  ASSERT_EQ(after[0].fields.size(), 4u) << out;
+  EXPECT_EQ(after[0].fields[2].tag, "330");
+  EXPECT_EQ(after[0].fields[2].subfields.at(0).data, "one\r\ntwo\rthree\n") << out;
+}
+
 }  // namespace
 }  // namespace zzh::test
