@@ -30,7 +30,9 @@ constexpr std::string_view openapi = R"json({
         ],
         "responses": {
           "200": {"description": "the answer", "content": {"application/json": {"schema": {"$ref": "#/components/schemas/answer"}}}},
-          "400": {"$ref": "#/components/responses/error"}
+          "400": {"$ref": "#/components/responses/error"},
+          "413": {"$ref": "#/components/responses/error"},
+          "503": {"$ref": "#/components/responses/error"}
         }
       }
     },
@@ -45,7 +47,8 @@ constexpr std::string_view openapi = R"json({
         "responses": {
           "200": {"description": "one answer per name, in order", "content": {"application/json": {"schema": {"type": "array", "items": {"$ref": "#/components/schemas/answer"}}}}},
           "400": {"$ref": "#/components/responses/error"},
-          "413": {"$ref": "#/components/responses/error"}
+          "413": {"$ref": "#/components/responses/error"},
+          "503": {"$ref": "#/components/responses/error"}
         }
       }
     },
@@ -57,7 +60,7 @@ constexpr std::string_view openapi = R"json({
     },
     "/api/v1/reload": {
       "post": {
-        "summary": "Load the tables again and swap them in (only from this machine, not through a proxy)",
+        "summary": "Load the tables again and swap them in (only with --allow-reload, from this machine, not through a proxy)",
         "responses": {
           "200": {"description": "the new tables serve", "content": {"application/json": {"schema": {"$ref": "#/components/schemas/info"}}}},
           "403": {"$ref": "#/components/responses/error"},
