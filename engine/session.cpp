@@ -362,6 +362,12 @@ std::u16string table_in_use_text(const table_source& source) {
          utf8_to_u16(std::to_string(table.size)) + u" 字节）。";
 }
 
+std::string usual_readings_not_used_text(const loaded_tables& tables) {
+  if (tables.usual_readings_problem().empty()) return {};
+  return "usual readings not used: " + tables.usual_readings_problem() +
+         "; polyphonic surnames take their first reading";
+}
+
 std::u16string display_process_text(const std::u16string& process) {
   // Line feeds go through the placeholder U+001D first, because the line break that replaces them
   // contains a line feed itself.

@@ -274,6 +274,11 @@ class session {
 /// to its bytes) and its size in bytes. Empty for the shipped table.
 std::u16string table_in_use_text(const table_source& source);
 
+/// What a batch front end says at start when the usual readings file was there but is not used
+/// (a library's own file with a faulty line): its problem, and that polyphonic surnames take their
+/// first reading in its place. Empty when there is no such problem.
+std::string usual_readings_not_used_text(const loaded_tables& tables);
+
 /// The display form of a process text, as the window and the page show it: every line feed becomes
 /// U+001D, every U+001D then CR LF and two ideographic spaces, and two ideographic spaces go first.
 /// An empty text gives two ideographic spaces.

@@ -49,6 +49,8 @@ reload_outcome served_tables::reload() {
   // The first load takes what start-up would (a manifest that disagrees only warns); a reload never
   // replaces the tables in use by such a table.
   if (current() ? !loaded.usable_on_reload() : !loaded.usable()) return outcome;
+  const std::string not_used = usual_readings_not_used_text(*loaded.tables);
+  if (!not_used.empty()) outcome.messages += not_used + "\n";
   {
     const std::lock_guard lock(m_current_mutex);
     m_current = std::move(loaded.tables);

@@ -187,6 +187,13 @@ TEST_F(table_install, info_names_the_files_in_use) {
   EXPECT_NE(faulty.out.find("readings:   not used: " + usual.string() + ":1: expected surname=reading"),
             std::string::npos)
       << faulty.out;
+  // A batch says it before numbering, and goes on with the first readings.
+  const auto numbered = run({"张三"});
+  EXPECT_EQ(numbered.status, 0) << numbered.err;
+  EXPECT_EQ(numbered.err,
+            "zzh: usual readings not used: " + usual.string() +
+                ":1: expected surname=reading, got \"曾 zeng1\"; polyphonic surnames take their "
+                "first reading\n");
   std::filesystem::remove(usual);
 
   ASSERT_EQ(run({"table", "install", m_dir.write("own.tsv", own_table).string()}).status, 0);

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "serve/served_tables.h"
 #include "tests/serve/serve_fixture.h"
 
 namespace {
@@ -80,3 +81,18 @@ TEST(number_api, without_a_reading_the_usual_one_is_taken_and_named) {
 }
 
 }  // namespace
+
+// A usual readings file that cannot be used is said in the load's messages, which the service
+// prints at start, and the service still serves, with the first readings.
+TEST(number_api, a_faulty_usual_readings_file_is_said_at_start) {
+  const zzh::test::served_folder folder;
+  const auto usual = folder.path() / "usual_readings.txt";
+  std::ofstream(usual) << "曾 zeng1\n";
+  zzh::serve::served_tables tables(folder.files());
+  const auto outcome = tables.reload();
+  EXPECT_TRUE(outcome.ok);
+  EXPECT_EQ(outcome.messages,
+            "usual readings not used: " + usual.string() +
+                ":1: expected surname=reading, got \"曾 zeng1\"; polyphonic surnames take their "
+                "first reading\n");
+}

@@ -45,6 +45,9 @@ std::shared_ptr<const loaded_tables> open_tables(const std::string& data_dir, co
   };
   load_result loaded = load_tables(files, print);
   if (!loaded.usable()) return nullptr;
+  // Said before any name, so that a library's faulty file is not taken for one in use.
+  const std::string not_used = usual_readings_not_used_text(*loaded.tables);
+  if (!not_used.empty()) err << "zzh: " << not_used << '\n';
   return std::move(loaded.tables);
 }
 
