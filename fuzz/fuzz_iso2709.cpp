@@ -4,8 +4,9 @@
 // The ISO 2709 reading of zzh marc on hostile records: lengths past the end, directories that do
 // not end, zero-length entries, stray separators. The first byte chooses the records' character
 // set, the rest is the file. Every record the directory parser reads as regular must be one YAZ
-// reads without a remark, to the same length, leader, fields and subfields, and edited as from its
-// own directory; and the reader takes any file apart without reading outside it.
+// reads without a remark, to the same length, leader, fields and subfields, edited as from its
+// own directory, and written by a conversion whole or not at all; and the reader takes any file
+// apart without reading outside it.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,8 @@
 #include "fuzz/record_comparison.h"
 #include "records/iso2709_editor.h"
 #include "records/iso2709_parser.h"
+#include "records/marc_reader.h"
+#include "records/yaz_writer.h"
 #include "records/marc_reader.h"
 
 
@@ -62,6 +65,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::fprintf(stderr, "the edit from the parsed directory differs\n");
       std::abort();
     }
+    // A conversion writes a record whole or not at all: what YAZ writes, in either format, reads
+    // back as the same fields.
+    if (!ours.damaged)
+      for (const auto format : {zzh::marc_format::iso2709, zzh::marc_format::marcxml}) {
+        zzh::marc_yaz_writer writer(format, "utf-8");
+        std::string written, error;
+        if (!writer.write(ours, written, error)) continue;
+        writer.finish(written);
+        zzh::marc_reader back(written, format, "utf-8");
+        zzh::marc_record again;
+        zzh::fuzz::check(back.next(again) && !again.damaged && zzh::fuzz::same_fields(ours, again),
+                         "a converted record reads back as it was");
+      }
   }
 
   // The file as records: whatever is in it, the reader stops or goes on without reading outside it.
