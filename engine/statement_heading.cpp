@@ -21,9 +21,15 @@ constexpr std::u16string_view role_words_3[] = {u"总主编", u"副主编"};
 constexpr std::u16string_view role_words_2[] = {
     u"编写", u"编著", u"编辑", u"选编", u"主编", u"原著", u"合著", u"校注", u"整理", u"口述", u"讲述",
     u"编选", u"选注", u"译注", u"评注", u"编译", u"编纂", u"总纂", u"改编", u"执笔", u"著译", u"译著",
-    u"合译", u"等著", u"等编", u"等译", u"点校", u"校点", u"笺注", u"翻译", u"主译", u"编绘"};
-constexpr std::u16string_view role_words_1[] = {u"编", u"著", u"译", u"撰", u"注",
-                                                u"辑", u"纂", u"绘", u"等"};
+    u"合译", u"等著", u"等编", u"等译", u"点校", u"校点", u"笺注", u"翻译", u"主译", u"编绘", u"编制",
+    u"集注", u"集解", u"集释", u"集评", u"撰文", u"摄影", u"主审", u"审订", u"审定", u"审校", u"修订",
+    u"编注", u"著绘", u"撰稿", u"编撰", u"撰著", u"辑录", u"辑注", u"辑校", u"校订", u"校勘", u"校释",
+    u"校译", u"译校", u"注释", u"注译", u"评点", u"点评", u"编订", u"增订", u"编次", u"主笔", u"编审",
+    u"绘图", u"绘画", u"插图", u"改写", u"缩写", u"选译", u"编述", u"译述", u"汇编", u"疏证", u"笺释",
+    u"编校", u"作曲", u"作词"};
+// Each ends its two-character words too, so those come first: 集注 is 朱熹's, not 朱熹集's.
+constexpr std::u16string_view role_words_1[] = {u"编", u"著", u"译", u"撰", u"注", u"辑",
+                                                u"纂", u"绘", u"画", u"摄", u"评", u"述", u"等"};
 
 // Chinese periods that a catalogue puts in brackets before an author of that time. Any other mark of
 // Chinese characters there is a nationality ([美], 〔英〕, （日本）), which makes the name a foreign one.
