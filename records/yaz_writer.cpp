@@ -3,10 +3,13 @@
 
 #include "records/yaz_writer.h"
 
+#include <libxml/chvalid.h>
 #include <libxml/xmlstring.h>
 #include <yaz/marcdisp.h>
 #include <yaz/wrbuf.h>
 #include <yaz/yaz-iconv.h>
+
+#include <algorithm>
 
 #include "records/iso2709_layout.h"
 #include "records/iso2709_parser.h"
@@ -31,8 +34,9 @@ struct marc_yaz_writer::impl {
   }
 
   // Whether the UTF-8 text can be written as it is: every character has a place in the output's
-  // character set, and MARCXML (XML 1.0) has no control characters but tab and line ends. YAZ's
-  // writers would otherwise drop the rest of the text, or write a document nobody can read.
+  // character set, and MARCXML holds only XML 1.0 characters (no control characters but tab and
+  // line ends). YAZ's writers would otherwise drop the rest of the text, or write a document nobody
+  // can read.
   bool carries(const std::string& text, const std::string& where, std::string& error) {
     const std::string place = where.empty() ? std::string() : where + ": ";
     if (xml) {
@@ -44,6 +48,18 @@ struct marc_yaz_writer::impl {
       if (xmlCheckUTF8(reinterpret_cast<const xmlChar*>(text.c_str())) == 0) {
         error = place + "not valid UTF-8";
         return false;
+      }
+      // Valid UTF-8 still holds code points that XML has no place for (U+FFFE, U+FFFF).
+      const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+      for (std::size_t left = text.size(); left > 0;) {
+        int length = static_cast<int>(std::min<std::size_t>(left, 4));
+        const int c = xmlGetUTF8Char(at, &length);
+        if (c < 0 || length <= 0 || !xmlIsCharQ(c)) {
+          error = place + "a character that MARCXML cannot hold";
+          return false;
+        }
+        at += length;
+        left -= static_cast<std::size_t>(length);
       }
     }
     written_size = text.size();

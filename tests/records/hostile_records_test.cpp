@@ -165,6 +165,8 @@ TEST(hostile_records, a_field_a_conversion_cannot_hold_leaves_the_record_out) {
   const fixture_record control_character = {{"001", "", {}, "r3"},
                                             {"701", " 0", {{"a", "张三"}}},
                                             {"801", " 0", {{"a", "a\x01z"}}}};
+  const fixture_record not_a_character = {
+      {"001", "", {}, "r7"}, {"701", " 0", {{"a", "张三"}}}, {"801", " 0", {{"a", "a\xEF\xBF\xBEz"}}}};
   // A summary whose field, in the output's character set, passes the 9,999 bytes that a directory
   // entry's four length digits hold: 4,000 characters of UTF-8, or 3,400 of GBK grown into UTF-8.
   std::string long_text;
@@ -185,6 +187,8 @@ TEST(hostile_records, a_field_a_conversion_cannot_hold_leaves_the_record_out) {
        "801$a: text that gbk cannot hold"},
       {yaz_records({zhang, control_character}, YAZ_MARC_ISO2709), "utf-8", marc_format::marcxml, "utf-8",
        "801$a: a control character that MARCXML cannot hold"},
+      {yaz_records({zhang, not_a_character}, YAZ_MARC_ISO2709), "utf-8", marc_format::marcxml, "utf-8",
+       "801$a: a character that MARCXML cannot hold"},
       {yaz_records({zhang, long_summary}, YAZ_MARC_MARCXML), "utf-8", marc_format::iso2709, "utf-8",
        "field 330 is too long for the directory (12005 bytes)"},
       {yaz_records({zhang, grown_summary}, YAZ_MARC_ISO2709, "gbk"), "gbk", marc_format::iso2709, "utf-8",
