@@ -19,20 +19,21 @@ constexpr std::u16string_view closing_brackets = u"）)]］〕】〗〙}｝〉";
 // Role words that end a statement, the longer tried first: "张三总主编" is 张三's, not 张三总's.
 constexpr std::u16string_view role_words_3[] = {u"总主编", u"副主编"};
 constexpr std::u16string_view role_words_2[] = {
-    u"编写", u"编著", u"编辑", u"选编", u"主编", u"原著", u"合著", u"校注", u"整理", u"口述", u"讲述",
-    u"编选", u"选注", u"译注", u"评注", u"编译", u"编纂", u"总纂", u"改编", u"执笔", u"著译", u"译著",
-    u"合译", u"等著", u"等编", u"等译", u"点校", u"校点", u"笺注", u"翻译", u"主译", u"编绘", u"编制",
-    u"集注", u"集解", u"集释", u"集评", u"撰文", u"摄影", u"主审", u"审订", u"审定", u"审校", u"修订",
-    u"编注", u"著绘", u"撰稿", u"编撰", u"撰著", u"辑录", u"辑注", u"辑校", u"校订", u"校勘", u"校释",
-    u"校译", u"译校", u"注释", u"注译", u"评点", u"点评", u"编订", u"增订", u"编次", u"主笔", u"编审",
-    u"绘图", u"绘画", u"插图", u"改写", u"缩写", u"选译", u"编述", u"译述", u"汇编", u"疏证", u"笺释",
-    u"编校", u"作曲", u"作词"};
+    u"编写", u"编著", u"编辑", u"选编", u"主编", u"原著", u"合著", u"校注", u"整理", u"口述",
+    u"讲述", u"编选", u"选注", u"译注", u"评注", u"编译", u"编纂", u"总纂", u"改编", u"执笔",
+    u"著译", u"译著", u"合译", u"等著", u"等编", u"等译", u"点校", u"校点", u"笺注", u"翻译",
+    u"主译", u"编绘", u"编制", u"集注", u"集解", u"集释", u"集评", u"撰文", u"摄影", u"主审",
+    u"审订", u"审定", u"审校", u"修订", u"编注", u"著绘", u"撰稿", u"编撰", u"撰著", u"辑录",
+    u"辑注", u"辑校", u"校订", u"校勘", u"校释", u"校译", u"译校", u"注释", u"注译", u"评点",
+    u"点评", u"编订", u"增订", u"编次", u"主笔", u"编审", u"绘图", u"绘画", u"插图", u"改写",
+    u"缩写", u"选译", u"编述", u"译述", u"汇编", u"疏证", u"笺释", u"编校", u"作曲", u"作词"};
 // Each ends its two-character words too, so those come first: 集注 is 朱熹's, not 朱熹集's.
-constexpr std::u16string_view role_words_1[] = {u"编", u"著", u"译", u"撰", u"注", u"辑",
-                                                u"纂", u"绘", u"画", u"摄", u"评", u"述", u"等"};
+constexpr std::u16string_view role_words_1[] = {u"编", u"著", u"译", u"撰", u"注", u"辑", u"纂",
+                                                u"绘", u"画", u"摄", u"评", u"述", u"等"};
 
-// Chinese periods that a catalogue puts in brackets before an author of that time. Any other mark of
-// Chinese characters there is a nationality ([美], 〔英〕, （日本）), which makes the name a foreign one.
+// Chinese periods that a catalogue puts in brackets before an author of that time, alone or
+// several with their qualifiers (清末, 元末明初). Any other mark of Chinese characters there is a nationality
+// ([美], 〔英〕, （日本）), which makes the name a foreign one.
 constexpr std::u16string_view periods[] = {
     u"夏",     u"商",     u"周",       u"西周",   u"东周",     u"春秋", u"战国", u"先秦", u"秦",   u"汉",
     u"西汉",   u"东汉",   u"新",       u"三国",   u"魏",       u"蜀",   u"吴",   u"晋",   u"西晋", u"东晋",
@@ -87,7 +88,8 @@ std::size_t trailing_annotation_start(std::u16string_view text, std::size_t begi
 
 // The first place in text[begin, end), outside brackets, where `stops_at(i)` holds, or end.
 template <class Stop>
-std::size_t first_outside_brackets(std::u16string_view text, std::size_t begin, std::size_t end, Stop stops_at) {
+std::size_t first_outside_brackets(std::u16string_view text, std::size_t begin, std::size_t end,
+                                   Stop stops_at) {
   std::size_t depth = 0;
   for (std::size_t i = begin; i < end; ++i) {
     const char16_t c = text[i];
@@ -104,7 +106,8 @@ std::size_t first_outside_brackets(std::u16string_view text, std::size_t begin, 
 
 template <std::size_t N>
 bool starts_with_any(std::u16string_view text, const std::u16string_view (&words)[N]) {
-  return std::any_of(std::begin(words), std::end(words), [text](auto word) { return text.starts_with(word); });
+  return std::any_of(std::begin(words), std::end(words),
+                     [text](auto word) { return text.starts_with(word); });
 }
 
 // 等 ends the list of names ("王力等著", "张三等", "李四等 译") only where a role word, punctuation, a
@@ -116,9 +119,29 @@ bool ends_names(std::u16string_view rest) {
          starts_with_any(rest, role_words_1);
 }
 
+// What a catalogue may put after a period's name: 清末, 明初, 唐代, 清朝, 明中叶.
+constexpr std::u16string_view period_qualifiers[] = {u"中叶", u"末", u"初", u"代", u"朝"};
+
+// One or more periods, each with its qualifier: 清, 清末, 清代, 元末明初, 魏晋, 南朝宋.
+bool is_period_mark(std::u16string_view mark) {
+  while (!mark.empty()) {
+    std::size_t longest = 0;
+    for (auto period : periods)
+      if (period.size() > longest && mark.starts_with(period)) longest = period.size();
+    if (longest == 0) return false;
+    mark.remove_prefix(longest);
+    for (auto qualifier : period_qualifiers)
+      if (mark.starts_with(qualifier)) {
+        mark.remove_prefix(qualifier.size());
+        break;
+      }
+  }
+  return true;
+}
+
 bool is_nationality(std::u16string_view mark) {
   if (mark.empty() || !std::all_of(mark.begin(), mark.end(), is_chinese_character)) return false;
-  return std::find(std::begin(periods), std::end(periods), mark) == std::end(periods);
+  return !is_period_mark(mark);
 }
 
 template <std::size_t N>

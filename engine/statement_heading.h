@@ -42,8 +42,8 @@ struct statement_heading {
 /// punctuation or the end follows: not the 等 of 高等教育出版社), and without the trailing
 /// annotations, punctuation and role word (主编, 著, 撰, 校注, 等著 ...: whatever the name's length,
 /// since a statement always ends with one) after it; for a name marked foreign by a leading
-/// nationality (〔美〕, not a dynasty such as （清）), the part after its last middle dot (马克·吐温 ->
-/// 吐温). Separators inside brackets do not count ("莎士比亚(Shakespeare, W.)著" is one name).
+/// nationality (〔美〕, not a dynasty such as （清） or （清末）), the part after its last middle dot
+/// (马克·吐温 -> 吐温). Separators inside brackets do not count ("莎士比亚(Shakespeare, W.)著" is one name).
 statement_heading heading_of_statement(std::u16string_view statement);
 
 }  // namespace zzh

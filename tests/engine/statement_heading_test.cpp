@@ -30,8 +30,12 @@ TEST(heading_of_statement, first_author) {
       {u"〔美〕马克·吐温著", u"吐温"},
       {u"[法]让-保罗・萨特著；陈宣良等译", u"萨特"},
       {u"[英]J.K.罗琳著", u"罗琳"},
-      {u"（清）爱新觉罗·玄烨撰", u"爱新觉罗·玄烨"},  // a dynasty is no nationality
-      {u"阿沛·阿旺晋美口述", u"阿沛·阿旺晋美"},      // no nationality mark, no foreign name
+      {u"（清）爱新觉罗·玄烨撰", u"爱新觉罗·玄烨"},    // a dynasty is no nationality
+      {u"阿沛·阿旺晋美口述", u"阿沛·阿旺晋美"},        // no nationality mark, no foreign name
+      {u"（清末）爱新觉罗·溥仪著", u"爱新觉罗·溥仪"},  // a period with its qualifier is no nationality
+      {u"（清代）爱新觉罗·永瑆著", u"爱新觉罗·永瑆"},
+      {u"（元末明初）孛儿只斤·某撰", u"孛儿只斤·某"},
+      {u"（北朝鲜）金·某著", u"某"},  // 北朝 followed by no qualifier: a nationality
       {u"［日］村上春树著", u"村上春树"},
       {u"(英)莎士比亚(Shakespeare, W.)著；朱生豪译",
        u"莎士比亚"},  // the comma inside brackets is no separator
