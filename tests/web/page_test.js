@@ -386,6 +386,9 @@ describe('the batch', () => {
       { file: 'no_header.csv', bytes: Buffer.from('张三,第一\n王五,第二\n'), message: /没有“著者”/ },
       { file: 'open_quote.csv', bytes: Buffer.from('著者\n"张三\n'), message: /CSV 文件无法读取（row 2: / },
       { file: 'binary.txt', bytes: Buffer.from([0x00, 0x01, 0xff, 0xfe, 0x80, 0x00]), message: /不是 UTF-8、带字节序标记的 UTF-16 或 GB18030 文本/ },
+      // UTF-32 with its byte-order mark, whose first two bytes are UTF-16's.
+      { file: 'utf32.txt', bytes: Buffer.from(new Uint32Array([0xfeff, ...[...'张三\n'].map((c) => c.codePointAt(0))]).buffer),
+        message: /不是 UTF-8、带字节序标记的 UTF-16 或 GB18030 文本/ },
     ];
     for (const r of refused) {
       const file = path.join(work, r.file);
