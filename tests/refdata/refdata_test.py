@@ -252,7 +252,9 @@ class ContainerTest(unittest.TestCase):
                  ("[清]曹雪芹著", "曹雪芹"), ("〔美〕马克·吐温著", "马克·吐温"), ("瓊瑤", "琼瑶"), ("幾米", "几米"),
                  ("無名氏", "无名氏"), ("聖嚴", "圣严"), ("證嚴", "证严"), ("隱地", "隐地"), ("漢寶德", "汉宝德"),
                  ("臺靜農", "台静农"), ("聯經出版事業公司", "联经出版事业公司"), ("萬俟卨", "万俟卨"),
-                 ("顧頡剛", "顾颉刚"), ("甯調元", "宁调元")]
+                 ("顧頡剛", "顾颉刚"), ("甯調元", "宁调元"),
+                 # Hong Kong's and OpenCC's own forms of a single character: 衞 for the surname 卫.
+                 ("衞斯理", "卫斯理"), ("羣衆出版社", "群众出版社")]
         got = self.numbers([n for pair in pairs for n in pair])
         for a, b in pairs:
             self.assertTrue(got[a], a)

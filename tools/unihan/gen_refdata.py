@@ -20,7 +20,8 @@ Inputs
               locale/zh_CN/LC_MESSAGES/iso_3166-2.mo (Debian package iso-codes): the province-level
               regions CN-.. and their Chinese names.
   --opencc    OpenCC's command-line tool (Debian packages opencc, libopencc-data), run with s2t.json
-              for the traditional spelling of compound surnames, heads and places.
+              for the traditional spelling of compound surnames, heads and places, and with s2t.json,
+              s2hk.json and s2tw.json for the other traditional spellings of every entry.
   LISTS_DIR   the curated lists (first line of each says where its facts come from; lines starting
               with # are comments): hundred_surnames.txt, modern_surnames.txt (most frequent first),
               compound_surnames.txt (word TAB reading), corporate_heads.txt (word TAB reading TAB
@@ -330,13 +331,18 @@ def spelt_forms(word, variants, most=MOST_SPELLINGS):
     return out
 
 
-def opencc_traditional(words, opencc):
+# OpenCC's conversions to the traditional spellings that catalogues hold: its own standard forms
+# (峯, 衆), Hong Kong's (衞 for the surname 卫) and Taiwan's (裡).
+OPENCC_CONFIGS = ("s2t.json", "s2hk.json", "s2tw.json")
+
+
+def opencc_traditional(words, opencc, config="s2t.json"):
     """The traditional spelling of each word by OpenCC's simplified-to-traditional conversion
-    (phrases first, so 谷梁 becomes 穀梁 while 淳于 stays)."""
+    `config` (phrases first, so 谷梁 becomes 穀梁 while 淳于 stays)."""
     if not words:
         return []
     try:
-        run = subprocess.run([opencc, "-c", "s2t.json"], input="".join(w + "\n" for w in words),
+        run = subprocess.run([opencc, "-c", config], input="".join(w + "\n" for w in words),
                              capture_output=True, text=True, encoding="utf-8", check=False)
     except OSError as e:
         raise InputError(f"{opencc}: cannot run ({e.strerror}; Debian package opencc)")
@@ -510,8 +516,9 @@ def build_entries(lists_dir, first_reading, readings, strokes, level1, variants,
     # Traditional forms share their simplified form's rows, unless they are entries of their own
     # (於 is a surname of its own); a form claimed by two entries goes to the more frequent. Every
     # entry has them: a single character its Unihan forms, a longer word OpenCC's spelling and the
-    # spellings of its characters' Unihan forms (万俟: 萬俟, which OpenCC keeps as 万俟). The variants
-    # of the list (甯 for 宁) come first.
+    # spellings of its characters' Unihan forms (万俟: 萬俟, which OpenCC keeps as 万俟), then
+    # OpenCC's standard, Hong Kong and Taiwan spellings of every entry. The variants of the list
+    # (甯 for 宁) come first.
     words = {w for w, _ in entries}
     forms = {}
     for (variant, word), where in read_list(os.path.join(lists_dir, "surname_variants.txt"), 2):
@@ -529,6 +536,13 @@ def build_entries(lists_dir, first_reading, readings, strokes, level1, variants,
     for w, t in zip(longer, opencc_traditional(longer, opencc)):
         if t != w and t not in forms[w]:
             forms[w].insert(0, t)
+    # Then OpenCC's other spellings of every entry, a single character's too (衞, 峯, 裡), after
+    # the forms above.
+    every = sorted(forms)
+    for config in OPENCC_CONFIGS:
+        for w, t in zip(every, opencc_traditional(every, opencc, config)):
+            if t != w and t not in forms[w]:
+                forms[w].append(t)
     owner = {}
     for e in sorted(entries.values(), key=lambda e: (-e.weight, e.key())):
         for t in forms.get(e.word, []):

@@ -198,12 +198,14 @@ class GenerateTest(unittest.TestCase):
                 entries.append((word, py))
         # Reading order, a compound right after its first syllable, one reading by strokes (张 7, 章 11);
         # 单 only under its surname reading, 乐 under both, 仉 although it is not level 1; a traditional
-        # form right after its simplified form (張 after 张, 樂 under both readings, 歐陽 by OpenCC);
+        # form right after its simplified form (張 after 张, 樂 under both readings, 歐陽 by OpenCC, and
+        # by OpenCC alone the single characters 國, 歐, 單, 陽 that the fixture's Unihan lacks);
         # the region 重庆 read chong2 as its romanisation says, 北京 of the places list.
         self.assertEqual(entries, [("北京", "bei3jing1"), ("重庆", "chong2qing4"), ("重慶", "chong2qing4"),
-                                   ("国", "guo2"), ("乐", "le4"),
-                                   ("樂", "le4"), ("欧", "ou1"), ("欧阳", "ou1yang2"), ("歐陽", "ou1yang2"),
-                                   ("单", "shan4"), ("阳", "yang2"), ("乐", "yue4"), ("樂", "yue4"),
+                                   ("国", "guo2"), ("國", "guo2"), ("乐", "le4"),
+                                   ("樂", "le4"), ("欧", "ou1"), ("歐", "ou1"), ("欧阳", "ou1yang2"),
+                                   ("歐陽", "ou1yang2"), ("单", "shan4"), ("單", "shan4"), ("阳", "yang2"),
+                                   ("陽", "yang2"), ("乐", "yue4"), ("樂", "yue4"),
                                    ("张", "zhang1"), ("張", "zhang1"), ("章", "zhang1"), ("仉", "zhang3"),
                                    ("中", "zhong1"), ("中国", "zhong1guo2"), ("中國", "zhong1guo2")])
 
