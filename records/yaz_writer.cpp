@@ -10,6 +10,7 @@
 #include <yaz/yaz-iconv.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "records/iso2709_layout.h"
 #include "records/iso2709_parser.h"
@@ -31,6 +32,15 @@ struct marc_yaz_writer::impl {
     wrbuf_destroy(buf);
     yaz_marc_destroy(mt);
     if (cd) yaz_iconv_close(cd);
+  }
+
+  // What opens a MARCXML document: nothing in UTF-8, XML's own character set; in another, the
+  // declaration that names it, without which no XML reader takes the document.
+  std::string declaration() const {
+    if (encoding == "utf-8") return {};
+    std::string name = encoding;
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return "<?xml version=\"1.0\" encoding=\"" + name + "\"?>\n";
   }
 
   // Whether the UTF-8 text can be written as it is: every character has a place in the output's
@@ -157,6 +167,7 @@ bool marc_yaz_writer::write(const marc_record& record, std::string& out, std::st
       error = std::string("YAZ writes it as an irregular ISO 2709 record (") + why + ")";
     return false;
   }
+  if (state.xml && !state.any) out += state.declaration();
   if (state.xml) {
     // A carriage return that XML holds as it is reads back as a line feed (XML folds line ends):
     // as a character reference it stays. YAZ writes none of its own, and the tags, indicators and
@@ -177,6 +188,7 @@ bool marc_yaz_writer::write(const marc_record& record, std::string& out, std::st
 void marc_yaz_writer::finish(std::string& out) {
   // YAZ opens the collection with its first record: without one, its end tag alone is no document.
   if (m_impl->xml && !m_impl->any) {
+    out += m_impl->declaration();
     out += "<collection xmlns=\"http://www.loc.gov/MARC21/slim\">\n</collection>\n";
     return;
   }

@@ -247,5 +247,25 @@ TEST(hostile_records, a_carriage_return_survives_a_conversion_to_marcxml) {
   EXPECT_EQ(after[0].fields[2].subfields.at(0).data, "one\r\ntwo\rthree\n") << out;
 }
 
+// MARCXML in another character set than UTF-8 names it in its declaration, as XML requires: any
+// XML reader (here libxml2, told nothing) takes the document.
+TEST(hostile_records, marcxml_written_in_gbk_or_gb18030_declares_it) {
+  session session(hint_tables());
+  for (const char* encoding : {"gbk", "gb18030"}) {
+    marc_options options;
+    options.to = marc_format::marcxml;
+    options.to_encoding = encoding;
+    std::string out;
+    std::ostringstream report;
+    batch_report names{nullptr};
+    const marc_run run =
+        number_marc(yaz_records({zhang}, YAZ_MARC_ISO2709), options, session, nullptr, out, lines_into(report), names);
+    ASSERT_FALSE(run.failed) << run.error;
+    const auto after = records_in(out, marc_format::marcxml, "utf-8");
+    ASSERT_EQ(after.size(), 1u) << encoding;
+    EXPECT_EQ(after[0].fields.at(1).subfields.at(0).data, "张三") << encoding;
+  }
+}
+
 }  // namespace
 }  // namespace zzh::test
