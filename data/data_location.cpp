@@ -126,9 +126,17 @@ void add_system_folders(std::vector<std::filesystem::path>& folders, const std::
 std::vector<std::filesystem::path> data_folders(const std::filesystem::path& program_folder,
                                                 const data_environment& env) {
   std::vector<std::filesystem::path> lfolders;
+#ifdef _WIN32
+  // The installer and the portable zip put the shipped data beside the program, so a library's own
+  // table in the user's or every user's folder is only used when those come first.
+  add_folder(lfolders, user_data_folder(env));
+  add_system_folders(lfolders, program_folder, env);
+  add_folder(lfolders, program_folder);
+#else
   add_folder(lfolders, program_folder);
   add_folder(lfolders, user_data_folder(env));
   add_system_folders(lfolders, program_folder, env);
+#endif
   return lfolders;
 }
 

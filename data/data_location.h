@@ -3,8 +3,9 @@
 
 // Where the programs find their data files, the same for zzh and zzh-gui: the program's own folder
 // (a build tree or a portable folder), the user's data folder (where a library's own table goes),
-// the system data folders, then ../share/zzh beside the executable (a relocated tree); on Windows the
-// program's folder, %APPDATA%\zzh (the user's) and %PROGRAMDATA%\zzh (every user's). Each file is
+// the system data folders, then ../share/zzh beside the executable (a relocated tree); on Windows
+// %APPDATA%\zzh (the user's), %PROGRAMDATA%\zzh (every user's), then the program's folder, where the
+// installer and the portable zip put the shipped data. Each file is
 // taken from the first folder that holds it, so a library's own container can sit in the user's
 // folder while the dictionary still comes from the package.
 #pragma once
@@ -42,7 +43,7 @@ std::filesystem::path user_data_folder(const data_environment& env);
 
 /// The folders searched, in order: `program_folder`; the user's data folder; each absolute entry
 /// of $XDG_DATA_DIRS (default "/usr/local/share:/usr/share") with /zzh; `program_folder`/../share/zzh.
-/// On Windows: `program_folder`, the user's data folder, %PROGRAMDATA%\zzh.
+/// On Windows: the user's data folder, %PROGRAMDATA%\zzh, `program_folder`.
 /// Empty or relative entries are skipped, and a folder already listed is not listed again.
 std::vector<std::filesystem::path> data_folders(const std::filesystem::path& program_folder,
                                                 const data_environment& env);

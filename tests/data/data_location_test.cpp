@@ -19,7 +19,8 @@ namespace {
 using paths = std::vector<std::filesystem::path>;
 
 #ifdef _WIN32
-// The program's folder, %APPDATA%\zzh, %PROGRAMDATA%\zzh; a missing or relative base is left out.
+// %APPDATA%\zzh, %PROGRAMDATA%\zzh, then the program's folder (which holds the shipped data); a
+// missing or relative base is left out.
 TEST(data_location, folders_in_lookup_order_on_windows) {
   const std::optional<std::string> unset;
   const struct {
@@ -29,11 +30,11 @@ TEST(data_location, folders_in_lookup_order_on_windows) {
   } cases[] = {
       {"both set",
        {"C:\\Users\\li\\AppData\\Roaming", "C:\\ProgramData"},
-       {"C:\\Program Files\\zzh", "C:\\Users\\li\\AppData\\Roaming\\zzh", "C:\\ProgramData\\zzh"}},
+       {"C:\\Users\\li\\AppData\\Roaming\\zzh", "C:\\ProgramData\\zzh", "C:\\Program Files\\zzh"}},
       {"unset, empty or relative values are ignored", {"", "ProgramData"}, {"C:\\Program Files\\zzh"}},
       {"a user's folder with Chinese characters",
        {"D:\\用户\\李\\AppData\\Roaming", unset},
-       {"C:\\Program Files\\zzh", zzh::path_from_utf8("D:\\用户\\李\\AppData\\Roaming\\zzh")}},
+       {zzh::path_from_utf8("D:\\用户\\李\\AppData\\Roaming\\zzh"), "C:\\Program Files\\zzh"}},
   };
   for (const auto& c : cases) EXPECT_EQ(zzh::data_folders("C:\\Program Files\\zzh", c.env), c.want) << c.name;
   EXPECT_EQ(zzh::user_data_folder({"C:\\Users\\li\\AppData\\Roaming", unset}),

@@ -45,6 +45,14 @@ check_installed() {  # WINDOWS_FOLDER UNIX_FOLDER SHORTCUT_FOLDER KEY WHAT
   [ "$got" = "$want" ] || fail "$what: the installed zzh.exe gives '$got', the Linux zzh '$want'"
   wine "$unix/zzh.exe" info | tr -d '\r' | grep -qF "container:  $folder\\wincon.dll" ||
     fail "$what: the installed zzh.exe does not read its own folder's container"
+  # A library's own table, installed for the user, is used instead of the shipped one until uninstalled.
+  printf 'surname\treading\tsegment\tnumber\tsubtable\n张\tzhang1\tA\t100\t0\n' > "$build/own-table.tsv"
+  wine "$unix/zzh.exe" table install "$(winepath -w "$build/own-table.tsv")" >/dev/null 2>&1 ||
+    fail "$what: zzh.exe table install failed"
+  got=$(wine "$unix/zzh.exe" 张三)
+  [ "$got" = "$(printf '张三\tZ100')" ] || fail "$what: the installed zzh.exe gives '$got' with the user's own table"
+  wine "$unix/zzh.exe" table uninstall >/dev/null 2>&1 || fail "$what: zzh.exe table uninstall failed"
+  rm -f "$build/own-table.tsv"
   # The window from the installed folder.
   local place
   place=$(mktemp)

@@ -82,9 +82,10 @@ int run_install(const std::string& file, const context& ctx) {
     return 1;
   }
   ctx.out << "zzh: installed " << file << " as " << utf8_of_path(ltarget) << "\n";
-  // The program's own folder comes first in the lookup (a build tree, a portable folder).
-  const auto lshadow = find_data_file({ctx.program_folder}, "wincon.dll");
-  if (!lshadow.empty())
+  // A folder looked up before the user's (on Linux the program's own: a build tree, a portable
+  // folder) may hold a container that stays in use.
+  const auto lshadow = find_data_file(data_folders(ctx.program_folder, ctx.env), "wincon.dll");
+  if (lshadow != ltarget)
     ctx.err << "zzh: note: " << utf8_of_path(lshadow) << " is looked up first and stays in use for this program\n";
   return 0;
 }
