@@ -139,6 +139,12 @@ bool is_period_mark(std::u16string_view mark) {
   return true;
 }
 
+// Whether the text after a 等 ends the list of names, as ends_names says, or after its 等人 ("张三等人编",
+// which a cataloguer pastes from a cover).
+bool ends_names_after(std::u16string_view rest) {
+  return ends_names(rest) || (rest.starts_with(u'人') && ends_names(rest.substr(1)));
+}
+
 bool is_nationality(std::u16string_view mark) {
   if (mark.empty() || !std::all_of(mark.begin(), mark.end(), is_chinese_character)) return false;
   return !is_period_mark(mark);
@@ -186,7 +192,7 @@ statement_heading heading_of_statement(std::u16string_view statement) {
   }
   end = first_outside_brackets(statement, begin, end, [statement, &end](std::size_t i) {
     return name_ends.find(statement[i]) != std::u16string_view::npos ||
-           (statement[i] == u'等' && ends_names(statement.substr(i + 1, end - i - 1)));
+           (statement[i] == u'等' && ends_names_after(statement.substr(i + 1, end - i - 1)));
   });
 
   // Punctuation, spaces and annotations (dates, another name) may stand after the name and after its

@@ -18,6 +18,9 @@ TEST(heading_of_statement, first_author) {
       {u"高等教育出版社编", u"高等教育出版社"},  // 等 inside a name ends nothing
       {u"中国高等教育学会等编", u"中国高等教育学会"},
       {u"张三等", u"张三"},
+      {u"张三等人编", u"张三"},
+      {u"李四等人 译", u"李四"},
+      {u"中国高等人才研究会编", u"中国高等人才研究会"},  // 等人 inside a name ends nothing
       {u"李四等 译", u"李四"},
       {u"张三，李四主编", u"张三"},
       {u"张三, 李四编", u"张三"},
