@@ -682,7 +682,7 @@ learning_result learn_author_table(const std::vector<catalogue_record>& records,
     }
   }
   // The entries with many records first; the sub-division tables they use most then settle the
-  // ties of the entries with few.
+  // ties of the entries with few that the open table's own table for the entry leaves.
   constexpr std::size_t many_records = 20;
   std::array<long, 5> table_use{};
   const auto learn = [&](unit& u, const std::array<int, 5>& ties) {
@@ -701,10 +701,19 @@ learning_result learn_author_table(const std::vector<catalogue_record>& records,
   for (std::size_t t = 0; t < tie_cost.size(); ++t)
     for (std::size_t other = 0; other < tie_cost.size(); ++other)
       tie_cost[t] += table_use[other] > table_use[t] || (table_use[other] == table_use[t] && other > t);
+  // An entry with few records rarely shows which sub-division table its segment has: the open
+  // table's own for the entry (a rare surname's small one, a common surname's ten) decides before
+  // the tables the entries with many records use most.
+  const auto few_ties = [&](const unit& u) {
+    std::array<int, 5> ties{};
+    for (std::size_t t = 0; t < ties.size(); ++t) ties[t] = tie_cost[t] + 1;
+    ties[subtable_index(u.open_rows.front().table)] = 0;
+    return ties;
+  };
   for (auto& u : units) {
     if (u.dropped || u.anchored) continue;
     if (u.observations.size() >= options.min_records) {
-      learn(u, tie_cost);
+      learn(u, few_ties(u));
     } else {
       u.note = u.observations.empty() ? "kept the open table's rows: no records"
                                       : "kept the open table's rows: fewer than " +
@@ -725,7 +734,8 @@ learning_result learn_author_table(const std::vector<catalogue_record>& records,
       return a->open_order < b->open_order;
     });
     place_letter(list, [&](unit& u, std::int32_t above, std::int32_t below) {
-      return infer_rows(u.observations, tie_cost, known, above, below);
+      return infer_rows(u.observations, u.observations.size() >= many_records ? tie_cost : few_ties(u), known,
+                        above, below);
     });
   }
 

@@ -91,6 +91,37 @@ TEST(table_learning, a_few_wrong_records_move_no_segment) {
   EXPECT_EQ(u16_to_utf8(measured.disagreements[0].learned), "Z400");
 }
 
+// An entry with one record shows its main number but not its sub-division table: it takes the
+// open table's for the entry (a rare surname's small one), not the ten the common surnames learned,
+// so that its other given names get the library's numbers too.
+TEST(table_learning, an_entry_with_one_record_keeps_the_open_sub_division_table) {
+  std::string dictionary = "U+1\t张\tzhang1\nU+2\t李\tli3\n";
+  const char* given[][2] = {{"安", "an1"},  {"白", "bai2"},  {"晨", "chen2"}, {"丹", "dan1"}, {"峰", "feng1"},
+                            {"刚", "gang1"}, {"华", "hua2"},  {"军", "jun1"},  {"凯", "kai3"}, {"林", "lin2"},
+                            {"敏", "min3"},  {"宁", "ning2"}, {"平", "ping2"}, {"强", "qiang2"}, {"荣", "rong2"},
+                            {"松", "song1"}, {"涛", "tao1"},  {"伟", "wei3"},  {"新", "xin1"},  {"勇", "yong3"}};
+  for (const auto& [character, reading] : given) dictionary += "U+3\t" + std::string(character) + "\t" + reading + "\n";
+  const reference_table words = dictionary_of(dictionary);
+  const std::vector<table_row> library{{u"李", u"li3", u"A", 300, 5}, {u"张", u"zhang1", u"A", 400, 10}};
+  const std::vector<table_row> open{{u"李", u"li3", u"A", 100, 5}, {u"张", u"zhang1", u"A", 700, 10}};
+  reference_table source = test::engine_table(library);
+  std::u16string process;
+  const auto library_number = [&](const std::string& name) {
+    return u16_to_utf8(number_author_name(u16(name), process, source, words));
+  };
+  std::vector<catalogue_record> records;
+  for (const auto& [first, unused] : given)
+    for (const auto& [second, unused2] : given) {
+      const std::string name = std::string("张") + first + second;
+      records.push_back({records.size() + 1, "", name, library_number(name)});
+    }
+  records.push_back({records.size() + 1, "", "李安伟", library_number("李安伟")});
+  learning_result result = learn_author_table(records, test::engine_table(open), words, learning_options{});
+  reference_table learned = checked_table(result);
+  for (const char* name : {"李安伟", "李安白", "李平强", "李新丹"})
+    EXPECT_EQ(u16_to_utf8(number_author_name(u16(name), process, learned, words)), library_number(name)) << name;
+}
+
 // A catalogue numbered by a library's own table, with the noise of a real one: the learned table
 // passes the check and numbers the held-out names as the library's table does.
 TEST(table_learning, held_out_names_get_the_library_numbers) {
