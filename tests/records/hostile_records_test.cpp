@@ -225,45 +225,33 @@ TEST(hostile_records, a_field_a_conversion_cannot_hold_leaves_the_record_out) {
   EXPECT_TRUE(run.incomplete);
 }
 
-// Line ends inside a field keep their bytes through MARCXML, where a bare carriage return would
-// read back as a line feed.
-TEST(hostile_records, a_carriage_return_survives_a_conversion_to_marcxml) {
+// A conversion to MARCXML keeps the text, and any XML reader (here libxml2, told nothing) takes the
+// document: a carriage return, which XML would read back as a line feed, keeps its byte; another
+// character set than UTF-8 is named in the declaration, as XML requires.
+TEST(hostile_records, a_conversion_to_marcxml_keeps_line_ends_and_names_its_character_set) {
   const fixture_record note = {
       {"001", "", {}, "r6"}, {"701", " 0", {{"a", "张三"}}}, {"330", "  ", {{"a", "one\r\ntwo\rthree\n"}}}};
+  const struct {
+    const char* to_encoding;
+    std::size_t field;
+    const char* text;
+  } cases[] = {{"utf-8", 2, "one\r\ntwo\rthree\n"}, {"gbk", 1, "张三"}, {"gb18030", 1, "张三"}};
   session session(hint_tables());
-  marc_options options;
-  options.to = marc_format::marcxml;
-  std::string out;
-  std::ostringstream report;
-  batch_report names{nullptr};
-  const marc_run run =
-      number_marc(yaz_records({note}, YAZ_MARC_ISO2709), options, session, nullptr, out, lines_into(report), names);
-  ASSERT_FALSE(run.failed) << run.error;
-  EXPECT_EQ(run.counts.numbered, 1) << report.str();
-  const auto after = records_in(out, marc_format::marcxml, "utf-8");
-  ASSERT_EQ(after.size(), 1u) << out;
-  ASSERT_EQ(after[0].fields.size(), 4u) << out;
-  EXPECT_EQ(after[0].fields[2].tag, "330");
-  EXPECT_EQ(after[0].fields[2].subfields.at(0).data, "one\r\ntwo\rthree\n") << out;
-}
-
-// MARCXML in another character set than UTF-8 names it in its declaration, as XML requires: any
-// XML reader (here libxml2, told nothing) takes the document.
-TEST(hostile_records, marcxml_written_in_gbk_or_gb18030_declares_it) {
-  session session(hint_tables());
-  for (const char* encoding : {"gbk", "gb18030"}) {
+  for (const auto& c : cases) {
     marc_options options;
     options.to = marc_format::marcxml;
-    options.to_encoding = encoding;
+    options.to_encoding = c.to_encoding;
     std::string out;
     std::ostringstream report;
     batch_report names{nullptr};
     const marc_run run =
-        number_marc(yaz_records({zhang}, YAZ_MARC_ISO2709), options, session, nullptr, out, lines_into(report), names);
+        number_marc(yaz_records({note}, YAZ_MARC_ISO2709), options, session, nullptr, out, lines_into(report), names);
     ASSERT_FALSE(run.failed) << run.error;
+    EXPECT_EQ(run.counts.numbered, 1) << report.str();
     const auto after = records_in(out, marc_format::marcxml, "utf-8");
-    ASSERT_EQ(after.size(), 1u) << encoding;
-    EXPECT_EQ(after[0].fields.at(1).subfields.at(0).data, "张三") << encoding;
+    ASSERT_EQ(after.size(), 1u) << c.to_encoding << out;
+    ASSERT_EQ(after[0].fields.size(), 4u) << out;
+    EXPECT_EQ(after[0].fields[c.field].subfields.at(0).data, c.text) << c.to_encoding << out;
   }
 }
 
