@@ -30,6 +30,18 @@ std::vector<catalogue_record> catalogue_of(const std::vector<test::synthetic_rec
   return records;
 }
 
+// Twenty given-name characters with readings from A to Y, for entries with many records.
+constexpr const char* given[][2] = {{"安", "an1"},  {"白", "bai2"},  {"晨", "chen2"}, {"丹", "dan1"}, {"峰", "feng1"},
+                                    {"刚", "gang1"}, {"华", "hua2"},  {"军", "jun1"},  {"凯", "kai3"}, {"林", "lin2"},
+                                    {"敏", "min3"},  {"宁", "ning2"}, {"平", "ping2"}, {"强", "qiang2"}, {"荣", "rong2"},
+                                    {"松", "song1"}, {"涛", "tao1"},  {"伟", "wei3"},  {"新", "xin1"},  {"勇", "yong3"}};
+
+// A dictionary of `entries` (dictionary lines) and the given-name characters.
+reference_table dictionary_with_given(std::string entries) {
+  for (const auto& [character, reading] : given) entries += "U+2\t" + std::string(character) + "\t" + reading + "\n";
+  return dictionary_of(entries);
+}
+
 // The learned table checked as `zzh table build` checks it, as the engine reads it.
 reference_table checked_table(const learning_result& result) {
   std::ostringstream problems;
@@ -60,13 +72,7 @@ TEST(table_learning, catalogue_numbers) {
 // learned rows number every other record as the catalogue does, and the mistakes are what the
 // report lists.
 TEST(table_learning, a_few_wrong_records_move_no_segment) {
-  std::string dictionary = "U+1\t张\tzhang1\n";
-  const char* given[][2] = {{"安", "an1"}, {"白", "bai2"}, {"晨", "chen2"}, {"丹", "dan1"}, {"峰", "feng1"},
-                            {"刚", "gang1"}, {"华", "hua2"}, {"军", "jun1"}, {"凯", "kai3"}, {"林", "lin2"},
-                            {"敏", "min3"},  {"宁", "ning2"}, {"平", "ping2"}, {"强", "qiang2"}, {"荣", "rong2"},
-                            {"松", "song1"}, {"涛", "tao1"},  {"伟", "wei3"}, {"新", "xin1"},  {"勇", "yong3"}};
-  for (const auto& [character, reading] : given) dictionary += "U+2\t" + std::string(character) + "\t" + reading + "\n";
-  const reference_table words = dictionary_of(dictionary);
+  const reference_table words = dictionary_with_given("U+1\t张\tzhang1\n");
   const std::vector<table_row> library{{u"张", u"zhang1", u"A", 400, 5}, {u"张", u"zhang1", u"L", 420, 10}};
   const std::vector<table_row> open{{u"张", u"zhang1", u"A", 700, 0}};
   reference_table source = test::engine_table(library);
@@ -95,13 +101,7 @@ TEST(table_learning, a_few_wrong_records_move_no_segment) {
 // open table's for the entry (a rare surname's small one), not the ten the common surnames learned,
 // so that its other given names get the library's numbers too.
 TEST(table_learning, an_entry_with_one_record_keeps_the_open_sub_division_table) {
-  std::string dictionary = "U+1\t张\tzhang1\nU+2\t李\tli3\n";
-  const char* given[][2] = {{"安", "an1"},  {"白", "bai2"},  {"晨", "chen2"}, {"丹", "dan1"}, {"峰", "feng1"},
-                            {"刚", "gang1"}, {"华", "hua2"},  {"军", "jun1"},  {"凯", "kai3"}, {"林", "lin2"},
-                            {"敏", "min3"},  {"宁", "ning2"}, {"平", "ping2"}, {"强", "qiang2"}, {"荣", "rong2"},
-                            {"松", "song1"}, {"涛", "tao1"},  {"伟", "wei3"},  {"新", "xin1"},  {"勇", "yong3"}};
-  for (const auto& [character, reading] : given) dictionary += "U+3\t" + std::string(character) + "\t" + reading + "\n";
-  const reference_table words = dictionary_of(dictionary);
+  const reference_table words = dictionary_with_given("U+1\t张\tzhang1\nU+1\t李\tli3\n");
   const std::vector<table_row> library{{u"李", u"li3", u"A", 300, 5}, {u"张", u"zhang1", u"A", 400, 10}};
   const std::vector<table_row> open{{u"李", u"li3", u"A", 100, 5}, {u"张", u"zhang1", u"A", 700, 10}};
   reference_table source = test::engine_table(library);
