@@ -635,6 +635,24 @@ describe("a library's own table, big, hostile or changed under a batch", () => {
     assert.deepEqual(await numbers(), shippedNumbers);
     await context.close();
   });
+
+  test('says truly which reading a row changed in the table goes back to when the table changes', async () => {
+    const { context, page } = await freshPage();
+    // 翟's usual reading (zhai2) is not its first (di2); the shipped table again, as a readable own table.
+    const own = path.join(work, 'shipped_again.tsv');
+    execFileSync(opts.zzh, ['table', 'export', path.join(dataDir, 'wincon.dll'), own]);
+    await runBatch(page, '翟林\n');
+    const select = '#batch_table tbody tr[data-index="0"] select';
+    assert.equal(await page.$eval(select, (e) => e.value), 'zhai2');
+    await page.select(select, 'di2');
+    await (await page.$('#table_file')).uploadFile(own);
+    await page.waitForFunction(() => /已完成 1 个姓名$/.test(document.getElementById('batch_status').textContent) &&
+      document.getElementById('table_in_use').textContent.includes('shipped_again.tsv'));
+    assert.equal(await page.$eval(select, (e) => e.value), 'zhai2');
+    assert.equal(await page.$eval('#batch_status', (e) => e.textContent),
+      '号码表已更换，已用新号码表重新获取（表中改选的读音已恢复为默认的读音）：已完成 1 个姓名');
+    await context.close();
+  });
 });
 
 describe('the page', () => {

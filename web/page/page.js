@@ -470,11 +470,11 @@
 
   // The table in use changed: a batch already numbered (or under way) is numbered again with it,
   // so that its rows and its download never mix two tables; readings changed in the table go back
-  // to the first one, and the status line says so.
+  // to the one a batch takes (the usual reading, else the first), and the status line says so.
   function tableChanged() {
     if (!batch.names.length) return;
     runBatch(batch.names, batch.changed.size
-      ? '号码表已更换，已用新号码表重新获取（表中改选的读音已恢复为第一个读音）：'
+      ? '号码表已更换，已用新号码表重新获取（表中改选的读音已恢复为默认的读音）：'
       : '号码表已更换，已用新号码表重新获取：');
   }
 

@@ -4,7 +4,7 @@
 // The page's workers: the page starts one from the engine's script, text.js and this one, and sends
 // it the compiled engine. The batch worker then gets the table in use (and again whenever the table
 // changes) and names: it numbers them as a batch does (no dialog: a polyphonic surname takes its
-// first reading, and the row lists the readings to choose from) and sends the rows back in pieces,
+// usual reading, else its first, and the row lists the readings to choose from) and sends the rows back in pieces,
 // about every 50 ms, so that the page can show progress. A table worker gets one library's own
 // file, checks it as zzh table install does and answers once; the page then ends it, so that a big
 // or hostile file never holds the page or its memory.
