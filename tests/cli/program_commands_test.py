@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 """zzh marc, zzh sheet and zzh serve through the real zzh, which runs zzh-records and zzh-serve.
 
-The programs are found beside zzh or in ../libexec/zzh, get zzh's arguments unchanged and take its
+The programs are found beside zzh or in ../libexec/zzh, get zzh's arguments unchanged (with the
+data folder given before the command's word) and take its
 place (their exit status and signals are their own); a missing one is named with its package.
 
 usage: program_commands_test.py --zzh PATH --records PATH --serve PATH --fixtures DIR
@@ -59,6 +60,12 @@ class programs(unittest.TestCase):
                 zzh = self.layout(True, False, folder)
                 sheet_out = os.path.join(self.root, "out.csv")
                 run = self.run_zzh(zzh, "sheet", "--data", self.data, "--into", "号", sheet_in, sheet_out)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                with open(sheet_out, encoding="utf-8-sig") as f:
+                    self.assertEqual(f.read().splitlines(), ["著者,号", "张三,Z730"])
+                # The data folder given before the command's word is the program's too.
+                os.remove(sheet_out)
+                run = self.run_zzh(zzh, "--data", self.data, "sheet", "--into", "号", sheet_in, sheet_out)
                 self.assertEqual(run.returncode, 0, run.stderr)
                 with open(sheet_out, encoding="utf-8-sig") as f:
                     self.assertEqual(f.read().splitlines(), ["著者,号", "张三,Z730"])

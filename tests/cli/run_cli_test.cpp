@@ -77,6 +77,15 @@ TEST_F(run_cli, exit_status_names_the_kind_of_failure) {
   EXPECT_NE(missing.err.find("zzh: 没有找到wincon.dll"), std::string::npos) << missing.err;
 }
 
+// zzh --data DIR info (the fixture's data folder comes first) names DIR's files, as zzh info --data
+// DIR does.
+TEST_F(run_cli, the_data_folder_before_a_command_is_the_commands_too) {
+  const auto info = run({"info"});
+  EXPECT_NE(info.out.find("container:  " + (m_dir / "wincon.dll").string()), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("looked up in: " + m_dir.path().string() + " (--data) only"), std::string::npos)
+      << info.out;
+}
+
 TEST_F(run_cli, a_name_without_a_number_says_why_on_standard_error_only) {
   const struct {
     std::string name;

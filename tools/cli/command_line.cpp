@@ -4,6 +4,7 @@
 #include "tools/cli/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <exception>
 
 namespace zzh::cli {
@@ -40,6 +41,19 @@ option& option::one_value_each_time() {
   return *this;
 }
 
+namespace {
+
+// The numbering's options that a command also has: given before the command's name, they are the
+// command's too (zzh --data DIR sheet ... reads DIR's tables and usual readings).
+constexpr const char* carried_options[] = {"--data", "--reading", "--readings"};
+
+bool names_option(const std::vector<std::string>& args, const std::string& name) {
+  return std::any_of(args.begin(), args.end(),
+                     [&](const std::string& arg) { return arg == name || arg.starts_with(name + "="); });
+}
+
+}  // namespace
+
 command_line::command_line(const std::string& description, const std::string& name)
     : m_root(std::make_unique<CLI::App>(description, name)) {}
 
@@ -66,6 +80,17 @@ int command_line::run(std::span<const command> commands, const std::vector<std::
     return 2;
   }
 
+  // The same for a command of this program, unless it is given its own.
+  for (std::size_t i = 1; i < commands.size(); ++i) {
+    if (!commands[i].app->parsed()) continue;
+    for (const char* name : carried_options) {
+      const CLI::Option* given = m_root->get_option_no_throw(name);
+      CLI::Option* own = commands[i].app->get_option_no_throw(name);
+      if (!given || !own || given->count() == 0 || own->count() > 0) continue;
+      for (const auto& value : given->results()) own->add_result(value);
+      own->run_callback();
+    }
+  }
   try {
     for (std::size_t i = 1; i < commands.size(); ++i)
       if (commands[i].app->parsed()) return commands[i].run();
@@ -90,7 +115,18 @@ CLI::App& add_pass_on_command(CLI::App& parent, const std::string& name, const s
   return *app;
 }
 
-std::vector<std::string> passed_on_args(const CLI::App& app) { return app.remaining(); }
+std::vector<std::string> passed_on_args(const CLI::App& app) {
+  const std::vector<std::string> rest = app.remaining();
+  std::vector<std::string> args;
+  const CLI::App* root = app.get_parent();
+  for (const char* name : carried_options) {
+    const CLI::Option* given = root ? root->get_option_no_throw(name) : nullptr;
+    if (!given || given->count() == 0 || names_option(rest, name)) continue;
+    for (const auto& value : given->results()) args.insert(args.end(), {name, value});
+  }
+  args.insert(args.end(), rest.begin(), rest.end());
+  return args;
+}
 
 option add_option(CLI::App& app, const std::string& name, std::string& value,
                   const std::string& description) {
