@@ -360,16 +360,18 @@ marc_run run(const marc_input& input, const marc_options& options, session& numb
     }
     std::vector<marc_edit> no_edits;
     const std::vector<marc_edit>* edits = &no_edits;
+    // --check writes nothing, so its messages say nothing of what is written.
+    const std::string unchanged = check ? "" : "; written unchanged";
     switch (work.what) {
       case record_work::outcome::unreadable:  // stopped the run above
         break;
       case record_work::outcome::damaged:
         ++run.counts.damaged;
-        say({where(record), "damaged (" + record.damage + "); written unchanged"});
+        say({where(record), "damaged (" + record.damage + ")" + unchanged});
         break;
       case record_work::outcome::without_name:
         ++run.counts.without_name;
-        say({where(record), "no name in " + subfield_ref_list(options.names) + "; written unchanged"});
+        say({where(record), "no name in " + subfield_ref_list(options.names) + unchanged});
         if (work.bad_utf8 && !hinted && in_enc == "utf-8") {
           hinted = true;
           say({where(record),

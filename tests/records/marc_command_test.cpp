@@ -66,6 +66,9 @@ TEST_F(marc_command, numbers_equal_the_batch_for_the_same_names_and_readings) {
   EXPECT_NE(check.err.find("4 records read, 3 checked, 1 differing, 1 without name, 0 damaged"),
             std::string::npos)
       << check.err;
+  // It writes nothing, and says so of no record.
+  EXPECT_NE(check.err.find("zzh: record 4 at byte"), std::string::npos) << check.err;
+  EXPECT_EQ(check.err.find("written"), std::string::npos) << check.err;
 }
 
 // Regression: --check counted one record as "1 records read".
