@@ -217,8 +217,9 @@ int run_learn(const learn_command_options& given, const context& ctx) {
       ctx.err << "zzh: table learn: " << given.output << " was not written\n";
       return 1;
     }
-    // Positions of later files go on from the earlier ones', so that each record has its own.
-    const std::size_t offset = records.size();
+    // Positions of later files go on from the earlier ones', so that each record has its own (a
+    // sheet's rows count from its header, and blank rows hold no record).
+    const std::size_t offset = records.empty() ? 0 : records.back().position;
     for (auto& record : read) {
       record.position += offset;
       records.push_back(std::move(record));

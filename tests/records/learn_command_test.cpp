@@ -97,6 +97,26 @@ TEST_F(learn_command, learns_from_sheets_and_records_a_table_that_table_build_ta
   EXPECT_EQ(built.err.find("warning"), std::string::npos) << built.err;
 }
 
+// A sheet's last row and the first record of a file after it are two records of the report, not
+// one position (the sheet counts its rows from the header, and a blank row holds none).
+TEST_F(learn_command, each_record_of_several_catalogues_has_its_own_position) {
+  // No reading begins with V: the learned table gives each of them another number.
+  m_dir.write("first.csv", "著者,著者号\n" + m_records[0].name + ",V1\n\n" + m_records[1].name + ",V2\n");
+  m_dir.write("second.mrc", yaz_records({{{"701", " 0", {{"a", m_records[2].name}}}, {"905", "  ", {{"e", "V3"}}}}},
+                                        YAZ_MARC_ISO2709));
+  const auto learned = run({"table", "learn", "--output", path("learned.tsv"), "--report", path("report.tsv"),
+                            path("first.csv"), path("second.mrc")});
+  ASSERT_EQ(learned.status, 0) << learned.err;
+  std::istringstream report(read_file_bytes(m_dir / "report.tsv").value_or(""));
+  std::string positions;
+  bool records = false;
+  for (std::string line; std::getline(report, line);) {
+    if (records && !line.empty()) positions += line.substr(0, line.find('\t')) + " ";
+    if (line.starts_with("record\t")) records = true;
+  }
+  EXPECT_EQ(positions, "2 4 5 ");
+}
+
 // With the learned table, zzh marc --check lists exactly the records the report lists as disagreeing
 // (and the values that are no author numbers, such as sequence numbers): both number with the same
 // engine, and neither counts a volume or copy mark.
