@@ -299,7 +299,7 @@ class ContainerTest(unittest.TestCase):
                  ("占旭刚", ("占", "zhan1"), "XU"), ("金日磾", ("金", "jin1"), "MI"),
                  ("郦食其", ("郦", "li4"), "YI"), ("酈食其", ("酈", "li4"), "YI"), ("伍员", ("伍", "wu3"), "YUN"),
                  ("宓子贱", ("宓", "fu2"), "ZI"), ("翟子贱", ("翟", "zhai2"), "ZI"),
-                 ("翦伯赞", ("翦", "jian3"), "BO"),
+                 ("翦伯赞", ("翦", "jian3"), "BO"), ("王重民", ("王", "wang2"), "ZHONG"),
                  # Without a hint a surname read two ways takes its usual reading.
                  ("翟永明", ("翟", "zhai2"), "YONG"), ("繁钦", ("繁", "po2"), "QIN"), ("隗嚣", ("隗", "wei3"), "XIAO"),
                  ("宓新", ("宓", "mi4"), "XIN"), ("郇和", ("郇", "xun2"), "HE"), ("盖伟", ("盖", "ge3"), "WEI"),
