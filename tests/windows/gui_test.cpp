@@ -100,15 +100,15 @@ HWND dialog_of(DWORD process, const std::wstring& title) {
   } s{process, &title};
   EnumWindows(
       [](HWND window, LPARAM data) -> BOOL {
-        auto& s = *reinterpret_cast<search*>(data);
+        auto& wanted = *reinterpret_cast<search*>(data);
         DWORD owner = 0;
         GetWindowThreadProcessId(window, &owner);
         wchar_t name[16] = {};
         GetClassNameW(window, name, 16);
-        if (owner != s.process || !IsWindowVisible(window) || std::wstring(name) != L"#32770" ||
-            window_text(window) != *s.title)
+        if (owner != wanted.process || !IsWindowVisible(window) || std::wstring(name) != L"#32770" ||
+            window_text(window) != *wanted.title)
           return TRUE;
-        s.found = window;
+        wanted.found = window;
         return FALSE;
       },
       reinterpret_cast<LPARAM>(&s));
@@ -210,7 +210,8 @@ void test_main_window(const fs::path& program, const std::wstring& number_of_zha
   check(order == std::vector<int>{ZZH_NAME_FIELD, ZZH_NUMBER_BUTTON, ZZH_NUMBER_FIELD, ZZH_COPY_BUTTON,
                                   ZZH_PROCESS_TEXT, ZZH_INTRODUCTION, ZZH_NAME_FIELD},
         "the tab order: name, button, number, copy, process, introduction");
-  GUITHREADINFO gui{sizeof gui};
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
   GetGUIThreadInfo(run.process.dwThreadId, &gui);
   check(gui.hwndFocus == GetDlgItem(window, ZZH_NAME_FIELD), "the focus is in the name field");
   check(SendDlgItemMessageW(window, ZZH_NAME_FIELD, EM_GETLIMITTEXT, 0, 0) ==
