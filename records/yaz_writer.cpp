@@ -8,6 +8,7 @@
 #include <yaz/marcdisp.h>
 #include <yaz/wrbuf.h>
 #include <yaz/yaz-iconv.h>
+#include <utf8.h>
 
 #include <algorithm>
 #include <cctype>
@@ -55,7 +56,9 @@ struct marc_yaz_writer::impl {
           error = place + "a control character that MARCXML cannot hold";
           return false;
         }
-      if (xmlCheckUTF8(reinterpret_cast<const xmlChar*>(text.c_str())) == 0) {
+      // Strictly: libxml2's own check lets overlong forms (E0 90 8D) through, which no reader
+      // of the document then takes back as they were.
+      if (!utf8::is_valid(text.begin(), text.end())) {
         error = place + "not valid UTF-8";
         return false;
       }

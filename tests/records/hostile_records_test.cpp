@@ -167,6 +167,9 @@ TEST(hostile_records, a_field_a_conversion_cannot_hold_leaves_the_record_out) {
                                             {"801", " 0", {{"a", "a\x01z"}}}};
   const fixture_record not_a_character = {
       {"001", "", {}, "r7"}, {"701", " 0", {{"a", "张三"}}}, {"801", " 0", {{"a", "a\xEF\xBF\xBEz"}}}};
+  // An overlong form, which libxml2's own check lets through.
+  const fixture_record overlong = {
+      {"001", "", {}, "r8"}, {"701", " 0", {{"a", "张三"}}}, {"801", " 0", {{"a", "a\xE0\x90\x8Dz"}}}};
   // A summary whose field, in the output's character set, passes the 9,999 bytes that a directory
   // entry's four length digits hold: 4,000 characters of UTF-8, or 3,400 of GBK grown into UTF-8.
   std::string long_text;
@@ -189,6 +192,8 @@ TEST(hostile_records, a_field_a_conversion_cannot_hold_leaves_the_record_out) {
        "801$a: a control character that MARCXML cannot hold"},
       {yaz_records({zhang, not_a_character}, YAZ_MARC_ISO2709), "utf-8", marc_format::marcxml, "utf-8",
        "801$a: a character that MARCXML cannot hold"},
+      {yaz_records({zhang, overlong}, YAZ_MARC_ISO2709), "utf-8", marc_format::marcxml, "utf-8",
+       "801$a: not valid UTF-8"},
       {yaz_records({zhang, long_summary}, YAZ_MARC_MARCXML), "utf-8", marc_format::iso2709, "utf-8",
        "field 330 is too long for the directory (12005 bytes)"},
       {yaz_records({zhang, grown_summary}, YAZ_MARC_ISO2709, "gbk"), "gbk", marc_format::iso2709, "utf-8",
