@@ -204,14 +204,15 @@ void open_guide(HWND dialog, const std::wstring& link) {
       reinterpret_cast<INT_PTR>(ShellExecuteW(dialog, L"open", guide.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32)
     return;
   // Without a browser (or without the file) the user still learns where the guide is.
-  std::wstring text;
+  std::u16string text;
   if (!guide.empty()) {
-    text = L"无法打开使用说明，请用浏览器打开这个文件：\n" + guide.wstring();
+    text = zzh::texts::guide_not_opened(zzh::u16_of_path(guide));
   } else {
-    text = L"没有找到使用说明 " + link + L"，它应在以下文件夹之一：";
-    for (const auto& lfolder : lfolders) text += L"\n" + lfolder.wstring();
+    std::vector<std::u16string> shown;
+    for (const auto& lfolder : lfolders) shown.push_back(zzh::u16_of_path(lfolder));
+    text = zzh::texts::guide_not_found(zzh::u16_of_path(std::filesystem::path(link)), shown);
   }
-  MessageBoxW(dialog, text.c_str(), to_wide(zzh::texts::warning_title).c_str(), MB_OK | MB_ICONWARNING);
+  MessageBoxW(dialog, to_wide(text).c_str(), to_wide(zzh::texts::warning_title).c_str(), MB_OK | MB_ICONWARNING);
 }
 
 INT_PTR CALLBACK window_procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {

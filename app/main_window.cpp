@@ -226,10 +226,11 @@ void main_window::open_guide(const QString& link) {
   // that can be selected and copied.
   QString text;
   if (!guide.empty()) {
-    text = QStringLiteral("无法打开使用说明，请用浏览器打开这个文件：\n") + native(guide);
+    text = to_qstring(zzh::texts::guide_not_opened(to_u16(native(guide))));
   } else {
-    text = QStringLiteral("没有找到使用说明 %1，它应在以下文件夹之一：").arg(link);
-    for (const auto& folder : folders) text += '\n' + native(folder);
+    std::vector<std::u16string> shown;
+    for (const auto& folder : folders) shown.push_back(to_u16(native(folder)));
+    text = to_qstring(zzh::texts::guide_not_found(to_u16(link), shown));
   }
   QMessageBox box(QMessageBox::Warning, to_qstring(zzh::texts::warning_title), text, QMessageBox::Ok, this);
   box.setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -344,6 +344,16 @@ std::u16string texts::chooser_title(std::u16string_view surname) {
   return u"为多音字“" + std::u16string(surname) + u"”选择读音";
 }
 
+std::u16string texts::guide_not_opened(std::u16string_view guide) {
+  return u"无法打开使用说明，请用浏览器打开这个文件：\n" + std::u16string(guide);
+}
+
+std::u16string texts::guide_not_found(std::u16string_view link, const std::vector<std::u16string>& folders) {
+  std::u16string text = u"没有找到使用说明 " + std::u16string(link) + u"，它应在以下文件夹之一：";
+  for (const auto& folder : folders) text += u"\n" + folder;
+  return text;
+}
+
 std::u16string texts::over_limit_in_batch() {
   return u"more than " + utf8_to_u16(std::to_string(batch_length_limit)) +
          u" Chinese characters after preparation; not numbered";

@@ -73,6 +73,11 @@ inline constexpr std::u16string_view page_first_notice =
     u"得出的号码与印刷版不同。";
 /// The pronunciation chooser's title once it has read its surname: "为多音字“" + surname + "”选择读音".
 std::u16string chooser_title(std::u16string_view surname);
+/// The windows' warning when the user guide was found but could not be opened (the path as the
+/// system writes paths).
+std::u16string guide_not_opened(std::u16string_view guide);
+/// The windows' warning when the user guide is in none of the data folders.
+std::u16string guide_not_found(std::u16string_view link, const std::vector<std::u16string>& folders);
 /// A name over batch_length_limit, as a batch's report says it (after "line 3: "): "more than 1000
 /// Chinese characters after preparation; not numbered".
 std::u16string over_limit_in_batch();
