@@ -45,3 +45,21 @@ endif()
 if(WIN32)
   add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0A00 WINVER=0x0A00)
 endif()
+
+# zzh_export_folder(TARGET FOLDER [PUBLIC|PRIVATE|INTERFACE]): TARGET's sources include their headers
+# as "FOLDER/name.h", and so do the targets that link it, through a folder of the build tree that
+# holds only FOLDER (a link to it). Each library exports its own folder alone, so a file can include
+# only the headers of what its target links: the build keeps the direction of the dependencies.
+function(zzh_export_folder target folder)
+  set(scope PUBLIC)
+  if(ARGC GREATER 2)
+    set(scope ${ARGV2})
+  endif()
+  set(root ${PROJECT_BINARY_DIR}/include/${target})
+  get_filename_component(parent ${root}/${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  if(NOT IS_SYMLINK ${root}/${folder})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+  endif()
+  target_include_directories(${target} ${scope} $<BUILD_INTERFACE:${root}>)
+endfunction()

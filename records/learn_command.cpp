@@ -21,13 +21,13 @@
 #include "records/output_file.h"
 #include "records/progress_bar.h"
 #include "records/record_commands.h"
-#include "records/records_help.h"
+#include "cli/program_command_list.h"
 #include "records/sheet.h"
 #include "records/sheet_numbering.h"
 #include "records/table_learning.h"
-#include "tools/cli/command_line.h"
-#include "tools/cli/commands.h"
-#include "tools/cli/tables.h"
+#include "cli/command_line.h"
+#include "cli/commands.h"
+#include "cli/tables.h"
 #include "util/text_utils.h"
 
 namespace zzh::cli {
@@ -270,7 +270,7 @@ int run_learn(const learn_command_options& given, const context& ctx) {
 
 command add_learn_command(CLI::App& table, const context& ctx) {
   auto options = std::make_shared<learn_command_options>();
-  auto* app = &add_command(table, "learn", learn_description);
+  auto* app = &add_command(table, "learn", learn_program_command.description);
   add_data_option(*app, options->data_dir);
   add_option(*app, "CATALOGUE", options->catalogues, "records (ISO 2709, MARCXML) or sheets (.csv, .xlsx)")
       .required();
@@ -289,7 +289,7 @@ command add_learn_command(CLI::App& table, const context& ctx) {
   add_option(*app, "--number-column", options->number_column,
              "sheets: the number column, header text or number (default 著者号)");
   add_option(*app, "--sheet", options->sheet_name, "XLSX: the sheet to read (default: the first)");
-  return {app, [options, &ctx] { return run_learn(*options, ctx); }, learn_usage};
+  return {app, [options, &ctx] { return run_learn(*options, ctx); }, learn_program_command.usage};
 }
 
 }  // namespace zzh::cli

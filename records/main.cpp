@@ -13,7 +13,7 @@
 
 #include "data/data_location.h"
 #include "records/run_records.h"
-#include "tools/cli/tables.h"
+#include "cli/tables.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);

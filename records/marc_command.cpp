@@ -19,12 +19,12 @@
 #include "records/output_file.h"
 #include "records/progress_bar.h"
 #include "records/record_commands.h"
-#include "records/records_help.h"
-#include "tools/cli/command_line.h"
-#include "tools/cli/commands.h"
-#include "tools/cli/reading_options.h"
-#include "tools/cli/tables.h"
-#include "tools/cli/writers.h"
+#include "cli/program_command_list.h"
+#include "cli/command_line.h"
+#include "cli/commands.h"
+#include "cli/reading_options.h"
+#include "cli/tables.h"
+#include "cli/writers.h"
 #include "util/text_utils.h"
 
 namespace zzh::cli {
@@ -210,7 +210,7 @@ int run_marc(const marc_command_options& given, const context& ctx) {
 
 command add_marc_command(CLI::App& root, const context& ctx) {
   auto options = std::make_shared<marc_command_options>();
-  auto* app = &add_command(root, "marc", marc_description);
+  auto* app = &add_command(root, "marc", marc_program_command.description);
   add_data_option(*app, options->data_dir);
   add_option(*app, "IN", options->in, "records to number").required();
   add_option(*app, "OUT", options->out, "where the numbered records go");
@@ -236,7 +236,7 @@ command add_marc_command(CLI::App& root, const context& ctx) {
   add_reading_options(*app, options->readings);
   add_option(*app, "--jobs", options->jobs, "threads that number names (default: one per processor)")
       .check_range(std::size_t{1}, max_batch_jobs);
-  return {app, [options, &ctx] { return run_marc(*options, ctx); }, marc_usage};
+  return {app, [options, &ctx] { return run_marc(*options, ctx); }, marc_program_command.usage};
 }
 
 }  // namespace zzh::cli

@@ -11,7 +11,7 @@
 #include <ostream>
 #include <string_view>
 
-#include "tools/cli/commands.h"
+#include "cli/commands.h"
 
 namespace zzh::cli {
 

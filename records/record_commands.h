@@ -1,14 +1,14 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-// The commands of zzh-records, one file each, in the shape of zzh's own (tools/cli/commands.h).
+// The commands of zzh-records, one file each, in the shape of zzh's own (cli/commands.h).
 #pragma once
 
 #include <string>
 
 #include "engine/batch_report.h"
 #include "records/report_item.h"
-#include "tools/cli/commands.h"
+#include "cli/commands.h"
 #include "util/text_utils.h"
 
 namespace zzh::cli {

@@ -4,7 +4,7 @@
 #include "records/run_records.h"
 
 #include "records/record_commands.h"
-#include "tools/cli/command_line.h"
+#include "cli/command_line.h"
 
 namespace zzh::cli {
 

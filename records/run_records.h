@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/cli/commands.h"
+#include "cli/commands.h"
 
 namespace zzh::cli {
 

@@ -13,13 +13,13 @@
 #include "records/output_file.h"
 #include "records/progress_bar.h"
 #include "records/record_commands.h"
-#include "records/records_help.h"
+#include "cli/program_command_list.h"
 #include "records/sheet.h"
 #include "records/sheet_numbering.h"
-#include "tools/cli/command_line.h"
-#include "tools/cli/commands.h"
-#include "tools/cli/reading_options.h"
-#include "tools/cli/tables.h"
+#include "cli/command_line.h"
+#include "cli/commands.h"
+#include "cli/reading_options.h"
+#include "cli/tables.h"
 #include "util/text_utils.h"
 
 namespace zzh::cli {
@@ -139,7 +139,7 @@ int run_sheet(const sheet_command_options& given, const context& ctx) {
 
 command add_sheet_command(CLI::App& root, const context& ctx) {
   auto options = std::make_shared<sheet_command_options>();
-  auto* app = &add_command(root, "sheet", sheet_description);
+  auto* app = &add_command(root, "sheet", sheet_program_command.description);
   add_data_option(*app, options->data_dir);
   add_option(*app, "IN", options->in, "the sheet to number").required();
   add_option(*app, "OUT", options->out, "where the numbered sheet goes").required();
@@ -158,7 +158,7 @@ command add_sheet_command(CLI::App& root, const context& ctx) {
   add_reading_options(*app, options->readings);
   add_option(*app, "--jobs", options->numbering.jobs, "threads that number the names (default: one per core)")
       .check_range(std::size_t{1}, max_batch_jobs);
-  return {app, [options, &ctx] { return run_sheet(*options, ctx); }, sheet_usage};
+  return {app, [options, &ctx] { return run_sheet(*options, ctx); }, sheet_program_command.usage};
 }
 
 }  // namespace zzh::cli

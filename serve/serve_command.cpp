@@ -3,7 +3,7 @@
 
 // zzh-serve: author numbers over HTTP for a library's network, the program that `zzh serve` runs
 // with its arguments unchanged. Its own program, so that zzh does not link the HTTP library; the
-// data options and the data lookup are the command line's own (tools/cli/tables.h).
+// data options and the data lookup are the command line's own (cli/tables.h).
 
 #include <unistd.h>
 
@@ -13,10 +13,10 @@
 
 #include "data/data_location.h"
 #include "serve/run_service.h"
-#include "serve/serve_help.h"
-#include "tools/cli/command_line.h"
-#include "tools/cli/commands.h"
-#include "tools/cli/tables.h"
+#include "cli/program_command_list.h"
+#include "cli/command_line.h"
+#include "cli/commands.h"
+#include "cli/tables.h"
 #include "util/text_utils.h"
 
 namespace zzh::cli {
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
                               zzh::program_folder(argc > 0 ? argv[0] : nullptr)};
   zzh::cli::serve_command_options options;
   // Named as zzh runs it, so that `zzh serve --help` reads as it always has.
-  zzh::cli::command_line line(zzh::cli::serve_description, "zzh serve");
+  zzh::cli::command_line line(zzh::cli::serve_program_command.description, "zzh serve");
   zzh::cli::add_serve_options(&line.root(), &options);
   const zzh::cli::command commands[] = {
       {&line.root(), [&options, &ctx] { return zzh::cli::run_serve(options, ctx); }, ""}};

@@ -14,7 +14,7 @@
 #include "data/decode_container.h"
 #include "data/file_io.h"
 #include "tests/support/temp_dir.h"
-#include "tools/cli/run_cli.h"
+#include "zzh/run_cli.h"
 #include "util/encoding_converter.h"
 
 namespace zzh::test {

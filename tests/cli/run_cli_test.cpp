@@ -4,7 +4,7 @@
 // zzh run in-process on the fixture tables: what standard output and standard error say, and the
 // exit status.
 
-#include "tools/cli/run_cli.h"
+#include "zzh/run_cli.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@
 #include "data/decode_container.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/temp_dir.h"
-#include "tools/cli/run_cli.h"
+#include "zzh/run_cli.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // The rows of --format jsonl against the JSON library's dump() of the same object, the bytes they
 // always were, and tsv beside them.
 
-#include "tools/cli/writers.h"
+#include "cli/writers.h"
 
 #include <gtest/gtest.h>
 

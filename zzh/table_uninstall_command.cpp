@@ -1,0 +1,55 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// zzh table uninstall: removes the table that "zzh table install" put into the user's data folder,
+// so that the shipped table is used again.
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "data/data_location.h"
+#include "data/table_manifest.h"
+#include "cli/command_line.h"
+#include "zzh/zzh_commands.h"
+#include "util/text_utils.h"
+
+namespace zzh::cli {
+
+namespace {
+
+int run_uninstall(const context& ctx) {
+  const auto lfolder = user_data_folder(ctx.env);
+  if (lfolder.empty()) {
+    ctx.err << "zzh: no user data folder: neither XDG_DATA_HOME nor HOME names an absolute folder\n";
+    return 1;
+  }
+  const auto ltarget = lfolder / "wincon.dll";
+  std::error_code ec;
+  // Whatever is installed goes: a file, or a link (the link itself, also a dangling one; never
+  // what it points to).
+  const auto status = std::filesystem::symlink_status(ltarget, ec);
+  if (!std::filesystem::is_regular_file(status) && !std::filesystem::is_symlink(status)) {
+    ctx.out << "zzh: no table is installed in " << utf8_of_path(lfolder) << "; nothing to remove\n";
+    return 0;
+  }
+  if (!std::filesystem::remove(ltarget, ec) || ec) {
+    ctx.err << "zzh: " << utf8_of_path(ltarget) << ": cannot be removed: " << ec.message() << "\n";
+    return 1;
+  }
+  std::filesystem::remove(manifest_path(ltarget), ec);
+  // The folder goes too when the table was all it held.
+  std::filesystem::remove(lfolder, ec);
+  ctx.out << "zzh: removed " << utf8_of_path(ltarget) << "\n";
+  return 0;
+}
+
+}  // namespace
+
+command add_table_uninstall_command(CLI::App& table, const context& ctx) {
+  auto* app = &add_command(table, "uninstall", "remove the table installed for this user");
+  return {app, [&ctx] { return run_uninstall(ctx); },
+          "  zzh table uninstall           remove it again: the shipped table is used\n"};
+}
+
+}  // namespace zzh::cli
