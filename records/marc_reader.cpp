@@ -22,9 +22,9 @@ namespace zzh {
 namespace {
 
 // Separators asked of YAZ's line writer: the ISO 2709 subfield delimiter and field terminator, which
-// no field text can hold, so the writer's output splits without doubt.
-constexpr char subfield_mark = '\x1F';
-constexpr char field_end = '\x1E';
+// no field text can hold, so the writer's output splits without doubt. YAZ takes them as C strings.
+constexpr char subfield_mark[] = {subfield_delimiter, '\0'};
+constexpr char field_end[] = {field_terminator, '\0'};
 
 bool is_gap(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\x1A'; }
 
@@ -51,7 +51,7 @@ void parse_line_form(std::string_view text, marc_record& record) {
       text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
       continue;
     }
-    const auto end = text.find(field_end);
+    const auto end = text.find(field_terminator);
     std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (fields == record.fields.size()) record.fields.emplace_back();
@@ -66,12 +66,12 @@ void parse_line_form(std::string_view text, marc_record& record) {
       field.indicators.clear();
     } else {
       field.data.clear();
-      const auto first = line.find(subfield_mark);
+      const auto first = line.find(subfield_delimiter);
       field.indicators.assign(line.substr(0, first));
       line.remove_prefix(first == std::string_view::npos ? line.size() : first);
       while (!line.empty()) {
         line.remove_prefix(1);
-        const auto next = line.find(subfield_mark);
+        const auto next = line.find(subfield_delimiter);
         std::string_view piece = line.substr(0, next);
         line.remove_prefix(next == std::string_view::npos ? line.size() : next);
         if (subs == field.subfields.size()) field.subfields.emplace_back();
@@ -307,8 +307,8 @@ struct marc_iso2709_parser::impl {
 };
 
 marc_iso2709_parser::marc_iso2709_parser(const std::string& encoding) : m_impl(std::make_unique<impl>()) {
-  yaz_marc_subfield_str(m_impl->mt, "\x1F");
-  yaz_marc_endline_str(m_impl->mt, "\x1E");
+  yaz_marc_subfield_str(m_impl->mt, subfield_mark);
+  yaz_marc_endline_str(m_impl->mt, field_end);
   if (encoding != "utf-8") {
     m_impl->cd = yaz_iconv_open("utf-8", encoding.c_str());
     if (m_impl->cd) yaz_marc_iconv(m_impl->mt, m_impl->cd);
@@ -353,7 +353,7 @@ bool marc_iso2709_parser::parse(marc_record& record) {
     }
   }
   // The leader as stored: the line writer may set the coding byte for the converted text.
-  if (raw.size() >= 24) record.leader.assign(raw.substr(0, 24));
+  if (raw.size() >= leader_size) record.leader.assign(raw.substr(0, leader_size));
   return true;
 }
 
@@ -363,7 +363,7 @@ bool marc_iso2709_parser::parse_with_yaz(marc_record& record) {
   record.damage.clear();
   record.conversion_loss.clear();
   if (!read_with_yaz(m_impl->mt, m_impl->line, record)) return false;
-  if (record.raw.size() >= 24) record.leader.assign(record.raw.substr(0, 24));
+  if (record.raw.size() >= leader_size) record.leader.assign(record.raw.substr(0, leader_size));
   return true;
 }
 
@@ -440,8 +440,8 @@ marc_reader::marc_reader(std::string_view input, marc_format format, const std::
 
 void marc_reader::open(marc_format format, const std::string& encoding) {
   m_impl->format = format;
-  yaz_marc_subfield_str(m_impl->mt, "\x1F");
-  yaz_marc_endline_str(m_impl->mt, "\x1E");
+  yaz_marc_subfield_str(m_impl->mt, subfield_mark);
+  yaz_marc_endline_str(m_impl->mt, field_end);
   if (format == marc_format::iso2709) {
     if (encoding != "utf-8") {
       m_impl->cd = yaz_iconv_open("utf-8", encoding.c_str());
@@ -524,8 +524,8 @@ bool marc_reader::next(marc_record& record, bool fields) {
     }
     // The leader gives the record's length; YAZ decides about one whose leader does not.
     std::size_t length = iso2709_record_length(state.window(5));
-    if (length > 24) available = state.window(length);
-    if (length <= 24 || available.size() < length) {
+    if (length > leader_size) available = state.window(length);
+    if (length <= leader_size || available.size() < length) {
       // An ISO 2709 record length has five digits: the window holds all that YAZ may take.
       available = state.window(100000);
       yaz_marc_reset(state.mt);
