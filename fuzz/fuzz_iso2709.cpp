@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "fuzz/record_comparison.h"
-#include "records/iso2709_editor.h"
-#include "records/iso2709_parser.h"
-#include "records/marc_reader.h"
-#include "records/yaz_writer.h"
-#include "records/marc_reader.h"
+#include "records/formats/iso2709_editor.h"
+#include "records/formats/iso2709_parser.h"
+#include "records/formats/marc_reader.h"
+#include "records/formats/yaz_writer.h"
+#include "records/formats/marc_reader.h"
 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "fuzz/record_comparison.h"
-#include "records/marc_reader.h"
-#include "records/marcxml_editor.h"
+#include "records/formats/marc_reader.h"
+#include "records/formats/marcxml_editor.h"
 
 namespace {
 

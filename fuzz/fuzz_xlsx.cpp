@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "records/sheet.h"
+#include "records/formats/sheet.h"
 #include "tests/support/xlsx_parts.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "records/marc_record.h"
+#include "records/formats/marc_record.h"
 
 namespace zzh::fuzz {
 

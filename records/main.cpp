@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "data/data_location.h"
-#include "records/run_records.h"
+#include "records/commands/run_records.h"
 #include "cli/tables.h"
 
 int main(int argc, char** argv) {

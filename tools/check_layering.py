@@ -3,8 +3,8 @@
 # SPDX-License-Identifier: MIT
 """Checks that every #include of the project's own headers runs down the layers, never across or up.
 
-The layers, from the ground: util <- data <- engine <- cli <- {zzh, records, serve}, and the windows
-and the page over the engine. Each folder may include its own headers and those of the folders
+The layers, from the ground: util <- data <- engine <- cli <- {zzh, records, serve}, with
+records/formats below the rest of records/, and the windows and the page over the engine. Each folder may include its own headers and those of the folders
 below it that ALLOWED names; tests, fuzzers and benchmarks may include any. An include that climbs
 out of its folder with "..", or names a project folder its own may not use, fails the check with
 file:line. The build enforces the same through each library's include folder; this check also
@@ -25,6 +25,9 @@ ALLOWED = {
     "engine": CORE,
     "cli": CORE + ("cli",),
     "zzh": CORE + ("cli", "zzh"),
+    # The record formats know nothing of the commands over them.
+    "records/formats": CORE + ("records/formats",),
+    "records/commands": CORE + ("cli", "records"),
     "records": CORE + ("cli", "records"),
     "serve": CORE + ("cli", "serve"),
     "app": CORE + ("app",),

@@ -18,6 +18,10 @@ CASES = [
     ("cli/a.h", '#pragma once\n#include "zzh/run_cli.h"\n', 1, "cli/a.h:2: cli/ may not include"),
     ("records/a.cpp", '#include "serve/transport.h"\n', 1, "records/ may not include"),
     ("serve/a.cpp", '#include "../records/marc_reader.h"\n', 1, "climbs out of its folder"),
+    ("records/commands/a.cpp", '#include "records/formats/marc_reader.h"\n#include "cli/commands.h"\n', 0, ""),
+    ("records/formats/a.cpp", '#include "records/commands/marc_numbering.h"\n', 1,
+     'records/formats/a.cpp:1: records/formats/ may not include "records/commands/marc_numbering.h"'),
+    ("records/formats/a.cpp", '#include "cli/commands.h"\n', 1, "records/formats/ may not include"),
     ("data/a.cpp", '  #  include "engine/session.h"\n', 1, "data/ may not include"),
 ]
 
@@ -26,6 +30,7 @@ for file, text, status, message in CASES:
     with tempfile.TemporaryDirectory() as root:
         for folder in ("util", "data", "engine", "cli", "zzh", "records", "serve", "tests"):
             (pathlib.Path(root) / folder).mkdir()
+        (pathlib.Path(root) / file).parent.mkdir(parents=True, exist_ok=True)
         (pathlib.Path(root) / file).write_text(text, encoding="utf-8")
         run = subprocess.run([sys.executable, str(CHECK), root], capture_output=True, text=True)
         if run.returncode != status or message not in run.stderr:

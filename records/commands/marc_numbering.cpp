@@ -1,0 +1,521 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+#include "records/commands/marc_numbering.h"
+
+#include <memory>
+
+#include "engine/batch_runner.h"
+#include "engine/number_author_name.h"
+#include "engine/statement_heading.h"
+#include "records/formats/marc_reader.h"
+#include "records/formats/iso2709_editor.h"
+#include "records/formats/marcxml_editor.h"
+#include "records/formats/yaz_writer.h"
+#include "records/commands/summary_text.h"
+#include "records/table_learning.h"
+#include "util/text_utils.h"
+
+namespace zzh {
+
+namespace {
+
+struct found_name {
+  std::size_t field = 0;
+  std::string text;
+  std::string pinyin;
+  name_form form = name_form::name;
+};
+
+// The first name of the list that holds one: a subfield whose prepared form keeps a Chinese
+// character (a romanised or empty heading is no usable name); of a statement of responsibility,
+// its first author's heading.
+std::optional<found_name> find_name(const marc_record& record, const marc_options& options) {
+  for (const auto& ref : options.names) {
+    const name_form form = is_statement_of_responsibility(ref) ? name_form::statement : name_form::name;
+    for (std::size_t i = 0; i < record.fields.size(); ++i) {
+      const marc_field& field = record.fields[i];
+      if (field.control || field.tag != ref.tag) continue;
+      const marc_subfield* sub = field.subfield(ref.code);
+      if (!sub) continue;
+      const std::u16string text = utf8_to_u16(sub->data);
+      if (prepare_author_name(form == name_form::statement ? heading_of_statement(text).heading : text).empty())
+        continue;
+      found_name name{i, sub->data, {}, form};
+      if (!options.pinyin_code.empty()) {
+        // By default only a name heading (7XX) gives its own pinyin: CNMARC's 200$9 is the title's.
+        if (options.pinyin_tag.empty() ? field.tag.starts_with("7") : options.pinyin_tag == field.tag) {
+          if (const auto* py = field.subfield(options.pinyin_code)) name.pinyin = py->data;
+        } else {
+          for (const auto& other : record.fields) {
+            const marc_subfield* py = other.control || other.tag != options.pinyin_tag
+                                             ? nullptr
+                                             : other.subfield(options.pinyin_code);
+            if (py) {
+              name.pinyin = py->data;
+              break;
+            }
+          }
+        }
+      }
+      return name;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string where(const marc_record& record) {
+  std::string where = "record " + std::to_string(record.position);
+  where += record.line > 0 ? " at line " + std::to_string(record.line)
+                              : " at byte " + std::to_string(record.offset);
+  const auto id = record.control("001");
+  if (!id.empty()) where += " (001 " + std::string(id) + ")";
+  return where;
+}
+
+std::string subfield_ref_list(const std::vector<subfield_ref>& refs) {
+  std::string text;
+  for (const auto& ref : refs) text += (text.empty() ? "" : ",") + ref.text();
+  return text;
+}
+
+// The edits that put the number into every field with the target tag whose subfield is empty or
+// missing (or holds a number, with overwrite); a new field when the record has none. A new subfield
+// goes before the first one with a later code, so $d$f gets $e between them.
+std::vector<marc_edit> number_edits(const marc_record& record, const marc_options& options,
+                                    const std::string& number, bool& kept) {
+  std::vector<marc_edit> edits;
+  kept = false;
+  bool any_target = false;
+  for (std::size_t i = 0; i < record.fields.size(); ++i) {
+    const marc_field& field = record.fields[i];
+    if (field.control || field.tag != options.into.tag) continue;
+    any_target = true;
+    const auto& subs = field.subfields;
+    std::size_t sub = 0;
+    while (sub < subs.size() && subs[sub].code != options.into.code) ++sub;
+    if (sub < subs.size()) {
+      if (!subs[sub].data.empty() && !options.overwrite) {
+        kept = true;
+        continue;
+      }
+      edits.push_back({marc_edit::kind::replace, i, sub, {}, {}, number});
+    } else {
+      std::size_t at = 0;
+      while (at < subs.size() && subs[at].code <= options.into.code) ++at;
+      edits.push_back({marc_edit::kind::insert, i, at, {}, options.into.code, number});
+    }
+  }
+  if (!any_target) {
+    std::size_t at = 0;
+    while (at < record.fields.size() && record.fields[at].tag <= options.into.tag) ++at;
+    edits.push_back(
+        {marc_edit::kind::add_field, at, 0, options.into.tag, options.into.code, number});
+  }
+  if (!edits.empty()) kept = false;
+  return edits;
+}
+
+// The first existing number of the target subfield, "" when none.
+std::string existing_number(const marc_record& record, const marc_options& options) {
+  for (const auto& field : record.fields) {
+    if (field.control || field.tag != options.into.tag) continue;
+    const marc_subfield* sub = field.subfield(options.into.code);
+    if (sub && !trim_spaces(utf8_to_u16(sub->data)).empty()) return sub->data;
+  }
+  return {};
+}
+
+// Whether a catalogue's value holds the author number `number`: the value's author number (its
+// letter and digits, a rare surname's .91; what follows, :2, /3, (2), a volume mark, is not part of
+// it), or the whole value when it starts with none.
+bool same_author_number(const std::string& value, const std::u16string& number) {
+  if (const auto parsed = parse_catalogue_number(value)) return parsed->text() == number;
+  return trim_spaces(utf8_to_u16(value)) == number;
+}
+
+// One record on its way through a run: read on the main thread, its fields read and its name
+// numbered on a worker, then reported and written in order on the main thread.
+struct record_work {
+  enum class outcome { unreadable, damaged, without_name, kept, without_number, numbered, unchecked, checked };
+  marc_record record;
+  outcome what = outcome::numbered;
+  std::optional<found_name> name;
+  std::string existing;
+  std::vector<marc_edit> edits;
+  number_result result;
+  hint_outcome hint;
+  std::string edited;  // ISO 2709 kept in its format: the edited record's bytes
+  std::string edit_error;
+  bool bad_utf8 = false;  // a name subfield is not valid UTF-8
+};
+
+// Everything about one record that needs no order: its fields (read by the worker's own parser for
+// ISO 2709, nullptr otherwise), its name, the number, the edits.
+void work_on(record_work& work, batch_worker& worker, marc_iso2709_parser* parser, const marc_options& options,
+             const reading_hints* hints, bool check, bool edit_bytes) {
+  if (parser && !parser->parse(work.record)) {
+    work.what = record_work::outcome::unreadable;
+    return;
+  }
+  marc_record& record = work.record;
+  // A control field is no place for a number: it would be rewritten as a subfield it never had.
+  for (const auto& field : record.fields)
+    if (field.control && field.tag == options.into.tag && !record.damaged) {
+      record.damaged = true;
+      record.damage = field.tag + " is a control field, not a place for the number";
+    }
+  if (record.damaged) {
+    work.what = record_work::outcome::damaged;
+    return;
+  }
+  work.name = find_name(record, options);
+  if (!work.name) {
+    work.what = record_work::outcome::without_name;
+    // A GBK record read as UTF-8 has no Chinese name left: worth a hint.
+    for (const auto& ref : options.names)
+      for (const auto& field : record.fields)
+        if (!field.control && field.tag == ref.tag)
+          if (const auto* sub = field.subfield(ref.code))
+            if (utf8_to_u16(sub->data).find(u'\uFFFD') != std::u16string::npos &&
+                sub->data.find("\xEF\xBF\xBD") == std::string::npos)
+              work.bad_utf8 = true;
+    return;
+  }
+  work.existing = existing_number(record, options);
+  bool kept = false;
+  if (check) {
+    if (work.existing.empty()) {
+      work.what = record_work::outcome::unchecked;
+      return;
+    }
+  } else {
+    work.edits = number_edits(record, options, "", kept);
+    if (kept) {
+      work.what = record_work::outcome::kept;
+      return;
+    }
+  }
+  // No record shows the process text: the worker's own result keeps it for its next name.
+  copy_without_process(
+      worker.number(utf8_to_u16(work.name->text), hint_chooser(utf8_to_u16(work.name->pinyin), hints, work.hint),
+                    work.name->form),
+      work.result);
+  if (check) {
+    work.what = record_work::outcome::checked;
+    return;
+  }
+  if (work.result.number.empty()) {
+    work.what = record_work::outcome::without_number;
+    return;
+  }
+  const std::string number = u16_to_utf8(work.result.number);
+  for (auto& edit : work.edits) edit.value = number;
+  work.what = record_work::outcome::numbered;
+  if (edit_bytes) work.edited = edit_iso2709(record, work.edits, work.edit_error);
+}
+
+// Where a run's records come from: a stream (read a window at a time) or bytes in memory.
+struct marc_input {
+  std::istream* stream = nullptr;
+  std::string_view memory;
+  std::size_t size = 0;  // for the progress
+};
+
+// Where the output goes: a stream, or bytes in memory; nothing when checking.
+struct marc_output {
+  std::ostream* stream = nullptr;
+  std::string* memory = nullptr;
+  void write(std::string_view bytes) const {
+    if (stream)
+      stream->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    else
+      memory->append(bytes);
+  }
+};
+
+// The format of the input: detected from its first bytes that are not white space. A stream is
+// read that far, into head, for the reader to start from (a pipe cannot be wound back).
+marc_format detect_input_format(const marc_input& input, std::string& head) {
+  if (!input.stream) return detect_marc_format(input.memory);
+  constexpr std::string_view mark = "\xEF\xBB\xBF";
+  char block[4096];
+  while (*input.stream) {
+    input.stream->read(block, sizeof block);
+    head.append(block, static_cast<std::size_t>(input.stream->gcount()));
+    std::string_view rest = head;
+    if (rest.starts_with(mark))
+      rest.remove_prefix(mark.size());
+    else if (mark.starts_with(rest))
+      continue;
+    if (rest.find_first_not_of(" \t\r\n\v\f") != std::string_view::npos) break;
+  }
+  return detect_marc_format(head);
+}
+
+marc_run run(const marc_input& input, const marc_options& options, session& numbering,
+             const reading_hints* hints, const marc_output* output, const report_sink& report,
+             batch_report& names, const marc_progress& progress) {
+  marc_run run;
+  const auto say = [&report](report_item item) {
+    if (report) report(item);
+  };
+  const std::string in_enc = marc_encoding_name(options.encoding.empty() ? "utf-8" : options.encoding);
+  const std::string out_enc =
+      options.to_encoding.empty() ? in_enc : marc_encoding_name(options.to_encoding);
+  if (in_enc.empty() || out_enc.empty()) {
+    run.failed = true;
+    run.error = "unknown character set (utf-8, gbk or gb18030)";
+    return run;
+  }
+  std::string head;
+  const marc_format in = options.from ? *options.from : detect_input_format(input, head);
+  const marc_format to = options.to.value_or(in);
+  const bool iso = in == marc_format::iso2709;
+  const bool same = in == to && in_enc == out_enc;
+  const bool check = output == nullptr;
+  std::optional<marc_reader> opened;
+  if (input.stream)
+    opened.emplace(*input.stream, in, in_enc, std::move(head));
+  else
+    opened.emplace(input.memory, in, in_enc);
+  marc_reader& reader = *opened;
+  std::optional<marc_xml_editor> xml;
+  std::optional<marc_yaz_writer> yaz;
+  if (!check) {
+    if (same && !iso && !reader.failed()) xml.emplace(reader.document());
+    if (!same) {
+      yaz.emplace(to, out_enc);
+      if (!yaz->ok()) {
+        run.failed = true;
+        run.error = "the character set " + out_enc + " cannot be written";
+        return run;
+      }
+    }
+  }
+
+  // The records are read, reported and written in record order on this thread, and their fields
+  // read and their names numbered on the runner's workers, each with its own session over the
+  // shared tables and, for ISO 2709, its own parser. On one worker each record is written as soon
+  // as it is read, while it is still in the processor's cache.
+  // A record read into its fields takes several times its bytes: chunks of 16 KiB of records keep
+  // the window of records under way at some megabytes on any count of workers.
+  batch_runner<record_work> runner(numbering.shared_tables(), batch_jobs(options.jobs),
+                                   {1024, std::size_t{1} << 14});
+  std::vector<std::unique_ptr<marc_iso2709_parser>> parsers(runner.workers());
+  // An unreadable record ends the run: nothing after it is read, and nothing more is taken.
+  const auto read = [&](record_work& work) {
+    if (run.failed || !reader.next(work.record, !iso)) return false;
+    work.name.reset();
+    work.existing.clear();
+    work.edits.clear();
+    work.hint = {};
+    work.edited.clear();
+    work.edit_error.clear();
+    work.bad_utf8 = false;
+    return true;
+  };
+  const auto number_record = [&](batch_worker& worker, record_work& item) {
+    auto& parser = parsers[worker.index()];
+    if (iso && !parser) parser = std::make_unique<marc_iso2709_parser>(in_enc);
+    work_on(item, worker, parser.get(), options, hints, check, same && iso);
+  };
+  // A record's weight is its bytes, so that a window of records holds a bounded part of the input.
+  const auto weigh = [](const record_work& work) { return work.record.raw.size() + 1; };
+
+  bool hinted = false;
+  std::string rewritten;  // a record written anew by YAZ
+  const auto emit = [&](record_work& work) {
+    if (run.failed) return;
+    marc_record& record = work.record;
+    if (work.what == record_work::outcome::unreadable) {
+      run.failed = true;
+      run.error = marc_reader::unreadable(record);
+      return;
+    }
+    ++run.counts.read;
+    if (progress) progress(record.offset + record.raw.size(), input.size);
+    const bool numbered = work.what == record_work::outcome::numbered ||
+                             work.what == record_work::outcome::without_number ||
+                             work.what == record_work::outcome::checked;
+    if (numbered) {
+      names.add(batch_item{u"record", static_cast<long>(record.position)}, utf8_to_u16(work.name->text),
+                work.result);
+      if (work.hint.unmatched) {
+        ++run.counts.hint_unmatched;
+        say({where(record), u16_to_utf8(unmatched_hint_text(work.hint, work.result))});
+      }
+    }
+    // On a conversion, a record is written whole or not at all: one that cannot be read without
+    // doubt, or whose fields the other format or character set cannot hold, is left out and makes
+    // the run incomplete.
+    const auto leave_out = [&](const std::string& why) {
+      ++run.counts.damaged;
+      run.incomplete = true;
+      say({where(record), "damaged (" + why + "); left out of the output"});
+    };
+    if (!check && !same && (work.what == record_work::outcome::damaged || !record.conversion_loss.empty())) {
+      leave_out(record.damaged ? record.damage : record.conversion_loss);
+      return;
+    }
+    std::vector<marc_edit> no_edits;
+    const std::vector<marc_edit>* edits = &no_edits;
+    // --check writes nothing, so its messages say nothing of what is written.
+    const std::string unchanged = check ? "" : "; written unchanged";
+    switch (work.what) {
+      case record_work::outcome::unreadable:  // stopped the run above
+        break;
+      case record_work::outcome::damaged:
+        ++run.counts.damaged;
+        say({where(record), "damaged (" + record.damage + ")" + unchanged});
+        break;
+      case record_work::outcome::without_name:
+        ++run.counts.without_name;
+        say({where(record), "no name in " + subfield_ref_list(options.names) + unchanged});
+        if (work.bad_utf8 && !hinted && in_enc == "utf-8") {
+          hinted = true;
+          say({where(record),
+               "its name is not valid UTF-8 (records from Chinese library systems are often GBK or GB18030: "
+               "--encoding gbk)"});
+        }
+        break;
+      case record_work::outcome::kept:
+        ++run.counts.kept;
+        break;
+      case record_work::outcome::without_number:
+        ++run.counts.without_number;
+        say({where(record), "written unchanged"});
+        break;
+      case record_work::outcome::unchecked:
+        break;
+      case record_work::outcome::checked:
+        ++run.checked;
+        if (!same_author_number(work.existing, work.result.number))
+          run.differences.push_back({record.position, std::string(record.control("001")),
+                                        work.name->text, work.existing, u16_to_utf8(work.result.number),
+                                        work.result.reading_choice == number_result::choice::defaulted});
+        break;
+      case record_work::outcome::numbered:
+        edits = &work.edits;
+        break;
+    }
+    if (check) return;
+    bool written = true;
+    std::string error;
+    if (same && iso) {
+      output->write(record.gap);
+      if (edits->empty() || work.edited.empty()) {
+        output->write(record.raw);
+        written = edits->empty();
+        error = work.edit_error;
+      } else {
+        output->write(work.edited);
+      }
+    } else if (same) {
+      written = edits->empty() || xml->edit(record, *edits, error);
+    } else {
+      apply_edits(record, *edits);
+      rewritten.clear();
+      if (!yaz->write(record, rewritten, error)) {
+        leave_out(error);
+        return;
+      }
+      output->write(rewritten);
+    }
+    if (!written) say({where(record), error + "; written unchanged"});
+    if (work.what != record_work::outcome::numbered) return;
+    if (!written) {
+      ++run.counts.without_number;
+      return;
+    }
+    ++run.counts.numbered;
+    if (work.result.reading_choice == number_result::choice::defaulted) ++run.counts.defaulted;
+  };
+
+  runner.run(read, number_record, emit, {}, weigh);
+  if (run.failed) return run;
+  if (reader.failed()) {
+    run.failed = true;
+    run.error = reader.error();
+    return run;
+  }
+  if (!check) {
+    if (same && iso) output->write(reader.trailer());
+    if (xml) output->write(xml->result());
+    if (yaz) {
+      rewritten.clear();
+      yaz->finish(rewritten);
+      output->write(rewritten);
+    }
+  }
+  return run;
+}
+
+}  // namespace
+
+std::string marc_name(const marc_record& record, const marc_options& options) {
+  const auto name = find_name(record, options);
+  if (!name) return {};
+  // Of a statement of responsibility, the heading that is numbered.
+  if (name->form == name_form::statement) return u16_to_utf8(heading_of_statement(utf8_to_u16(name->text)).heading);
+  return name->text;
+}
+
+std::string marc_number(const marc_record& record, const marc_options& options) {
+  return existing_number(record, options);
+}
+
+bool is_statement_of_responsibility(const subfield_ref& ref) {
+  return (ref.tag == "200" && (ref.code == "f" || ref.code == "g")) || (ref.tag == "245" && ref.code == "c");
+}
+
+marc_options marc_options::marc21() {
+  marc_options options;
+  options.names = {{"100", "a"}, {"110", "a"}, {"245", "c"}};
+  options.into = {"090", "b"};
+  options.pinyin_code.clear();
+  return options;
+}
+
+marc_run number_marc(std::string_view input, const marc_options& options, session& numbering,
+                     const reading_hints* hints, std::string& out, const report_sink& report,
+                     batch_report& names, const marc_progress& progress) {
+  const marc_output sink{nullptr, &out};
+  return run({nullptr, input, input.size()}, options, numbering, hints, &sink, report, names, progress);
+}
+
+marc_run number_marc(std::istream& input, std::size_t input_size, const marc_options& options,
+                     session& numbering, const reading_hints* hints, std::ostream& output, const report_sink& report,
+                     batch_report& names, const marc_progress& progress) {
+  const marc_output sink{&output, nullptr};
+  return run({&input, {}, input_size}, options, numbering, hints, &sink, report, names, progress);
+}
+
+marc_run check_marc(std::string_view input, const marc_options& options, session& numbering,
+                    const reading_hints* hints, const report_sink& report, batch_report& names,
+                    const marc_progress& progress) {
+  return run({nullptr, input, input.size()}, options, numbering, hints, nullptr, report, names, progress);
+}
+
+marc_run check_marc(std::istream& input, std::size_t input_size, const marc_options& options,
+                    session& numbering, const reading_hints* hints, const report_sink& report, batch_report& names,
+                    const marc_progress& progress) {
+  return run({&input, {}, input_size}, options, numbering, hints, nullptr, report, names, progress);
+}
+
+std::string marc_summary(const marc_counts& counts) {
+  std::string line = count_text(counts.read, "record read", "records read");
+  line += outcome_counts_text(counts.numbered, counts.kept, counts.without_name, counts.without_number);
+  line += ", " + std::to_string(counts.damaged) + " damaged";
+  line += reading_counts_text(counts.defaulted, counts.hint_unmatched);
+  return line;
+}
+
+std::string check_summary(const marc_run& run) {
+  return count_text(run.counts.read, "record read", "records read") + ", " + std::to_string(run.checked) +
+         " checked, " + std::to_string(run.differences.size()) + " differing, " +
+         std::to_string(run.counts.without_name) + " without name, " + std::to_string(run.counts.damaged) +
+         " damaged";
+}
+
+}  // namespace zzh

@@ -1,0 +1,69 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+#include "records/formats/input_encoding.h"
+
+#include <utf8.h>
+
+#include <string>
+
+#include "util/encoding_converter.h"
+
+namespace zzh {
+
+namespace {
+
+// A character's bytes may be cut by the end of a block: up to three of them wait for the next block
+// (UTF-8 and GB18030 characters are at most four bytes long).
+constexpr std::size_t longest_cut = 3;
+
+// Reads `in` to its end; `take(pending, end)` checks what is pending and returns how many of its
+// first bytes are done with (npos: a fault), leaving the rest for the next block.
+template <class Check>
+bool read_through(std::istream& in, Check take) {
+  std::string pending;
+  char block[1 << 16];
+  for (bool end = false; !end;) {
+    in.read(block, sizeof block);
+    const auto got = static_cast<std::size_t>(in.gcount());
+    end = got < sizeof block;
+    pending.append(block, got);
+    const std::size_t done = take(pending, end);
+    if (done == std::string::npos) return false;
+    pending.erase(0, done);
+  }
+  return true;
+}
+
+}  // namespace
+
+whole_file_encoding check_whole_file(std::istream& in) {
+  whole_file_encoding result;
+  std::size_t offset = 0;
+  result.utf8 = read_through(in, [&](const std::string& pending, bool end) {
+    const auto bad = utf8::find_invalid(pending.begin(), pending.end());
+    const auto done = static_cast<std::size_t>(bad - pending.begin());
+    if (bad != pending.end() && (end || pending.size() - done > longest_cut)) {
+      result.bad_utf8_at = offset + done;
+      return std::string::npos;
+    }
+    offset += done;
+    return done;
+  });
+  if (result.utf8) return result;
+  // Only a file that is not UTF-8 is read a second time, as GB18030.
+  encoding_converter gb18030("UTF-8", "GB18030");
+  if (!gb18030.known()) return result;
+  in.clear();
+  in.seekg(0);
+  std::string converted;
+  result.gb18030 = read_through(in, [&](const std::string& pending, bool end) {
+    std::size_t bad_at = 0;
+    if (gb18030.convert(pending, converted, bad_at)) return pending.size();
+    if (end || pending.size() - bad_at > longest_cut) return std::string::npos;
+    return bad_at;
+  });
+  return result;
+}
+
+}  // namespace zzh

@@ -1,0 +1,191 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// zzh table learn in-process: a synthetic catalogue as a CSV sheet and as ISO 2709 records made by
+// YAZ, over an open table and dictionary of the synthetic world.
+
+#include <yaz/marcdisp.h>
+
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "engine/pack_author_table.h"
+#include "records/table_learning.h"
+#include "tests/records/commands/records_cli_fixture.h"
+#include "tests/records/commands/records_fixture.h"
+#include "tests/records/synthetic_catalogue.h"
+#include "tests/support/xlsx_parts.h"
+
+namespace zzh::test {
+namespace {
+
+class learn_command : public records_cli {
+ protected:
+  void SetUp() override {
+    records_cli::SetUp();
+    std::mt19937 random(22);
+    const synthetic_world world = make_world(random);
+    std::ostringstream problems;
+    const checked_author_table open = check_author_table(human_form(world.open), "open", problems);
+    ASSERT_EQ(open.problems, 0) << problems.str();
+    m_dir.write("wincon.dll", pack_author_table(open));
+    m_dir.write("chinaword.txt", world.dictionary);
+    reference_table dictionary(pronunciation_dictionary_definition());
+    dictionary.load_utf8(world.dictionary);
+    const auto library = library_table(world.open, world.syllables, random);
+    m_records = synthetic_catalogue(library, dictionary, world.popularity, world.given_characters, 3000, 1.0, random);
+  }
+
+  std::vector<synthetic_record> m_records;
+};
+
+TEST_F(learn_command, learns_from_sheets_and_records_a_table_that_table_build_takes) {
+  std::string csv = "题名,著者,著者号\n";
+  std::vector<fixture_record> marc;
+  // The sheet "其他" holds the catalogue; "书目" before it holds no numbers.
+  std::string strings = "<si><t>作者</t></si><si><t>书次号</t></si>";
+  std::string sheet_data = R"(<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c></row>)";
+  int row = 1, string = 2;
+  for (std::size_t i = 0; i < m_records.size(); ++i) {
+    if (i % 3 == 0) {
+      csv += "书," + m_records[i].name + "," + m_records[i].number + "\n";
+    } else if (i % 3 == 1) {
+      ++row;
+      const std::string r = std::to_string(row), name = std::to_string(string), number = std::to_string(string + 1);
+      string += 2;
+      sheet_data += "<row r=\"" + r + "\"><c r=\"A" + r + "\" t=\"s\"><v>" + name + "</v></c><c r=\"B" + r +
+                    "\" t=\"s\"><v>" + number + "</v></c></row>";
+      strings += "<si><t>" + m_records[i].name + "</t></si><si><t>" + m_records[i].number + "</t></si>";
+    } else {
+      marc.push_back({{"001", "", {}, "id" + std::to_string(i)},
+                      {"701", " 0", {{"a", m_records[i].name}}},
+                      {"905", "  ", {{"a", "LIB"}, {"e", m_records[i].number}}}});
+    }
+  }
+  sheet_data += "</sheetData>";
+  m_dir.write("catalogue.xlsx",
+              zip_of(workbook_parts(R"(<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c></row></sheetData>)",
+                                    strings, sheet_data)));
+  m_dir.write("catalogue.csv", csv);
+  m_dir.write("catalogue.mrc", yaz_records(marc, YAZ_MARC_ISO2709));
+  // The sheet's number column is named; it applies to the CSV sheet too, which has none of that name.
+  const auto unnamed = run({"table", "learn", "--output", path("learned.tsv"), "--sheet", "其他", "--number-column",
+                            "书次号", path("catalogue.csv"), path("catalogue.xlsx")});
+  EXPECT_EQ(unnamed.status, 1);
+  EXPECT_NE(unnamed.err.find("catalogue.csv: no column is headed \"书次号\""), std::string::npos) << unnamed.err;
+  {
+    const auto from_sheet = run({"table", "learn", "--output", path("sheet.tsv"), "--sheet", "其他",
+                                 "--number-column", "2", path("catalogue.xlsx")});
+    ASSERT_EQ(from_sheet.status, 0) << from_sheet.err;
+    EXPECT_NE(from_sheet.err.find("zzh: 1000 records read, "), std::string::npos) << from_sheet.err;
+    EXPECT_EQ(from_sheet.err.find(" 0 learned from"), std::string::npos) << from_sheet.err;
+  }
+  const auto learned = run({"table", "learn", "--output", path("learned.tsv"), "--report", path("report.tsv"),
+                            "--holdout", "10", path("catalogue.csv"), path("catalogue.mrc")});
+  ASSERT_EQ(learned.status, 0) << learned.err;
+  EXPECT_NE(learned.err.find("zzh: 2000 records read, "), std::string::npos) << learned.err;
+  EXPECT_TRUE(learned.out.starts_with("held out: ")) << learned.out;
+  const auto report = read_file_bytes(m_dir / "report.tsv").value_or("");
+  EXPECT_TRUE(report.starts_with("entry\treading\trecords\tagreeing\trows\tnote\n")) << report.substr(0, 200);
+  EXPECT_NE(report.find("\n\nrecord\t001\tname\tnumber\tlearned\tentry\n"), std::string::npos);
+  // A record's 001 reaches the report when the learned table numbers it otherwise.
+  EXPECT_NE(report.find("\tid"), std::string::npos);
+
+  const auto built = run_in_folder({"table", "build", path("learned.tsv"), path("learned.dll")});
+  EXPECT_EQ(built.status, 0) << built.err;
+  EXPECT_EQ(built.err.find("warning"), std::string::npos) << built.err;
+}
+
+// A sheet's last row and the first record of a file after it are two records of the report, not
+// one position (the sheet counts its rows from the header, and a blank row holds none).
+TEST_F(learn_command, each_record_of_several_catalogues_has_its_own_position) {
+  // No reading begins with V: the learned table gives each of them another number.
+  m_dir.write("first.csv", "著者,著者号\n" + m_records[0].name + ",V1\n\n" + m_records[1].name + ",V2\n");
+  m_dir.write("second.mrc", yaz_records({{{"701", " 0", {{"a", m_records[2].name}}}, {"905", "  ", {{"e", "V3"}}}}},
+                                        YAZ_MARC_ISO2709));
+  const auto learned = run({"table", "learn", "--output", path("learned.tsv"), "--report", path("report.tsv"),
+                            path("first.csv"), path("second.mrc")});
+  ASSERT_EQ(learned.status, 0) << learned.err;
+  std::istringstream report(read_file_bytes(m_dir / "report.tsv").value_or(""));
+  std::string positions;
+  bool records = false;
+  for (std::string line; std::getline(report, line);) {
+    if (records && !line.empty()) positions += line.substr(0, line.find('\t')) + " ";
+    if (line.starts_with("record\t")) records = true;
+  }
+  EXPECT_EQ(positions, "2 4 5 ");
+}
+
+// With the learned table, zzh marc --check lists exactly the records the report lists as disagreeing
+// (and the values that are no author numbers, such as sequence numbers): both number with the same
+// engine, and neither counts a volume or copy mark.
+TEST_F(learn_command, marc_check_with_the_learned_table_lists_the_reported_disagreements) {
+  std::vector<fixture_record> marc;
+  for (std::size_t i = 0; i < m_records.size(); ++i)
+    marc.push_back({{"001", "", {}, "id" + std::to_string(i)},
+                    {"701", " 0", {{"a", m_records[i].name}}},
+                    {"905", "  ", {{"e", m_records[i].number}}}});
+  m_dir.write("catalogue.mrc", yaz_records(marc, YAZ_MARC_ISO2709));
+  const auto learned =
+      run({"table", "learn", "--output", path("learned.tsv"), "--report", path("report.tsv"), path("catalogue.mrc")});
+  ASSERT_EQ(learned.status, 0) << learned.err;
+  const std::filesystem::path own = m_dir / "own";
+  std::filesystem::create_directory(own);
+  ASSERT_EQ(run_in_folder({"table", "build", path("learned.tsv"), (own / "wincon.dll").string()}).status, 0);
+  std::filesystem::copy_file(m_dir / "chinaword.txt", own / "chinaword.txt");
+  const auto checked = run({"marc", "--check", "--data", own.string(), path("catalogue.mrc")});
+  ASSERT_EQ(checked.status, 0) << checked.err;
+
+  std::set<std::string> reported, listed;
+  std::istringstream report(read_file_bytes(m_dir / "report.tsv").value_or(""));
+  bool records = false;
+  for (std::string line; std::getline(report, line);) {
+    if (records && !line.empty()) reported.insert(line.substr(0, line.find('\t')));
+    if (line.starts_with("record\t")) records = true;
+  }
+  std::istringstream check(checked.out);
+  std::string line;
+  std::getline(check, line);  // the header
+  for (; std::getline(check, line);) {
+    std::vector<std::string> fields;
+    std::istringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
+    ASSERT_GE(fields.size(), 4u) << line;
+    if (parse_catalogue_number(fields[3])) listed.insert(fields[0]);
+  }
+  EXPECT_FALSE(reported.empty());
+  std::string only_listed, only_reported;
+  for (const auto& position : listed)
+    if (!reported.count(position)) only_listed += " " + position;
+  for (const auto& position : reported)
+    if (!listed.count(position)) only_reported += " " + position;
+  EXPECT_EQ(only_listed, "");
+  EXPECT_EQ(only_reported, "");
+}
+
+TEST_F(learn_command, a_catalogue_that_cannot_be_read_leaves_the_output_as_it_was) {
+  m_dir.write("learned.tsv", "old table");
+  m_dir.write("good.csv", "著者,著者号\n" + m_records[0].name + "," + m_records[0].number + "\n");
+  m_dir.write("broken.mrc", "00042nam  2200000   450 garbage");
+  const struct {
+    const char* catalogue;
+    const char* message;
+  } cases[] = {
+      {"missing.csv", "cannot read"},
+      {"broken.mrc", "broken.mrc: "},
+      {"nonumbers.csv", "no column is headed \"著者号\""},
+  };
+  m_dir.write("nonumbers.csv", "著者\n张三\n");
+  for (const auto& c : cases) {
+    const auto learned = run({"table", "learn", "--output", path("learned.tsv"), path("good.csv"), path(c.catalogue)});
+    EXPECT_EQ(learned.status, 1) << c.catalogue;
+    EXPECT_NE(learned.err.find(c.message), std::string::npos) << c.catalogue << ": " << learned.err;
+    EXPECT_EQ(read_file_bytes(m_dir / "learned.tsv").value_or(""), "old table") << c.catalogue;
+  }
+  const auto usage = run({"table", "learn", "--output", path("learned.tsv"), "--holdout", "100", path("good.csv")});
+  EXPECT_EQ(usage.status, 2) << usage.err;
+}
+
+}  // namespace
+}  // namespace zzh::test

@@ -1,0 +1,210 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+// zzh marc and the batch's --reading, run in-process on the fixture tables: the numbers in the
+// records are those of `zzh --format jsonl` for the same names and readings, the summary counts,
+// and a run that cannot read its input leaves OUT alone.
+
+#include <gtest/gtest.h>
+
+#include "records/formats/marc_reader.h"
+#include "tests/records/commands/records_cli_fixture.h"
+#include "tests/records/commands/records_fixture.h"
+
+namespace {
+class marc_command : public zzh::test::records_cli {};
+
+std::vector<std::string> numbers_in_905e(const std::string& bytes) {
+  zzh::marc_reader reader(bytes, zzh::marc_format::iso2709, "utf-8");
+  std::vector<std::string> numbers;
+  zzh::marc_record record;
+  while (reader.next(record)) {
+    std::string number;
+    for (const auto& f : record.fields)
+      if (f.tag == "905" && f.subfield("e")) number = f.subfield("e")->data;
+    numbers.push_back(number);
+  }
+  return numbers;
+}
+
+TEST_F(marc_command, numbers_equal_the_batch_for_the_same_names_and_readings) {
+  using zzh::test::fixture_record;
+  const std::vector<fixture_record> records = {
+      {{"001", "", {}, "a"}, {"701", " 0", {{"a", "曾国"}, {"9", "zeng guo"}}}},
+      {{"001", "", {}, "b"}, {"701", " 0", {{"a", "曾国"}}}},
+      {{"001", "", {}, "c"}, {"200", "1 ", {{"a", "无名"}, {"f", "张三著"}}}},
+      {{"001", "", {}, "d"}, {"200", "1 ", {{"a", "Untitled"}}}},
+  };
+  m_dir.write("in.mrc", zzh::test::yaz_records(records, YAZ_MARC_ISO2709));
+  const auto result = run({"marc", path("in.mrc"), path("out.mrc")});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.err.find("zzh: 4 records read, 3 numbered, 0 kept, 1 without name, 0 without number, 0 damaged"
+                        ", 1 defaulted reading\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("zzh: record 4 at byte"), std::string::npos) << result.err;
+  const auto hinted = jsonl_numbers({"--reading", "曾=zeng1", "曾国"});
+  const auto plain = jsonl_numbers({"曾国", "张三著"});
+  ASSERT_EQ(hinted.size(), 1u);
+  ASSERT_EQ(plain.size(), 2u);
+  EXPECT_NE(hinted[0], plain[0]);
+  EXPECT_EQ(numbers_in_905e(m_dir.read("out.mrc")),
+            (std::vector<std::string>{hinted[0], plain[0], plain[1], ""}));
+
+  // The batch reading applies to records without pinyin too.
+  const auto batch = run({"marc", "--reading", "曾=zeng", path("in.mrc"), path("out2.mrc")});
+  ASSERT_EQ(batch.status, 0) << batch.err;
+  EXPECT_EQ(numbers_in_905e(m_dir.read("out2.mrc"))[1], hinted[0]);
+
+  // --check: the records now hold numbers; one is planted wrong.
+  const auto check_clean = run({"marc", "--check", path("out.mrc")});
+  EXPECT_EQ(check_clean.out, "record\t001\tname\texisting\tcomputed\tdefaulted\n") << check_clean.err;
+  const auto check = run({"marc", "--check", path("out2.mrc")});
+  EXPECT_EQ(check.status, 0);
+  EXPECT_EQ(check.out, "record\t001\tname\texisting\tcomputed\tdefaulted\n2\tb\t曾国\t" + hinted[0] +
+                              "\t" + plain[0] + "\tyes\n");
+  EXPECT_NE(check.err.find("4 records read, 3 checked, 1 differing, 1 without name, 0 damaged"),
+            std::string::npos)
+      << check.err;
+  // It writes nothing, and says so of no record.
+  EXPECT_NE(check.err.find("zzh: record 4 at byte"), std::string::npos) << check.err;
+  EXPECT_EQ(check.err.find("written"), std::string::npos) << check.err;
+}
+
+// Regression: --check counted one record as "1 records read".
+TEST_F(marc_command, one_record_is_counted_in_the_singular) {
+  m_dir.write("in.mrc", zzh::test::yaz_records({{{"701", " 0", {{"a", "张三"}}}}}, YAZ_MARC_ISO2709));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"marc", path("in.mrc"), path("out.mrc")},
+        std::vector<std::string>{"marc", "--check", path("in.mrc")}}) {
+    const auto result = run(args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("zzh: 1 record read, "), std::string::npos) << result.err;
+  }
+}
+
+TEST_F(marc_command, an_unreadable_input_leaves_out_as_it_was) {
+  const std::string good = zzh::test::yaz_records({{{"701", " 0", {{"a", "张三"}}}}}, YAZ_MARC_ISO2709);
+  m_dir.write("in.mrc", good + good.substr(0, 30));
+  m_dir.write("out.mrc", "old");
+  const auto result = run({"marc", path("in.mrc"), path("out.mrc")});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("record 2 at byte " + std::to_string(good.size())), std::string::npos) << result.err;
+  EXPECT_EQ(m_dir.read("out.mrc"), "old");
+  EXPECT_EQ(
+      std::distance(std::filesystem::directory_iterator(m_dir.path()), std::filesystem::directory_iterator()),
+      4);
+  const struct {
+    std::vector<std::string> args;
+    const char* err;
+  } usage[] = {
+      {{"marc", path("in.mrc")}, "give IN and OUT"},
+      {{"marc", "--check", path("in.mrc"), path("out.mrc")}, "--check writes nothing"},
+      {{"marc", "--into", "001a", path("in.mrc"), path("out.mrc")}, "--into"},
+      {{"marc", "--name", "70a", path("in.mrc"), path("out.mrc")}, "--name"},
+      {{"marc", "--encoding", "latin9", path("in.mrc"), path("out.mrc")}, "--encoding"},
+      {{"marc", "--reading", "曾", path("in.mrc"), path("out.mrc")}, "--reading"},
+  };
+  for (const auto& c : usage) {
+    const auto refused = run(c.args);
+    EXPECT_EQ(refused.status, 2) << c.err;
+    EXPECT_NE(refused.err.find(c.err), std::string::npos) << refused.err;
+  }
+}
+
+// A conversion that leaves a record out says so and exits 1; the same record in its own format is
+// copied and the run succeeds.
+TEST_F(marc_command, a_conversion_that_leaves_a_record_out_exits_1) {
+  const std::string good = zzh::test::yaz_records({{{"701", " 0", {{"a", "张三"}}}}}, YAZ_MARC_ISO2709);
+  std::string damaged = good;
+  damaged[11] = '9';
+  m_dir.write("in.mrc", good + damaged);
+  const auto converted = run({"marc", "--to-format", "marcxml", path("in.mrc"), path("out.xml")});
+  EXPECT_EQ(converted.status, 1) << converted.err;
+  EXPECT_NE(converted.err.find("1 numbered, 0 kept, 0 without name, 0 without number, 1 damaged"), std::string::npos)
+      << converted.err;
+  EXPECT_NE(converted.err.find("out.xml lacks the records left out above"), std::string::npos) << converted.err;
+  const auto copied = run({"marc", path("in.mrc"), path("out.mrc")});
+  EXPECT_EQ(copied.status, 0) << copied.err;
+  EXPECT_NE(m_dir.read("out.mrc").find(damaged), std::string::npos);
+}
+
+TEST_F(marc_command, a_batch_reading_that_names_no_reading_says_so) {
+  const auto result = run_in_folder({"--reading", "曾=ceng3", "曾国"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "曾国\tC100\n");
+  EXPECT_NE(result.err.find("zzh: name 1: the reading ceng3 is not one of 曾's (ceng2, zeng1); took ceng2"),
+            std::string::npos)
+      << result.err;
+}
+
+}  // namespace
+
+namespace {
+
+class marc_input : public zzh::test::records_cli {};
+
+// 200 $f is a statement of responsibility: its first author is numbered, as zzh --statements does;
+// 701 $a is a name as it stands.
+TEST_F(marc_input, a_statement_in_200f_gives_its_first_author) {
+  const std::vector<zzh::test::fixture_record> records = {
+      {{"200", "1 ", {{"a", "书"}, {"f", "(明)张三著；李四评"}}}},
+      {{"200", "1 ", {{"a", "书"}, {"f", "著"}}}},
+      {{"701", " 0", {{"a", "欧阳修"}}}, {"200", "1 ", {{"a", "书"}, {"f", "张三"}}}},
+  };
+  m_dir.write("in.mrc", zzh::test::yaz_records(records, YAZ_MARC_ISO2709));
+  const auto result = run({"marc", path("in.mrc"), path("out.mrc")});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const auto numbers = jsonl_numbers({"张三", "欧阳修"});
+  ASSERT_EQ(numbers.size(), 2u);
+  EXPECT_EQ(numbers_in_905e(m_dir.read("out.mrc")), (std::vector<std::string>{numbers[0], "", numbers[1]}));
+  EXPECT_NE(result.err.find("record 2 at byte"), std::string::npos) << result.err;  // no name
+}
+
+// Without --encoding the file is checked whole before any record is numbered: GB18030 throughout is
+// read as such (and the records come out as --encoding gbk gives them); a file that is neither UTF-8
+// nor GB18030 is refused, exit 1, OUT untouched.
+TEST_F(marc_input, a_file_that_is_not_utf8_is_checked_before_any_record_is_numbered) {
+  const std::vector<zzh::test::fixture_record> records = {
+      {{"701", " 0", {{"a", "（清）张三"}}}},
+      {{"701", " 0", {{"a", "欧阳修"}}}},
+  };
+  const std::string gbk = zzh::test::yaz_records(records, YAZ_MARC_ISO2709, "gbk");
+  m_dir.write("gbk.mrc", gbk);
+  const auto told = run({"marc", "--encoding", "gbk", path("gbk.mrc"), path("told.mrc")});
+  ASSERT_EQ(told.status, 0) << told.err;
+  const auto found = run({"marc", path("gbk.mrc"), path("found.mrc")});
+  ASSERT_EQ(found.status, 0) << found.err;
+  EXPECT_NE(found.err.find("is not valid UTF-8 but reads as GB18030 throughout: read as GB18030, and "
+                           "written as GB18030"),
+            std::string::npos)
+      << found.err;
+  EXPECT_EQ(m_dir.read("found.mrc"), m_dir.read("told.mrc"));
+  EXPECT_NE(m_dir.read("found.mrc"), gbk);  // numbered
+
+  // 0x80 is no GB18030 byte, and 0xFF no UTF-8 one.
+  m_dir.write("neither.mrc", gbk + "\x80\xFF");
+  m_dir.write("out.mrc", "old");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"marc", path("neither.mrc"), path("out.mrc")},
+        std::vector<std::string>{"marc", "--check", path("neither.mrc")}}) {
+    const auto refused = run(args);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("nor GB18030; nothing was numbered"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("--encoding gbk"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.out, "");
+  }
+  EXPECT_EQ(m_dir.read("out.mrc"), "old");
+
+  // A MARCXML document that declares its own encoding is read in it, as XML has it.
+  m_dir.write("latin1.xml",
+              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<collection xmlns=\"http://www.loc.gov/MARC21/slim\">"
+              "<record><leader>00000nam0 2200000   450 </leader><datafield tag=\"200\" ind1=\"1\" ind2=\" \">"
+              "<subfield code=\"a\">Caf\xE9</subfield></datafield><datafield tag=\"701\" ind1=\" \" ind2=\"0\">"
+              "<subfield code=\"a\">&#24352;&#19977;</subfield></datafield></record></collection>\n");
+  const auto declared = run({"marc", path("latin1.xml"), path("latin1-out.xml")});
+  ASSERT_EQ(declared.status, 0) << declared.err;
+  EXPECT_NE(declared.err.find("1 numbered"), std::string::npos) << declared.err;
+}
+
+}  // namespace
