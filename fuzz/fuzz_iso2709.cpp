@@ -19,9 +19,9 @@
 #include "fuzz/record_comparison.h"
 #include "records/formats/iso2709_editor.h"
 #include "records/formats/iso2709_parser.h"
+#include "records/formats/iso2709_reader.h"
 #include "records/formats/marc_reader.h"
 #include "records/formats/yaz_writer.h"
-#include "records/formats/marc_reader.h"
 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -73,15 +73,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string written, error;
         if (!writer.write(ours, written, error)) continue;
         writer.finish(written);
-        zzh::marc_reader back(written, format, "utf-8");
+        const auto back = zzh::open_marc_reader(written, format, "utf-8");
         zzh::marc_record again;
-        zzh::fuzz::check(back.next(again) && !again.damaged && zzh::fuzz::same_fields(ours, again),
+        zzh::fuzz::check(back->next(again) && !again.damaged && zzh::fuzz::same_fields(ours, again),
                          "a converted record reads back as it was");
       }
   }
 
   // The file as records: whatever is in it, the reader stops or goes on without reading outside it.
-  zzh::marc_reader reader(file, zzh::marc_format::iso2709, encoding);
+  zzh::iso2709_reader reader(file, encoding);
   zzh::marc_record record;
   std::size_t end = 0;
   while (reader.next(record)) {

@@ -15,7 +15,7 @@
 #include "fuzz/record_comparison.h"
 #include "records/formats/iso2709_editor.h"
 #include "records/formats/iso2709_parser.h"
-#include "records/formats/marc_reader.h"
+#include "records/formats/iso2709_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using zzh::fuzz::check;

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "fuzz/record_comparison.h"
-#include "records/formats/marc_reader.h"
+#include "records/formats/marcxml_reader.h"
 #include "records/formats/marcxml_editor.h"
 
 namespace {
 
 std::vector<zzh::marc_record> read_all(std::string_view document, bool& failed) {
-  zzh::marc_reader reader(document, zzh::marc_format::marcxml, "utf-8");
+  zzh::marcxml_reader reader(document, "utf-8");
   std::vector<zzh::marc_record> records;
   zzh::marc_record record;
   while (reader.next(record)) records.push_back(record);

@@ -68,11 +68,11 @@ bool read_marc_catalogue(const std::string& file, const marc_options& options, s
   std::string head(4096, '\0');
   input.read(head.data(), static_cast<std::streamsize>(head.size()));
   head.resize(static_cast<std::size_t>(input.gcount()));
-  marc_reader reader(input, detect_marc_format(head), options.encoding, head);
+  const auto reader = open_marc_reader(input, detect_marc_format(head), options.encoding, head);
   std::error_code size_error;
   const auto size = std::filesystem::file_size(path_from_utf8(file), size_error);
   marc_record record;
-  while (reader.next(record)) {
+  while (reader->next(record)) {
     // ISO 2709 is read as a stream: the bar follows the record's place in the file.
     if (!size_error && record.offset > 0 && record.position % 1024 == 0)
       progress(record.offset, static_cast<std::size_t>(size));
@@ -83,8 +83,8 @@ bool read_marc_catalogue(const std::string& file, const marc_options& options, s
     out.push_back({record.position, std::string(record.control("001")), marc_name(record, options),
                    marc_number(record, options)});
   }
-  if (reader.failed()) {
-    ctx.err << "zzh: table learn: " << file << ": " << reader.error() << '\n';
+  if (reader->failed()) {
+    ctx.err << "zzh: table learn: " << file << ": " << reader->error() << '\n';
     return false;
   }
   return true;

@@ -8,11 +8,11 @@
 #include "engine/batch_runner.h"
 #include "engine/number_author_name.h"
 #include "engine/statement_heading.h"
-#include "records/formats/marc_reader.h"
-#include "records/formats/iso2709_editor.h"
-#include "records/formats/marcxml_editor.h"
-#include "records/formats/yaz_writer.h"
 #include "records/commands/summary_text.h"
+#include "records/formats/iso2709_reader.h"
+#include "records/formats/marc_reader.h"
+#include "records/formats/marcxml_reader.h"
+#include "records/formats/record_writers.h"
 #include "records/table_learning.h"
 #include "util/text_utils.h"
 
@@ -145,26 +145,54 @@ struct record_work {
   std::vector<marc_edit> edits;
   number_result result;
   hint_outcome hint;
-  std::string edited;  // ISO 2709 kept in its format: the edited record's bytes
-  std::string edit_error;
-  bool bad_utf8 = false;  // a name subfield is not valid UTF-8
+  prepared_record prepared;  // what the writer made ready on the worker
+  bool bad_utf8 = false;     // a name subfield is not valid UTF-8
+
+  // What the record before left, cleared for the next one read into this place.
+  void clear() {
+    name.reset();
+    existing.clear();
+    edits.clear();
+    hint = {};
+    prepared.clear();
+    bad_utf8 = false;
+  }
 };
 
-// Everything about one record that needs no order: its fields (read by the worker's own parser for
-// ISO 2709, nullptr otherwise), its name, the number, the edits.
-void work_on(record_work& work, batch_worker& worker, marc_iso2709_parser* parser, const marc_options& options,
-             const reading_hints* hints, bool check, bool edit_bytes) {
-  if (parser && !parser->parse(work.record)) {
-    work.what = record_work::outcome::unreadable;
-    return;
-  }
-  marc_record& record = work.record;
-  // A control field is no place for a number: it would be rewritten as a subfield it never had.
+// A control field is no place for a number: it would be rewritten as a subfield it never had.
+void refuse_control_target(marc_record& record, const marc_options& options) {
   for (const auto& field : record.fields)
     if (field.control && field.tag == options.into.tag && !record.damaged) {
       record.damaged = true;
       record.damage = field.tag + " is a control field, not a place for the number";
     }
+}
+
+// Whether a name subfield holds bytes that are not UTF-8: a GBK record read as UTF-8 has no
+// Chinese name left, which is worth a hint.
+bool has_bad_utf8_name(const marc_record& record, const marc_options& options) {
+  bool bad = false;
+  for (const auto& ref : options.names)
+    for (const auto& field : record.fields)
+      if (!field.control && field.tag == ref.tag)
+        if (const auto* sub = field.subfield(ref.code))
+          if (utf8_to_u16(sub->data).find(u'\uFFFD') != std::u16string::npos &&
+              sub->data.find("\xEF\xBF\xBD") == std::string::npos)
+            bad = true;
+  return bad;
+}
+
+// Everything about one record that needs no order: its fields (read by the worker's own parser for
+// ISO 2709, nullptr otherwise), its name, the number, the edits, and what the writer (nullptr when
+// checking) makes ready of them.
+void work_on(record_work& work, batch_worker& worker, marc_iso2709_parser* parser, const marc_options& options,
+             const reading_hints* hints, const record_writer* writer, bool check) {
+  if (parser && !parser->parse(work.record)) {
+    work.what = record_work::outcome::unreadable;
+    return;
+  }
+  marc_record& record = work.record;
+  refuse_control_target(record, options);
   if (record.damaged) {
     work.what = record_work::outcome::damaged;
     return;
@@ -172,14 +200,7 @@ void work_on(record_work& work, batch_worker& worker, marc_iso2709_parser* parse
   work.name = find_name(record, options);
   if (!work.name) {
     work.what = record_work::outcome::without_name;
-    // A GBK record read as UTF-8 has no Chinese name left: worth a hint.
-    for (const auto& ref : options.names)
-      for (const auto& field : record.fields)
-        if (!field.control && field.tag == ref.tag)
-          if (const auto* sub = field.subfield(ref.code))
-            if (utf8_to_u16(sub->data).find(u'\uFFFD') != std::u16string::npos &&
-                sub->data.find("\xEF\xBF\xBD") == std::string::npos)
-              work.bad_utf8 = true;
+    work.bad_utf8 = has_bad_utf8_name(record, options);
     return;
   }
   work.existing = existing_number(record, options);
@@ -212,7 +233,7 @@ void work_on(record_work& work, batch_worker& worker, marc_iso2709_parser* parse
   const std::string number = u16_to_utf8(work.result.number);
   for (auto& edit : work.edits) edit.value = number;
   work.what = record_work::outcome::numbered;
-  if (edit_bytes) work.edited = edit_iso2709(record, work.edits, work.edit_error);
+  if (writer) writer->prepare(record, work.edits, work.prepared);
 }
 
 // Where a run's records come from: a stream (read a window at a time) or bytes in memory.
@@ -220,18 +241,6 @@ struct marc_input {
   std::istream* stream = nullptr;
   std::string_view memory;
   std::size_t size = 0;  // for the progress
-};
-
-// Where the output goes: a stream, or bytes in memory; nothing when checking.
-struct marc_output {
-  std::ostream* stream = nullptr;
-  std::string* memory = nullptr;
-  void write(std::string_view bytes) const {
-    if (stream)
-      stream->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    else
-      memory->append(bytes);
-  }
 };
 
 // The format of the input: detected from its first bytes that are not white space. A stream is
@@ -253,202 +262,253 @@ marc_format detect_input_format(const marc_input& input, std::string& head) {
   return detect_marc_format(head);
 }
 
-marc_run run(const marc_input& input, const marc_options& options, session& numbering,
-             const reading_hints* hints, const marc_output* output, const report_sink& report,
-             batch_report& names, const marc_progress& progress) {
-  marc_run run;
-  const auto say = [&report](report_item item) {
-    if (report) report(item);
-  };
-  const std::string in_enc = marc_encoding_name(options.encoding.empty() ? "utf-8" : options.encoding);
-  const std::string out_enc =
-      options.to_encoding.empty() ? in_enc : marc_encoding_name(options.to_encoding);
-  if (in_enc.empty() || out_enc.empty()) {
-    run.failed = true;
-    run.error = "unknown character set (utf-8, gbk or gb18030)";
-    return run;
+// The run's reader, and its writer (none when checking) in the way the formats ask: the input's
+// own format and character set edited in place, any other written anew through YAZ.
+struct record_files {
+  std::unique_ptr<marc_reader> reader;
+  iso2709_reader* iso = nullptr;  // ISO 2709: the records' fields are read on the workers
+  std::unique_ptr<record_writer> writer;
+  std::string error;  // the output's character set cannot be written
+};
+
+struct record_formats {
+  marc_format from = marc_format::iso2709, to = marc_format::iso2709;
+  std::string from_encoding, to_encoding;
+  bool same() const { return from == to && from_encoding == to_encoding; }
+};
+
+record_files open_record_files(const marc_input& input, std::string head, const record_formats& formats,
+                               const byte_sink* output) {
+  record_files files;
+  const bool edit = output && formats.same();
+  const std::string& encoding = formats.from_encoding;
+  if (formats.from == marc_format::iso2709) {
+    auto reader = input.stream ? std::make_unique<iso2709_reader>(*input.stream, encoding, std::move(head))
+                               : std::make_unique<iso2709_reader>(input.memory, encoding);
+    files.iso = reader.get();
+    if (edit) files.writer = std::make_unique<iso2709_edit_writer>(*reader, *output);
+    files.reader = std::move(reader);
+  } else {
+    auto reader = input.stream ? std::make_unique<marcxml_reader>(*input.stream, encoding, std::move(head))
+                               : std::make_unique<marcxml_reader>(input.memory, encoding);
+    if (edit && !reader->failed())
+      files.writer = std::make_unique<marcxml_edit_writer>(reader->document(), *output);
+    files.reader = std::move(reader);
   }
-  std::string head;
-  const marc_format in = options.from ? *options.from : detect_input_format(input, head);
-  const marc_format to = options.to.value_or(in);
-  const bool iso = in == marc_format::iso2709;
-  const bool same = in == to && in_enc == out_enc;
-  const bool check = output == nullptr;
-  std::optional<marc_reader> opened;
-  if (input.stream)
-    opened.emplace(*input.stream, in, in_enc, std::move(head));
-  else
-    opened.emplace(input.memory, in, in_enc);
-  marc_reader& reader = *opened;
-  std::optional<marc_xml_editor> xml;
-  std::optional<marc_yaz_writer> yaz;
-  if (!check) {
-    if (same && !iso && !reader.failed()) xml.emplace(reader.document());
-    if (!same) {
-      yaz.emplace(to, out_enc);
-      if (!yaz->ok()) {
-        run.failed = true;
-        run.error = "the character set " + out_enc + " cannot be written";
-        return run;
-      }
+  if (output && !formats.same()) {
+    auto writer = std::make_unique<yaz_conversion_writer>(formats.to, formats.to_encoding, *output);
+    if (!writer->ok()) files.error = "the character set " + formats.to_encoding + " cannot be written";
+    files.writer = std::move(writer);
+  }
+  return files;
+}
+
+// One run over the records: they are read, reported and written in record order on this thread,
+// and their fields read and their names numbered on the runner's workers, each with its own
+// session over the shared tables and, for ISO 2709, its own parser.
+class numbering_pass {
+ public:
+  numbering_pass(const marc_options& options, const reading_hints* hints, const report_sink& report,
+                 batch_report& names, const marc_progress& progress, const marc_input& input,
+                 const record_formats& formats, bool check)
+      : m_options(options),
+        m_hints(hints),
+        m_report(report),
+        m_names(names),
+        m_progress(progress),
+        m_input_size(input.size),
+        m_formats(formats),
+        m_check(check) {}
+
+  marc_run run(session& numbering, record_files& files) {
+    m_files = &files;
+    // On one worker each record is written as soon as it is read, while it is still in the
+    // processor's cache. A record read into its fields takes several times its bytes: chunks of
+    // 16 KiB of records keep the window of records under way at some megabytes on any count of
+    // workers.
+    batch_runner<record_work> runner(numbering.shared_tables(), batch_jobs(m_options.jobs),
+                                     {1024, std::size_t{1} << 14});
+    m_parsers.resize(runner.workers());
+    // A record's weight is its bytes, so that a window of records holds a bounded part of the input.
+    runner.run([this](record_work& work) { return read(work); },
+               [this](batch_worker& worker, record_work& work) { number(worker, work); },
+               [this](record_work& work) { emit(work); }, {},
+               [](const record_work& work) { return work.record.raw.size() + 1; });
+    if (m_run.failed) return m_run;
+    if (files.reader->failed()) {
+      m_run.failed = true;
+      m_run.error = files.reader->error();
+      return m_run;
     }
+    if (files.writer) files.writer->finish();
+    return m_run;
   }
 
-  // The records are read, reported and written in record order on this thread, and their fields
-  // read and their names numbered on the runner's workers, each with its own session over the
-  // shared tables and, for ISO 2709, its own parser. On one worker each record is written as soon
-  // as it is read, while it is still in the processor's cache.
-  // A record read into its fields takes several times its bytes: chunks of 16 KiB of records keep
-  // the window of records under way at some megabytes on any count of workers.
-  batch_runner<record_work> runner(numbering.shared_tables(), batch_jobs(options.jobs),
-                                   {1024, std::size_t{1} << 14});
-  std::vector<std::unique_ptr<marc_iso2709_parser>> parsers(runner.workers());
+ private:
   // An unreadable record ends the run: nothing after it is read, and nothing more is taken.
-  const auto read = [&](record_work& work) {
-    if (run.failed || !reader.next(work.record, !iso)) return false;
-    work.name.reset();
-    work.existing.clear();
-    work.edits.clear();
-    work.hint = {};
-    work.edited.clear();
-    work.edit_error.clear();
-    work.bad_utf8 = false;
+  bool read(record_work& work) {
+    if (m_run.failed) return false;
+    marc_record& record = work.record;
+    if (!(m_files->iso ? m_files->iso->next_unparsed(record) : m_files->reader->next(record))) return false;
+    work.clear();
     return true;
-  };
-  const auto number_record = [&](batch_worker& worker, record_work& item) {
-    auto& parser = parsers[worker.index()];
-    if (iso && !parser) parser = std::make_unique<marc_iso2709_parser>(in_enc);
-    work_on(item, worker, parser.get(), options, hints, check, same && iso);
-  };
-  // A record's weight is its bytes, so that a window of records holds a bounded part of the input.
-  const auto weigh = [](const record_work& work) { return work.record.raw.size() + 1; };
+  }
 
-  bool hinted = false;
-  std::string rewritten;  // a record written anew by YAZ
-  const auto emit = [&](record_work& work) {
-    if (run.failed) return;
+  void number(batch_worker& worker, record_work& work) {
+    auto& parser = m_parsers[worker.index()];
+    if (m_files->iso && !parser) parser = std::make_unique<marc_iso2709_parser>(m_formats.from_encoding);
+    work_on(work, worker, parser.get(), m_options, m_hints, m_files->writer.get(), m_check);
+  }
+
+  void emit(record_work& work) {
+    if (m_run.failed) return;
     marc_record& record = work.record;
     if (work.what == record_work::outcome::unreadable) {
-      run.failed = true;
-      run.error = marc_reader::unreadable(record);
+      m_run.failed = true;
+      m_run.error = iso2709_reader::unreadable(record);
       return;
     }
-    ++run.counts.read;
-    if (progress) progress(record.offset + record.raw.size(), input.size);
-    const bool numbered = work.what == record_work::outcome::numbered ||
-                             work.what == record_work::outcome::without_number ||
-                             work.what == record_work::outcome::checked;
-    if (numbered) {
-      names.add(batch_item{u"record", static_cast<long>(record.position)}, utf8_to_u16(work.name->text),
-                work.result);
-      if (work.hint.unmatched) {
-        ++run.counts.hint_unmatched;
-        say({where(record), u16_to_utf8(unmatched_hint_text(work.hint, work.result))});
-      }
-    }
+    ++m_run.counts.read;
+    if (m_progress) m_progress(record.offset + record.raw.size(), m_input_size);
+    report_name(work);
     // On a conversion, a record is written whole or not at all: one that cannot be read without
     // doubt, or whose fields the other format or character set cannot hold, is left out and makes
     // the run incomplete.
-    const auto leave_out = [&](const std::string& why) {
-      ++run.counts.damaged;
-      run.incomplete = true;
-      say({where(record), "damaged (" + why + "); left out of the output"});
-    };
-    if (!check && !same && (work.what == record_work::outcome::damaged || !record.conversion_loss.empty())) {
-      leave_out(record.damaged ? record.damage : record.conversion_loss);
-      return;
+    if (m_files->writer)
+      if (const auto why = m_files->writer->left_out(record)) {
+        leave_out(record, *why);
+        return;
+      }
+    count(work);
+    if (!m_check) write(work);
+  }
+
+  // The name a numbered or checked record gave, on the names' report.
+  void report_name(const record_work& work) {
+    const bool numbered = work.what == record_work::outcome::numbered ||
+                          work.what == record_work::outcome::without_number ||
+                          work.what == record_work::outcome::checked;
+    if (!numbered) return;
+    const marc_record& record = work.record;
+    m_names.add(batch_item{u"record", static_cast<long>(record.position)}, utf8_to_u16(work.name->text),
+                work.result);
+    if (work.hint.unmatched) {
+      ++m_run.counts.hint_unmatched;
+      say({where(record), u16_to_utf8(unmatched_hint_text(work.hint, work.result))});
     }
-    std::vector<marc_edit> no_edits;
-    const std::vector<marc_edit>* edits = &no_edits;
+  }
+
+  // The record's outcome counted and reported; a numbered record is counted when it is written.
+  void count(const record_work& work) {
+    const marc_record& record = work.record;
     // --check writes nothing, so its messages say nothing of what is written.
-    const std::string unchanged = check ? "" : "; written unchanged";
+    const std::string unchanged = m_check ? "" : "; written unchanged";
     switch (work.what) {
-      case record_work::outcome::unreadable:  // stopped the run above
+      case record_work::outcome::unreadable:  // stopped the run
+      case record_work::outcome::unchecked:
+      case record_work::outcome::numbered:
         break;
       case record_work::outcome::damaged:
-        ++run.counts.damaged;
+        ++m_run.counts.damaged;
         say({where(record), "damaged (" + record.damage + ")" + unchanged});
         break;
       case record_work::outcome::without_name:
-        ++run.counts.without_name;
-        say({where(record), "no name in " + subfield_ref_list(options.names) + unchanged});
-        if (work.bad_utf8 && !hinted && in_enc == "utf-8") {
-          hinted = true;
+        ++m_run.counts.without_name;
+        say({where(record), "no name in " + subfield_ref_list(m_options.names) + unchanged});
+        if (work.bad_utf8 && !m_hinted && m_formats.from_encoding == "utf-8") {
+          m_hinted = true;
           say({where(record),
                "its name is not valid UTF-8 (records from Chinese library systems are often GBK or GB18030: "
                "--encoding gbk)"});
         }
         break;
       case record_work::outcome::kept:
-        ++run.counts.kept;
+        ++m_run.counts.kept;
         break;
       case record_work::outcome::without_number:
-        ++run.counts.without_number;
+        ++m_run.counts.without_number;
         say({where(record), "written unchanged"});
         break;
-      case record_work::outcome::unchecked:
-        break;
       case record_work::outcome::checked:
-        ++run.checked;
+        ++m_run.checked;
         if (!same_author_number(work.existing, work.result.number))
-          run.differences.push_back({record.position, std::string(record.control("001")),
-                                        work.name->text, work.existing, u16_to_utf8(work.result.number),
-                                        work.result.reading_choice == number_result::choice::defaulted});
-        break;
-      case record_work::outcome::numbered:
-        edits = &work.edits;
+          m_run.differences.push_back({record.position, std::string(record.control("001")), work.name->text,
+                                       work.existing, u16_to_utf8(work.result.number),
+                                       work.result.reading_choice == number_result::choice::defaulted});
         break;
     }
-    if (check) return;
-    bool written = true;
+  }
+
+  // The record written, with its number when it was numbered.
+  void write(record_work& work) {
+    static const std::vector<marc_edit> no_edits;
+    const bool numbered = work.what == record_work::outcome::numbered;
     std::string error;
-    if (same && iso) {
-      output->write(record.gap);
-      if (edits->empty() || work.edited.empty()) {
-        output->write(record.raw);
-        written = edits->empty();
-        error = work.edit_error;
-      } else {
-        output->write(work.edited);
-      }
-    } else if (same) {
-      written = edits->empty() || xml->edit(record, *edits, error);
-    } else {
-      apply_edits(record, *edits);
-      rewritten.clear();
-      if (!yaz->write(record, rewritten, error)) {
-        leave_out(error);
-        return;
-      }
-      output->write(rewritten);
-    }
-    if (!written) say({where(record), error + "; written unchanged"});
-    if (work.what != record_work::outcome::numbered) return;
-    if (!written) {
-      ++run.counts.without_number;
+    marc_record& record = work.record;
+    const auto written = m_files->writer->write(record, numbered ? work.edits : no_edits, work.prepared, error);
+    if (written == record_writer::written::left_out) {
+      leave_out(record, error);
       return;
     }
-    ++run.counts.numbered;
-    if (work.result.reading_choice == number_result::choice::defaulted) ++run.counts.defaulted;
-  };
-
-  runner.run(read, number_record, emit, {}, weigh);
-  if (run.failed) return run;
-  if (reader.failed()) {
-    run.failed = true;
-    run.error = reader.error();
-    return run;
-  }
-  if (!check) {
-    if (same && iso) output->write(reader.trailer());
-    if (xml) output->write(xml->result());
-    if (yaz) {
-      rewritten.clear();
-      yaz->finish(rewritten);
-      output->write(rewritten);
+    if (written == record_writer::written::unchanged) say({where(record), error + "; written unchanged"});
+    if (!numbered) return;
+    if (written == record_writer::written::unchanged) {
+      ++m_run.counts.without_number;
+      return;
     }
+    ++m_run.counts.numbered;
+    if (work.result.reading_choice == number_result::choice::defaulted) ++m_run.counts.defaulted;
   }
-  return run;
+
+  void leave_out(const marc_record& record, const std::string& why) {
+    ++m_run.counts.damaged;
+    m_run.incomplete = true;
+    say({where(record), "damaged (" + why + "); left out of the output"});
+  }
+
+  void say(const report_item& item) const {
+    if (m_report) m_report(item);
+  }
+
+  const marc_options& m_options;
+  const reading_hints* m_hints;
+  const report_sink& m_report;
+  batch_report& m_names;
+  const marc_progress& m_progress;
+  std::size_t m_input_size;
+  record_formats m_formats;
+  bool m_check;
+  record_files* m_files = nullptr;
+  std::vector<std::unique_ptr<marc_iso2709_parser>> m_parsers;
+  bool m_hinted = false;
+  marc_run m_run;
+};
+
+marc_run number_records(const marc_input& input, const marc_options& options, session& numbering,
+             const reading_hints* hints, const byte_sink* output, const report_sink& report,
+             batch_report& names, const marc_progress& progress) {
+  record_formats formats;
+  formats.from_encoding = marc_encoding_name(options.encoding.empty() ? "utf-8" : options.encoding);
+  formats.to_encoding =
+      options.to_encoding.empty() ? formats.from_encoding : marc_encoding_name(options.to_encoding);
+  if (formats.from_encoding.empty() || formats.to_encoding.empty()) {
+    marc_run failed;
+    failed.failed = true;
+    failed.error = "unknown character set (utf-8, gbk or gb18030)";
+    return failed;
+  }
+  std::string head;
+  formats.from = options.from ? *options.from : detect_input_format(input, head);
+  formats.to = options.to.value_or(formats.from);
+  record_files files = open_record_files(input, std::move(head), formats, output);
+  if (!files.error.empty()) {
+    marc_run failed;
+    failed.failed = true;
+    failed.error = files.error;
+    return failed;
+  }
+  numbering_pass pass(options, hints, report, names, progress, input, formats, output == nullptr);
+  return pass.run(numbering, files);
 }
 
 }  // namespace
@@ -480,27 +540,30 @@ marc_options marc_options::marc21() {
 marc_run number_marc(std::string_view input, const marc_options& options, session& numbering,
                      const reading_hints* hints, std::string& out, const report_sink& report,
                      batch_report& names, const marc_progress& progress) {
-  const marc_output sink{nullptr, &out};
-  return run({nullptr, input, input.size()}, options, numbering, hints, &sink, report, names, progress);
+  const byte_sink sink(out);
+  return number_records({nullptr, input, input.size()}, options, numbering, hints, &sink, report, names,
+                        progress);
 }
 
 marc_run number_marc(std::istream& input, std::size_t input_size, const marc_options& options,
                      session& numbering, const reading_hints* hints, std::ostream& output, const report_sink& report,
                      batch_report& names, const marc_progress& progress) {
-  const marc_output sink{&output, nullptr};
-  return run({&input, {}, input_size}, options, numbering, hints, &sink, report, names, progress);
+  const byte_sink sink(output);
+  return number_records({&input, {}, input_size}, options, numbering, hints, &sink, report, names, progress);
 }
 
 marc_run check_marc(std::string_view input, const marc_options& options, session& numbering,
                     const reading_hints* hints, const report_sink& report, batch_report& names,
                     const marc_progress& progress) {
-  return run({nullptr, input, input.size()}, options, numbering, hints, nullptr, report, names, progress);
+  return number_records({nullptr, input, input.size()}, options, numbering, hints, nullptr, report, names,
+                        progress);
 }
 
 marc_run check_marc(std::istream& input, std::size_t input_size, const marc_options& options,
                     session& numbering, const reading_hints* hints, const report_sink& report, batch_report& names,
                     const marc_progress& progress) {
-  return run({&input, {}, input_size}, options, numbering, hints, nullptr, report, names, progress);
+  return number_records({&input, {}, input_size}, options, numbering, hints, nullptr, report, names,
+                        progress);
 }
 
 std::string marc_summary(const marc_counts& counts) {

@@ -17,6 +17,12 @@ std::string_view marc_record::control(std::string_view tag) const {
   return {};
 }
 
+void mark_damaged(marc_record& record, std::string remark) {
+  if (record.damaged) return;
+  record.damaged = true;
+  record.damage = std::move(remark);
+}
+
 void apply_edits(marc_record& record, const std::vector<marc_edit>& edits) {
   for (const auto& edit : edits) {
     switch (edit.what) {

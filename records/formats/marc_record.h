@@ -73,6 +73,9 @@ struct marc_edit {
   std::string value;
 };
 
+/// Marks the record damaged with the given remark, unless an earlier one is already there.
+void mark_damaged(marc_record& record, std::string remark);
+
 /// The edits applied to the record's fields (what a reader of the output will see).
 void apply_edits(marc_record& record, const std::vector<marc_edit>& edits);
 

@@ -43,11 +43,11 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 }
 
 std::vector<marc_record> records_in(const std::string& bytes, marc_format format, const std::string& encoding) {
-  marc_reader reader(bytes, format, encoding);
+  const auto reader = open_marc_reader(bytes, format, encoding);
   std::vector<marc_record> records;
   marc_record record;
-  while (reader.next(record)) records.push_back(record);
-  EXPECT_FALSE(reader.failed()) << reader.error();
+  while (reader->next(record)) records.push_back(record);
+  EXPECT_FALSE(reader->failed()) << reader->error();
   return records;
 }
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "records/formats/marc_reader.h"
+#include "records/formats/iso2709_reader.h"
 #include "tests/records/commands/records_cli_fixture.h"
 #include "tests/records/commands/records_fixture.h"
 
@@ -15,7 +15,7 @@ namespace {
 class marc_command : public zzh::test::records_cli {};
 
 std::vector<std::string> numbers_in_905e(const std::string& bytes) {
-  zzh::marc_reader reader(bytes, zzh::marc_format::iso2709, "utf-8");
+  zzh::iso2709_reader reader(bytes, "utf-8");
   std::vector<std::string> numbers;
   zzh::marc_record record;
   while (reader.next(record)) {

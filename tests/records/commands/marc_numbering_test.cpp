@@ -7,6 +7,7 @@
 
 #include <sstream>
 
+#include "records/formats/iso2709_reader.h"
 #include "records/formats/marc_reader.h"
 #include "tests/records/commands/records_fixture.h"
 
@@ -35,11 +36,11 @@ std::vector<fixture_record> cnmarc_records() {
 }
 
 std::vector<marc_record> read_all(const std::string& bytes, marc_format format, const std::string& encoding) {
-  marc_reader reader(bytes, format, encoding);
+  const auto reader = open_marc_reader(bytes, format, encoding);
   std::vector<marc_record> records;
   marc_record record;
-  while (reader.next(record)) records.push_back(record);
-  EXPECT_FALSE(reader.failed()) << reader.error();
+  while (reader->next(record)) records.push_back(record);
+  EXPECT_FALSE(reader->failed()) << reader->error();
   for (auto& r : records) r.raw = {}, r.gap = {};
   return records;
 }

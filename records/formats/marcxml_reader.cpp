@@ -1,0 +1,232 @@
+// SPDX-FileCopyrightText: 2026 The zzh authors
+// SPDX-License-Identifier: MIT
+
+#include "records/formats/marcxml_reader.h"
+
+// libxml2, which YAZ links for its own MARCXML conversions: the reader reads the document through
+// it, so that its records are those YAZ would find.
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "records/formats/xml_name.h"
+
+namespace zzh {
+
+namespace {
+
+// An element's name without its prefix: libxml2 keeps a prefix that no namespace declares in the
+// name, and the editor, which knows no namespaces, must find the same records and fields.
+bool has_local_name(const xmlNode* node, std::string_view name) {
+  return node->type == XML_ELEMENT_NODE && local_name(reinterpret_cast<const char*>(node->name)) == name;
+}
+
+bool is_record_element(const xmlNode* node) { return has_local_name(node, "record"); }
+
+void quiet_xml_error(void*, const char*, ...) {}
+
+// Records in document order: the root itself, or the record elements anywhere below it (a
+// collection, or a wrapper such as an OAI-PMH response); never records inside records.
+void collect_records(xmlNode* node, std::vector<xmlNode*>& records) {
+  for (; node; node = node->next) {
+    if (is_record_element(node)) {
+      records.push_back(node);
+    } else if (node->type == XML_ELEMENT_NODE) {
+      collect_records(node->children, records);
+    }
+  }
+}
+
+// The text of the nodes from first on, as XML defines it: text and CDATA, and in place of a
+// reference to an entity the document itself defines, that entity's text. False at a reference to
+// an entity that is not read (an external one, none is ever loaded), or at an element.
+bool append_text(const xmlNode* first, std::string& out, int depth = 0) {
+  for (const xmlNode* node = first; node; node = node->next) {
+    switch (node->type) {
+      case XML_TEXT_NODE:
+      case XML_CDATA_SECTION_NODE:
+        if (node->content) out += reinterpret_cast<const char*>(node->content);
+        break;
+      case XML_ENTITY_REF_NODE: {
+        const xmlEntity* entity = xmlGetDocEntity(node->doc, node->name);
+        if (!entity || entity->etype != XML_INTERNAL_GENERAL_ENTITY || depth > 40) return false;
+        if (entity->children) {
+          if (!append_text(entity->children, out, depth + 1)) return false;
+        } else if (entity->content) {
+          // An entity that no reference had expanded yet: its text, when it holds no markup.
+          const std::string_view text = reinterpret_cast<const char*>(entity->content);
+          if (text.find_first_of("<&") != std::string_view::npos) return false;
+          out += text;
+        }
+        break;
+      }
+      case XML_COMMENT_NODE:
+      case XML_PI_NODE:
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+// An attribute's value ("" when it is missing) and whether it is there.
+bool attribute(const xmlNode* node, const char* name, std::string& value) {
+  xmlChar* text = xmlGetProp(node, BAD_CAST name);
+  value = text ? reinterpret_cast<const char*>(text) : "";
+  xmlFree(text);
+  return text != nullptr;
+}
+
+bool is_named(const xmlNode* node, const char* name) { return has_local_name(node, name); }
+
+// A tag that ISO 2709 can hold: three ASCII letters or digits.
+bool is_tag(std::string_view tag) {
+  return tag.size() == 3 && std::all_of(tag.begin(), tag.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+         });
+}
+
+// One printable ASCII byte: an indicator or a subfield code as ISO 2709 holds it.
+bool is_one_plain_byte(std::string_view text) { return text.size() == 1 && text[0] >= ' ' && text[0] <= '~'; }
+
+// One MARCXML record element read from the document's tree: the leader, the control fields and
+// the data fields with their subfields, in order, as the editor counts them. A record whose text
+// cannot be read whole, or whose leader gives other counts than 2 indicators and one-byte codes, is
+// damaged; one that ISO 2709 or another character set cannot hold as it is notes why
+// (conversion_loss). The record's fields and subfields are reused.
+void read_xml_record(const xmlNode* node, marc_record& record) {
+  record.leader.clear();
+  std::size_t fields = 0;
+  bool has_leader = false;
+  std::string value;
+  for (const xmlNode* child = node->children; child; child = child->next) {
+    if (is_named(child, "leader")) {
+      has_leader = true;
+      record.leader.clear();
+      if (!append_text(child->children, record.leader)) mark_damaged(record, "the leader's text cannot be read");
+      continue;
+    }
+    const bool control = is_named(child, "controlfield");
+    if (!control && !is_named(child, "datafield")) continue;
+    if (fields == record.fields.size()) record.fields.emplace_back();
+    marc_field& field = record.fields[fields++];
+    attribute(child, "tag", field.tag);
+    field.control = control;
+    field.data.clear();
+    field.indicators.clear();
+    std::size_t subs = 0;
+    if (!is_tag(field.tag) && record.conversion_loss.empty())
+      record.conversion_loss = "tag '" + field.tag + "' is not three letters or digits";
+    const bool control_tag = field.tag.size() == 3 && field.tag[0] == '0' && field.tag[1] == '0';
+    if (control != control_tag && record.conversion_loss.empty())
+      record.conversion_loss = std::string(control ? "control field " : "data field ") + field.tag +
+                               (control ? " has a data field's tag" : " has a control field's tag");
+    if (control) {
+      if (!append_text(child->children, field.data)) mark_damaged(record, field.tag + ": its text cannot be read");
+    } else {
+      for (const char* name : {"ind1", "ind2"}) {
+        if ((!attribute(child, name, value) || !is_one_plain_byte(value)) && record.conversion_loss.empty())
+          record.conversion_loss = field.tag + ": " + name + " is not one character";
+        field.indicators += value.empty() ? std::string(" ") : value;
+      }
+      for (const xmlNode* sub = child->children; sub; sub = sub->next) {
+        if (!is_named(sub, "subfield")) continue;
+        if (subs == field.subfields.size()) field.subfields.emplace_back();
+        marc_subfield& subfield = field.subfields[subs++];
+        attribute(sub, "code", subfield.code);
+        if (!is_one_plain_byte(subfield.code) && record.conversion_loss.empty())
+          record.conversion_loss = field.tag + ": subfield code '" + subfield.code + "' is not one character";
+        subfield.data.clear();
+        if (!append_text(sub->children, subfield.data))
+          mark_damaged(record, field.tag + "$" + subfield.code + ": its text cannot be read");
+      }
+    }
+    field.subfields.resize(subs);
+  }
+  record.fields.resize(fields);
+  if (!has_leader)
+    mark_damaged(record, "no leader");
+  else if (record.leader.size() < 12 || record.leader[10] != '2' || record.leader[11] != '2')
+    mark_damaged(record, "leader '" + record.leader + "': not indicator count 2 and identifier length 2");
+}
+
+}  // namespace
+
+struct marcxml_reader::impl {
+  std::string_view memory;  // the document
+  std::string document;     // read from a stream
+  std::size_t position = 0;
+  xmlDoc* doc = nullptr;
+  std::vector<xmlNode*> records;
+
+  ~impl() {
+    if (doc) xmlFreeDoc(doc);
+  }
+};
+
+marcxml_reader::marcxml_reader(std::istream& input, const std::string& encoding, std::string read_ahead)
+    : m_impl(std::make_unique<impl>()) {
+  m_impl->document = std::move(read_ahead);
+  m_impl->document.append(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
+  m_impl->memory = m_impl->document;
+  if (input.bad())
+    m_error = "the input cannot be read";
+  else
+    open(encoding);
+}
+
+marcxml_reader::marcxml_reader(std::string_view input, const std::string& encoding)
+    : m_impl(std::make_unique<impl>()) {
+  m_impl->memory = input;
+  open(encoding);
+}
+
+void marcxml_reader::open(const std::string& encoding) {
+  const std::string_view bytes = m_impl->memory;
+  // No network and no external entities: a record file never needs them.
+  // libxml2 writes its character set errors to standard error whatever the options say: the run
+  // reports the error itself, once, with the file's name.
+  xmlGenericErrorFunc previous_handler = xmlGenericError;
+  void* previous_context = xmlGenericErrorContext;
+  xmlStructuredErrorFunc previous_structured = xmlStructuredError;
+  void* previous_structured_context = xmlStructuredErrorContext;
+  xmlSetGenericErrorFunc(nullptr, quiet_xml_error);
+  xmlSetStructuredErrorFunc(nullptr, [](void*, xmlErrorPtr) {});
+  m_impl->doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr,
+                              encoding == "utf-8" ? nullptr : encoding.c_str(),
+                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  xmlSetGenericErrorFunc(previous_context, previous_handler);
+  xmlSetStructuredErrorFunc(previous_structured_context, previous_structured);
+  if (!m_impl->doc) {
+    const xmlError* error = xmlGetLastError();
+    m_error = "not a well-formed XML document";
+    if (error) {
+      std::string message = error->message ? error->message : "";
+      while (!message.empty() && message.back() == '\n') message.pop_back();
+      m_error = "line " + std::to_string(error->line) + ": " + message;
+    }
+    return;
+  }
+  collect_records(xmlDocGetRootElement(m_impl->doc), m_impl->records);
+}
+
+marcxml_reader::~marcxml_reader() = default;
+
+std::string_view marcxml_reader::document() const { return m_impl->memory; }
+
+bool marcxml_reader::next(marc_record& record) {
+  if (failed()) return false;
+  impl& state = *m_impl;
+  clear_place(record);
+  if (state.position == state.records.size()) return false;
+  xmlNode* node = state.records[state.position];
+  record.position = ++state.position;
+  record.line = xmlGetLineNo(node);
+  read_xml_record(node, record);
+  return true;
+}
+
+}  // namespace zzh
