@@ -23,6 +23,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "serve/memory_budget.h"
+
 namespace zzh::serve {
 
 namespace asio = boost::asio;
@@ -342,7 +344,7 @@ void http_listener::impl::accept() {
   {
     const std::lock_guard lock(m_mutex);
     if (m_stopped || !m_acceptor.is_open()) return;
-    if (m_connections.size() >= m_options.threads) {
+    if (m_connections.size() >= m_options.max_connections) {
       m_paused = true;
       return;
     }

@@ -7,7 +7,7 @@
 // in order), under limits that hold whatever the client does: the header fields' size (431), the
 // body's, chunked or not (413), the memory budget of the requests in flight (503), a deadline from
 // the request's first byte to its last (408), an idle timeout between requests, and a deadline for
-// sending each answer. At most options.threads connections are open at once; more wait in the
+// sending each answer. At most options.max_connections connections are open at once; more wait in the
 // system's queue.
 #pragma once
 
@@ -16,7 +16,6 @@
 #include <string>
 
 #include "serve/http_message.h"
-#include "serve/request_handler.h"
 #include "serve/transport.h"
 
 namespace zzh::serve {

@@ -1,10 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-// The service's HTTP messages (Boost.Beast's, with the body as a string) and what is decided about a
-// request before any route sees it: the header checks that keep parsing strict (one Content-Length,
-// a number; no transfer coding but chunked; HTTP/1.0 or 1.1), the status of each parse error, and the
-// JSON error answer that ends a connection.
+// The service's HTTP messages (Boost.Beast's, with the body as a string), what the connection knows of
+// a request besides its message, and what is decided about a request before any route sees it: the
+// header checks that keep parsing strict (one Content-Length, a number; no transfer coding but
+// chunked; HTTP/1.0 or 1.1), the status of each parse error, and the JSON error answer that ends a
+// connection.
 #pragma once
 
 #include <boost/beast/http/message.hpp>
@@ -13,10 +14,21 @@
 #include <optional>
 #include <string>
 
+#include "serve/memory_budget.h"
+
 namespace zzh::serve {
 
 using http_request = boost::beast::http::request<boost::beast::http::string_body>;
 using http_response = boost::beast::http::response<boost::beast::http::string_body>;
+
+/// What the connection knows of a request besides its message.
+struct request_context {
+  /// The peer's address as the system gives it ("127.0.0.1", "::1").
+  std::string remote_address;
+  /// The request's share of the memory budget, which numbering grows before it begins (null: no
+  /// budget).
+  budget_share* share = nullptr;
+};
 
 /// A request refused before it reaches a route: its status and why.
 struct refusal {

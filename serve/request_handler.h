@@ -13,21 +13,11 @@
 #include <vector>
 
 #include "serve/http_message.h"
-#include "serve/memory_budget.h"
 #include "serve/number_api.h"
 #include "serve/served_tables.h"
 #include "serve/transport.h"
 
 namespace zzh::serve {
-
-/// What the handler knows of a request besides its message.
-struct request_context {
-  /// The peer's address as the system gives it ("127.0.0.1", "::1").
-  std::string remote_address;
-  /// The request's share of the memory budget, which numbering grows before it begins (null: no
-  /// budget).
-  budget_share* share = nullptr;
-};
 
 class request_handler {
  public:

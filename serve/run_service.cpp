@@ -44,8 +44,8 @@ class blocked_signals {
   sigset_t m_old;
 };
 
-// Every connection holds a descriptor; the usual soft limit of 1024 would refuse connections well
-// before the threads run out.
+// Every connection holds a descriptor; the usual soft limit of 1024 would refuse connections before
+// as many as allowed are open.
 void allow_descriptors_for(std::size_t connections) {
   rlimit limit{};
   if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
@@ -73,7 +73,7 @@ int run_service(const data_files& files, const serve_options& options, std::ostr
   const blocked_signals signals;
   // A client that goes away in the middle of an answer must not end the service.
   signal(SIGPIPE, SIG_IGN);
-  allow_descriptors_for(options.threads);
+  allow_descriptors_for(options.max_connections);
 
   std::mutex err_mutex;
   const auto say = [&](const std::string& line) {

@@ -48,7 +48,7 @@ void add_serve_options(CLI::App* app, serve_command_options* options) {
              "address and port (default 127.0.0.1:8080; port 0: any free)");
   add_option(*app, "--page", options->page,
              "the built browser page zzh.html to serve at / (default: zzh.html found as the data files are)");
-  add_option(*app, "--threads", service.threads, "connections served at once (default 1024)")
+  add_option(*app, "--threads", service.max_connections, "connections served at once (default 1024)")
       .check_range(std::size_t{1}, std::size_t{100000});
   add_option(*app, "--allow-origin", service.allowed_origins,
              "an origin whose pages may call the API from a browser (\"*\": any); repeatable");

@@ -19,7 +19,7 @@ struct serve_options {
   std::string host = "127.0.0.1";
   int port = 8080;  // 0: a free port that the system picks
   /// Connections open at once; more wait in the system's queue until one closes.
-  std::size_t threads = 1024;
+  std::size_t max_connections = 1024;
   /// Origins whose pages may call the API from a browser ("*": any); empty: none.
   std::vector<std::string> allowed_origins;
   std::size_t max_body = 1u << 20;  // bytes in one request body, chunked or not
