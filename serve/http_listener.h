@@ -16,7 +16,7 @@
 #include <string>
 
 #include "serve/http_message.h"
-#include "serve/transport.h"
+#include "serve/serve_options.h"
 
 namespace zzh::serve {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "serve/serve_options.h"
 #include "serve/served_tables.h"
-#include "serve/transport.h"
 
 namespace zzh::serve {
 

@@ -14,8 +14,8 @@
 
 #include "serve/http_message.h"
 #include "serve/number_api.h"
+#include "serve/serve_options.h"
 #include "serve/served_tables.h"
-#include "serve/transport.h"
 
 namespace zzh::serve {
 

@@ -9,7 +9,7 @@
 #include <ostream>
 
 #include "engine/session.h"
-#include "serve/transport.h"
+#include "serve/serve_options.h"
 
 namespace zzh::serve {
 

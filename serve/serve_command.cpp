@@ -11,12 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "data/data_location.h"
-#include "serve/run_service.h"
-#include "cli/program_command_list.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
+#include "cli/program_command_list.h"
 #include "cli/tables.h"
+#include "data/data_location.h"
+#include "serve/run_service.h"
+#include "serve/serve_options.h"
 #include "util/text_utils.h"
 
 namespace zzh::cli {

@@ -16,7 +16,7 @@ CASES = [
     ("tests/a.cpp", '#include "records/a.h"\n#include "serve/b.h"\n', 0, ""),
     ("engine/a.cpp", '#include "records/marc_reader.h"\n', 1, 'engine/a.cpp:1: engine/ may not include "records/marc_reader.h"'),
     ("cli/a.h", '#pragma once\n#include "zzh/run_cli.h"\n', 1, "cli/a.h:2: cli/ may not include"),
-    ("records/a.cpp", '#include "serve/transport.h"\n', 1, "records/ may not include"),
+    ("records/a.cpp", '#include "serve/serve_options.h"\n', 1, "records/ may not include"),
     ("serve/a.cpp", '#include "../records/marc_reader.h"\n', 1, "climbs out of its folder"),
     ("records/commands/a.cpp", '#include "records/formats/marc_reader.h"\n#include "cli/commands.h"\n', 0, ""),
     ("records/formats/a.cpp", '#include "records/commands/marc_numbering.h"\n', 1,

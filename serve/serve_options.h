@@ -1,14 +1,13 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-// How the service's HTTP server treats connections: its options and limits, which the service and
-// the benchmark's fixed-body server share (serve/http_listener.h serves both), so that the benchmark
-// compares the numbering and nothing else.
+// The service's options and limits: the address, what the listener holds each connection to
+// (serve/http_listener.h) and what the request handler allows (serve/request_handler.h). The
+// benchmark's fixed-body server takes the same, so that it compares the numbering and nothing else.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,12 +44,6 @@ struct serve_options {
 /// Requests one kept-alive connection may carry before it is closed (so that load spreads again
 /// across the instances behind a proxy).
 inline constexpr std::size_t keep_alive_requests = 1000;
-
-/// The benchmark's floor: a server with the transport of options that answers every GET with body
-/// as JSON. It binds options.host on a free port, hands the port to on_bound, and serves until the
-/// process ends; false when it cannot bind or serve.
-bool serve_fixed_body(const serve_options& options, std::string body,
-                      const std::function<void(int)>& on_bound);
 
 /// Reads "HOST:PORT" or "[IPV6]:PORT" (PORT 0 to 65535) into host and port; false when malformed.
 bool parse_listen(std::string_view listen, std::string& host, int& port);

@@ -1,33 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-#include "serve/transport.h"
+#include "serve/serve_options.h"
 
 #include <charconv>
-#include <utility>
-
-#include "serve/http_listener.h"
 
 namespace zzh::serve {
-
-bool serve_fixed_body(const serve_options& options, std::string body,
-                      const std::function<void(int)>& on_bound) {
-  serve_options floor = options;
-  floor.port = 0;
-  http_listener listener(
-      floor, [answer = std::move(body)](const http_request& req, request_context&, http_response& res) {
-        res = http_response();
-        res.version(req.version());
-        set_answer(res, 200, answer, "application/json");
-        res.keep_alive(req.keep_alive());
-        res.prepare_payload();
-      });
-  std::string why;
-  const int port = listener.bind(why);
-  if (port <= 0) return false;
-  on_bound(port);
-  return listener.run();
-}
 
 bool parse_listen(std::string_view listen, std::string& host, int& port) {
   std::string_view host_text;
