@@ -22,7 +22,7 @@
 #include "records/commands/progress_bar.h"
 #include "records/commands/record_commands.h"
 #include "cli/program_command_list.h"
-#include "records/formats/sheet.h"
+#include "records/formats/sheet_file.h"
 #include "records/commands/sheet_numbering.h"
 #include "records/table_learning.h"
 #include "cli/command_line.h"
@@ -40,7 +40,7 @@ struct learn_command_options {
   std::string output, report;
   bool marc21 = false;
   std::string names, number;
-  std::string encoding = "utf-8";
+  std::string encoding;  // empty: UTF-8 (a CSV: or GB18030 when it reads as such throughout)
   std::string column, number_column, sheet_name;
   std::string holdout;
   std::size_t min_records = 1;
@@ -90,7 +90,9 @@ bool read_marc_catalogue(const std::string& file, const marc_options& options, s
   return true;
 }
 
-// The rows of one CSV or XLSX sheet after its header: the name and number columns.
+// The rows of one CSV or XLSX sheet after its header: the name and number columns. A CSV is read
+// as zzh sheet reads it: in the given encoding, or else UTF-8, or GB18030 when it reads as such
+// throughout.
 bool read_sheet_catalogue(const std::string& file, const learn_command_options& given, const std::string& encoding,
                           std::vector<catalogue_record>& out, const context& ctx) {
   const auto bytes = read_file_bytes(path_from_utf8(file));
@@ -98,32 +100,22 @@ bool read_sheet_catalogue(const std::string& file, const learn_command_options& 
     ctx.err << "zzh: table learn: cannot read " << file << '\n';
     return false;
   }
-  sheet table;
+  sheet_file read;
   std::string error;
-  if (bytes->starts_with("PK\x03\x04")) {
-    xlsx_book book;
-    if (!open_xlsx(*bytes, book, error)) {
-      ctx.err << "zzh: table learn: " << file << ": " << error << '\n';
-      return false;
-    }
-    const auto chosen = find_xlsx_sheet(book, given.sheet_name);
-    if (!chosen) {
-      ctx.err << "zzh: table learn: " << file << " has no sheet \"" << given.sheet_name << "\"\n";
-      return false;
-    }
-    if (!read_xlsx_sheet(book, *chosen, table, error)) {
-      ctx.err << "zzh: table learn: " << file << ": " << error << '\n';
-      return false;
-    }
-  } else {
-    std::string utf8;
-    csv_layout layout;
-    if (!convert_encoding(*bytes, encoding == "utf-8" ? "UTF-8" : "GB18030", "UTF-8", utf8, error) ||
-        !parse_csv(utf8, table, layout, error)) {
-      ctx.err << "zzh: table learn: " << file << ": " << error << '\n';
-      return false;
-    }
+  const sheet_fault fault = read_sheet_file(*bytes, given.sheet_name, encoding, read, error);
+  if (fault == sheet_fault::no_such_sheet) {
+    ctx.err << "zzh: table learn: " << file << " has no sheet \"" << given.sheet_name << "\"\n";
+    return false;
   }
+  if (fault != sheet_fault::none) {
+    ctx.err << "zzh: table learn: " << file << ": " << error << '\n';
+    return false;
+  }
+  if (read.gb18030_guessed)
+    ctx.err << "zzh: table learn: " << file
+            << " is not valid UTF-8 but reads as GB18030 throughout: read as GB18030 (--encoding utf-8 refuses it "
+               "instead)\n";
+  const sheet& table = read.table;
   if (table.rows.empty()) return true;
   // The header is row 1; an XLSX sheet whose first row holds nothing does not store it.
   const sheet_row header = table.rows.front().index == 0 ? table.rows.front() : sheet_row{};
@@ -198,8 +190,9 @@ int run_learn(const learn_command_options& given, const context& ctx) {
       return usage_error(ctx, "--number takes one data field and subfield such as 905e");
     marc.into = *number;
   }
-  marc.encoding = marc_encoding_name(given.encoding);
+  marc.encoding = marc_encoding_name(given.encoding.empty() ? "utf-8" : given.encoding);
   if (marc.encoding.empty()) return usage_error(ctx, "--encoding takes utf-8, gbk or gb18030");
+  const std::string sheet_encoding = given.encoding.empty() ? "" : marc.encoding;
 
   auto tables = open_tables(given.data_dir, ctx);
   if (!tables) return 1;
@@ -210,7 +203,7 @@ int run_learn(const learn_command_options& given, const context& ctx) {
   long damaged = 0;
   for (const auto& file : given.catalogues) {
     std::vector<catalogue_record> read;
-    const bool ok = is_sheet_file(file) ? read_sheet_catalogue(file, given, marc.encoding, read, ctx)
+    const bool ok = is_sheet_file(file) ? read_sheet_catalogue(file, given, sheet_encoding, read, ctx)
                                         : read_marc_catalogue(file, marc, read, damaged, progress, ctx);
     if (!ok) {
       bar.finish();
@@ -284,7 +277,9 @@ command add_learn_command(CLI::App& table, const context& ctx) {
   add_option(*app, "--name", options->names,
              "where the name is: field/subfield pairs in order (CNMARC 701a,711a,200f)");
   add_option(*app, "--number", options->number, "where the author number is (CNMARC 905e)");
-  add_option(*app, "--encoding", options->encoding, "the records' or CSV's character set: utf-8, gbk or gb18030");
+  add_option(*app, "--encoding", options->encoding,
+             "the records' or CSV's character set: utf-8, gbk or gb18030 (default: UTF-8; a CSV also GB18030 "
+             "when the whole file reads as such)");
   add_option(*app, "--column", options->column, "sheets: the name column, header text or number");
   add_option(*app, "--number-column", options->number_column,
              "sheets: the number column, header text or number (default 著者号)");

@@ -15,6 +15,7 @@
 #include "records/commands/record_commands.h"
 #include "cli/program_command_list.h"
 #include "records/formats/sheet.h"
+#include "records/formats/sheet_file.h"
 #include "records/commands/sheet_numbering.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
@@ -35,13 +36,53 @@ struct sheet_command_options {
   reading_options readings;
 };
 
-bool is_xlsx(std::string_view bytes) { return bytes.starts_with("PK\x03\x04"); }
+// Reads the sheet file, or says why it cannot on ctx.err.
+bool read_sheet(const sheet_command_options& given, std::string_view bytes, sheet_file& file,
+                const context& ctx) {
+  std::string error;
+  switch (read_sheet_file(bytes, given.sheet_name, given.encoding.empty() ? "" : marc_encoding_name(given.encoding),
+                          file, error)) {
+    case sheet_fault::none:
+      break;
+    case sheet_fault::no_such_sheet:
+      ctx.err << "zzh: sheet: " << given.in << " has no sheet \"" << given.sheet_name << "\"\n";
+      return false;
+    case sheet_fault::bad_sheet:
+      ctx.err << "zzh: sheet: " << given.in << ": " << error << "; " << given.out << " was not written\n";
+      return false;
+    case sheet_fault::not_text:
+      ctx.err << "zzh: sheet: " << given.in << ": " << error
+              << (file.encoding == "utf-8" ? " (a CSV saved by a Chinese Excel is read with --encoding gb18030)" : "")
+              << '\n';
+      return false;
+    case sheet_fault::not_workbook:
+    case sheet_fault::not_csv:
+      ctx.err << "zzh: sheet: " << given.in << ": " << error << '\n';
+      return false;
+  }
+  if (file.gb18030_guessed)
+    ctx.err << "zzh: sheet: " << given.in
+            << " is not valid UTF-8 but reads as GB18030 throughout: read as GB18030, and written "
+               "as GB18030 (--encoding utf-8 refuses it instead)\n";
+  return true;
+}
+
+// The numbered sheet's bytes: the workbook with its changed cells, or the CSV in its own encoding.
+bool sheet_bytes(const sheet_file& file, std::string& bytes, std::string& error) {
+  if (file.xlsx) return write_xlsx_sheet(file.book, file.chosen, file.table, bytes, error);
+  const std::string text = write_csv(file.table, file.layout);
+  // Excel opens a UTF-8 CSV right only with the byte-order mark.
+  if (file.encoding == "utf-8") {
+    bytes = "\xEF\xBB\xBF" + text;
+    return true;
+  }
+  return convert_encoding(text, "UTF-8", "GB18030", bytes, error);
+}
 
 int run_sheet(const sheet_command_options& given, const context& ctx) {
   reading_hints hints;
   if (!load_reading_hints(given.readings, hints, ctx)) return 2;
-  std::string encoding = given.encoding.empty() ? "utf-8" : marc_encoding_name(given.encoding);
-  if (encoding.empty()) {
+  if (!given.encoding.empty() && marc_encoding_name(given.encoding).empty()) {
     ctx.err << "zzh: sheet: --encoding takes utf-8 or gb18030\n";
     return 2;
   }
@@ -50,52 +91,8 @@ int run_sheet(const sheet_command_options& given, const context& ctx) {
     ctx.err << "zzh: sheet: cannot read " << given.in << '\n';
     return 1;
   }
-  const bool xlsx = is_xlsx(*input);
-  sheet table;
-  xlsx_book book;
-  csv_layout layout;
-  std::string error;
-  std::size_t chosen = 0;
-  if (xlsx) {
-    if (!open_xlsx(*input, book, error)) {
-      ctx.err << "zzh: sheet: " << given.in << ": " << error << '\n';
-      return 1;
-    }
-    const auto found = find_xlsx_sheet(book, given.sheet_name);
-    if (!found) {
-      ctx.err << "zzh: sheet: " << given.in << " has no sheet \"" << given.sheet_name << "\"\n";
-      return 1;
-    }
-    chosen = *found;
-    if (!read_xlsx_sheet(book, chosen, table, error)) {
-      ctx.err << "zzh: sheet: " << given.in << ": " << error << "; " << given.out << " was not written\n";
-      return 1;
-    }
-  } else {
-    std::string utf8;
-    // GB18030 (and its subset GBK) has no byte-order mark. Without --encoding the whole file is
-    // checked before any row is numbered: UTF-8, else GB18030 when every byte of it reads as such
-    // (what a Chinese Excel saves as "CSV"), else it is refused rather than numbered as garbage.
-    if (!convert_encoding(*input, encoding == "utf-8" ? "UTF-8" : "GB18030", "UTF-8", utf8, error)) {
-      std::string ignored;
-      if (given.encoding.empty() && convert_encoding(*input, "GB18030", "UTF-8", utf8, ignored)) {
-        encoding = "gb18030";
-        ctx.err << "zzh: sheet: " << given.in
-                << " is not valid UTF-8 but reads as GB18030 throughout: read as GB18030, and written "
-                   "as GB18030 (--encoding utf-8 refuses it instead)\n";
-      } else {
-        ctx.err << "zzh: sheet: " << given.in << ": " << error
-                << (encoding == "utf-8" ? " (a CSV saved by a Chinese Excel is read with --encoding gb18030)"
-                                        : "")
-                << '\n';
-        return 1;
-      }
-    }
-    if (!parse_csv(utf8, table, layout, error)) {
-      ctx.err << "zzh: sheet: " << given.in << ": " << error << '\n';
-      return 1;
-    }
-  }
+  sheet_file file;
+  if (!read_sheet(given, *input, file, ctx)) return 1;
   auto tables = open_tables(given.data_dir, ctx);
   if (!tables) return 1;
   const reading_hints* hints_in_use = hints.empty() ? nullptr : &hints;
@@ -104,33 +101,19 @@ int run_sheet(const sheet_command_options& given, const context& ctx) {
   const report_sink items = item_messages(ctx);
   progress_bar bar(ctx.err, ctx.err_is_terminal);
   const sheet_run run =
-      number_sheet(table, given.numbering, session, hints_in_use, items, names,
+      number_sheet(file.table, given.numbering, session, hints_in_use, items, names,
                    [&bar](std::size_t done, std::size_t total) { bar.update(done, total); });
   bar.finish();
   if (run.failed) {
     ctx.err << "zzh: sheet: " << given.in << ": " << run.error << "; " << given.out << " was not written\n";
     return 1;
   }
-  const auto out = path_from_utf8(given.out);
-  if (xlsx) {
-    std::string bytes;
-    if (!write_xlsx_sheet(book, chosen, table, bytes, error)) {
-      ctx.err << "zzh: sheet: " << error << "; " << given.out << " was not written\n";
-      return 1;
-    }
-    if (!write_output_file(out, bytes, ctx)) return 1;
-  } else {
-    std::string text = write_csv(table, layout);
-    std::string bytes;
-    if (encoding == "utf-8") {
-      // Excel opens a UTF-8 CSV right only with the byte-order mark.
-      bytes = "\xEF\xBB\xBF" + text;
-    } else if (!convert_encoding(text, "UTF-8", "GB18030", bytes, error)) {
-      ctx.err << "zzh: sheet: " << error << "; " << given.out << " was not written\n";
-      return 1;
-    }
-    if (!write_output_file(out, bytes, ctx)) return 1;
+  std::string bytes, error;
+  if (!sheet_bytes(file, bytes, error)) {
+    ctx.err << "zzh: sheet: " << error << "; " << given.out << " was not written\n";
+    return 1;
   }
+  if (!write_output_file(path_from_utf8(given.out), bytes, ctx)) return 1;
   ctx.err << "zzh: " << sheet_summary(run.counts) << '\n';
   return 0;
 }

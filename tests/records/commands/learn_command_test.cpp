@@ -6,11 +6,13 @@
 
 #include <yaz/marcdisp.h>
 
+#include <filesystem>
 #include <random>
 #include <set>
 #include <sstream>
 
 #include "engine/pack_author_table.h"
+#include "records/formats/sheet.h"
 #include "records/table_learning.h"
 #include "tests/records/commands/records_cli_fixture.h"
 #include "tests/records/commands/records_fixture.h"
@@ -95,6 +97,30 @@ TEST_F(learn_command, learns_from_sheets_and_records_a_table_that_table_build_ta
   const auto built = run_in_folder({"table", "build", path("learned.tsv"), path("learned.dll")});
   EXPECT_EQ(built.status, 0) << built.err;
   EXPECT_EQ(built.err.find("warning"), std::string::npos) << built.err;
+}
+
+// A CSV is read as zzh sheet reads it: without --encoding, one in GB18030 throughout (as a Chinese
+// Excel saves it) gives the table its UTF-8 form gives, and standard error says how it was read;
+// --encoding utf-8 refuses it.
+TEST_F(learn_command, a_gb18030_sheet_is_learned_as_its_utf8_form) {
+  std::string csv = "著者,著者号\n";
+  for (std::size_t i = 0; i < 300; ++i) csv += m_records[i].name + "," + m_records[i].number + "\n";
+  std::string gb, error;
+  ASSERT_TRUE(convert_encoding(csv, "UTF-8", "GB18030", gb, error)) << error;
+  m_dir.write("utf8.csv", csv);
+  m_dir.write("gb.csv", gb);
+  const auto from_utf8 = run({"table", "learn", "--output", path("utf8.tsv"), path("utf8.csv")});
+  ASSERT_EQ(from_utf8.status, 0) << from_utf8.err;
+  const auto from_gb = run({"table", "learn", "--output", path("gb.tsv"), path("gb.csv")});
+  ASSERT_EQ(from_gb.status, 0) << from_gb.err;
+  EXPECT_NE(from_gb.err.find("gb.csv is not valid UTF-8 but reads as GB18030 throughout: read as GB18030"),
+            std::string::npos)
+      << from_gb.err;
+  EXPECT_EQ(read_file_bytes(m_dir / "gb.tsv"), read_file_bytes(m_dir / "utf8.tsv"));
+  const auto refused = run({"table", "learn", "--encoding", "utf-8", "--output", path("refused.tsv"), path("gb.csv")});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("gb.csv: byte 0 is not valid UTF-8"), std::string::npos) << refused.err;
+  EXPECT_FALSE(std::filesystem::exists(m_dir / "refused.tsv"));
 }
 
 // A sheet's last row and the first record of a file after it are two records of the report, not
