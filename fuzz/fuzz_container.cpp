@@ -60,17 +60,17 @@ void put(const std::filesystem::path& file, std::string_view bytes) {
 }
 
 void decode_file(std::string_view bytes) {
-  const auto lsrc = work_dir() / "wincon.dll";
-  const auto ldec = work_dir() / "temprundata.dll";
+  const auto container = work_dir() / "wincon.dll";
+  const auto decoded = work_dir() / "temprundata.dll";
   constexpr std::string_view sentinel = "left by an earlier run";
-  put(lsrc, bytes);
-  put(ldec, sentinel);
+  put(container, bytes);
+  put(decoded, sentinel);
   int warnings = 0;
   const zzh::warning_sink warn = [&warnings](const std::u16string&, const std::u16string&) { ++warnings; };
-  const bool ok =
-      zzh::decode_container(zzh::utf8_to_u16(lsrc.string()), zzh::utf8_to_u16(ldec.string()), false, warn);
+  const bool ok = zzh::decode_container(zzh::utf8_to_u16(container.string()),
+                                        zzh::utf8_to_u16(decoded.string()), false, warn);
   const auto plain = zzh::open_container(bytes);
-  const auto written = zzh::read_file_bytes(ldec);
+  const auto written = zzh::read_file_bytes(decoded);
   check(written.has_value(), "output readable");
   check(ok == plain.has_value(), "decoding succeeds exactly when the bytes are a container");
   if (ok) {

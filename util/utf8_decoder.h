@@ -46,20 +46,20 @@ class utf8_decoder {
   // A whole sequence of `length` bytes (lead and trails checked): the character, or -1 when it is
   // overlong, a surrogate or past U+10FFFF.
   static std::int32_t code_point(const unsigned char* p, std::size_t length) {
-    std::int32_t lc = p[0] & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) lc = (lc << 6) | (p[i] & 0x3F);
+    std::int32_t code = p[0] & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) code = (code << 6) | (p[i] & 0x3F);
     const bool overlong =
-        (length == 2 && lc < 0x80) || (length == 3 && lc < 0x800) || (length == 4 && lc < 0x10000);
-    if (overlong || lc > 0x10FFFF || (lc >= 0xD800 && lc <= 0xDFFF)) return -1;
-    return lc;
+        (length == 2 && code < 0x80) || (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+    if (overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return -1;
+    return code;
   }
   template <typename Sink>
-  static void put_code_point(Sink& sink, std::int32_t lc) {
-    if (lc < 0x10000) {
-      sink.put(static_cast<char16_t>(lc));
+  static void put_code_point(Sink& sink, std::int32_t code) {
+    if (code < 0x10000) {
+      sink.put(static_cast<char16_t>(code));
     } else {
-      sink.put(static_cast<char16_t>(0xD800 + ((lc - 0x10000) >> 10)));
-      sink.put(static_cast<char16_t>(0xDC00 + ((lc - 0x10000) & 0x3FF)));
+      sink.put(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
+      sink.put(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
     }
   }
   template <typename Sink>
@@ -87,13 +87,13 @@ const unsigned char* utf8_decoder::complete_pending(const unsigned char* p, cons
     m_at_start = false;
     return p;
   }
-  const std::int32_t lc = code_point(m_pending, length);
+  const std::int32_t code = code_point(m_pending, length);
   m_pending_size = 0;
-  if (lc < 0) {
+  if (code < 0) {
     sink.put(replacement);
     m_skipping = true;
-  } else if (!(m_at_start && lc == 0xFEFF)) {
-    put_code_point(sink, lc);
+  } else if (!(m_at_start && code == 0xFEFF)) {
+    put_code_point(sink, code);
   }
   m_at_start = false;
   return p;
@@ -129,9 +129,9 @@ void utf8_decoder::decode(std::string_view piece, Sink& sink) {
     }
     if ((c & 0xF0) == 0xE0 && end - p >= 3 && is_trail(p[1]) && is_trail(p[2])) {
       // Three bytes, as every Chinese character of the tables takes.
-      const char16_t lc = static_cast<char16_t>(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
-      if (lc >= 0x800 && (lc < 0xD800 || lc > 0xDFFF)) {
-        sink.put(lc);
+      const char16_t code = static_cast<char16_t>(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+      if (code >= 0x800 && (code < 0xD800 || code > 0xDFFF)) {
+        sink.put(code);
         p += 3;
         continue;
       }
@@ -150,15 +150,15 @@ void utf8_decoder::decode(std::string_view piece, Sink& sink) {
       m_pending_size = trails;
       return;
     }
-    const std::int32_t lc = trails < length ? -1 : code_point(p, length);
-    if (lc < 0) {
+    const std::int32_t code = trails < length ? -1 : code_point(p, length);
+    if (code < 0) {
       sink.put(replacement);
       ++p;
       while (p < end && is_trail(*p)) ++p;
       if (p == end) m_skipping = true;
       continue;
     }
-    put_code_point(sink, lc);
+    put_code_point(sink, code);
     p += length;
   }
 }

@@ -43,9 +43,10 @@ bool describe(std::ostream& out, const char* label, const std::filesystem::path&
     out << "missing (" << utf8_of_path(file.filename()) << " is in none of the folders below)\n";
     return false;
   }
-  const auto lfull = std::filesystem::absolute(file, ec).lexically_normal();
+  const auto full_path = std::filesystem::absolute(file, ec).lexically_normal();
   const auto size = std::filesystem::file_size(file, ec);
-  out << utf8_of_path(lfull) << " (" << count_text(ec ? 0 : static_cast<long>(size), "byte", "bytes") << ")\n";
+  out << utf8_of_path(full_path) << " (" << count_text(ec ? 0 : static_cast<long>(size), "byte", "bytes")
+      << ")\n";
   return true;
 }
 
@@ -82,7 +83,7 @@ int run_info(const std::string& data_dir, const context& ctx) {
   }
   if (data_dir.empty()) {
     ctx.out << "looked up in, in this order:\n";
-    for (const auto& lfolder : data_search_folders(ctx)) ctx.out << "  " << utf8_of_path(lfolder) << "\n";
+    for (const auto& folder : data_search_folders(ctx)) ctx.out << "  " << utf8_of_path(folder) << "\n";
   } else {
     ctx.out << "looked up in: " << data_dir << " (--data) only\n";
   }

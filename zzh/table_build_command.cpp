@@ -25,9 +25,9 @@ struct build_files {
 };
 
 int run_table_build(const build_files& files, const context& ctx) {
-  const auto lsource = path_from_utf8(files.source);
-  const auto lwincon = path_from_utf8(files.wincon);
-  const auto text = read_utf8_file(lsource);
+  const auto source_file = path_from_utf8(files.source);
+  const auto container_file = path_from_utf8(files.wincon);
+  const auto text = read_utf8_file(source_file);
   if (!text) {
     ctx.err << "zzh: " << files.source << ": cannot be read\n";
     return 1;
@@ -39,7 +39,7 @@ int run_table_build(const build_files& files, const context& ctx) {
     return 1;
   }
 
-  if (!write_file_bytes(lwincon, pack_author_table(table))) {
+  if (!write_file_bytes(container_file, pack_author_table(table))) {
     ctx.err << "zzh: " << files.wincon << ": cannot be written\n";
     return 1;
   }

@@ -40,14 +40,14 @@ bool replace_table(const std::filesystem::path& target, const std::string& bytes
 }
 
 int run_install(const std::string& file, const context& ctx) {
-  const auto lsource = path_from_utf8(file);
-  const auto bytes = read_file_bytes(lsource);
+  const auto input = path_from_utf8(file);
+  const auto bytes = read_file_bytes(input);
   if (!bytes) {
     ctx.err << "zzh: " << file << ": cannot be read; nothing was installed\n";
     return 1;
   }
-  const auto lfolder = user_data_folder(ctx.env);
-  if (lfolder.empty()) {
+  const auto folder = user_data_folder(ctx.env);
+  if (folder.empty()) {
     ctx.err << "zzh: no user data folder: neither XDG_DATA_HOME nor HOME names an absolute folder\n";
     return 1;
   }
@@ -65,28 +65,31 @@ int run_install(const std::string& file, const context& ctx) {
   const std::string container = plain ? *bytes : pack_author_table(table);
 
   std::error_code ec;
-  std::filesystem::create_directories(lfolder, ec);
+  std::filesystem::create_directories(folder, ec);
   if (ec) {
-    ctx.err << "zzh: " << utf8_of_path(lfolder) << ": cannot be created: " << ec.message() << "\n";
+    ctx.err << "zzh: " << utf8_of_path(folder) << ": cannot be created: " << ec.message() << "\n";
     return 1;
   }
-  const auto ltarget = lfolder / "wincon.dll";
-  if (!replace_table(ltarget, container, ctx.err)) return 1;
+  const auto target = folder / path_from_u16(texts::container_file);
+  if (!replace_table(target, container, ctx.err)) return 1;
   // The manifest beside it lets every later load tell a table cut short, damaged or replaced.
   const auto loaded = load_tables_from_bytes(container, "", nullptr);
   const table_manifest manifest{container.size(), sha256_hex(container),
                                 loaded.tables ? loaded.tables->author_rows() : 0};
-  const auto lmanifest = manifest_path(ltarget);
-  if (!write_file_bytes(lmanifest, manifest_text(manifest))) {
-    ctx.err << "zzh: " << utf8_of_path(lmanifest) << ": cannot be written; the table is installed without it\n";
+  const auto manifest_file = manifest_path(target);
+  if (!write_file_bytes(manifest_file, manifest_text(manifest))) {
+    ctx.err << "zzh: " << utf8_of_path(manifest_file)
+            << ": cannot be written; the table is installed without it\n";
     return 1;
   }
-  ctx.out << "zzh: installed " << file << " as " << utf8_of_path(ltarget) << "\n";
+  ctx.out << "zzh: installed " << file << " as " << utf8_of_path(target) << "\n";
   // A folder looked up before the user's (on Linux the program's own: a build tree, a portable
   // folder) may hold a container that stays in use.
-  const auto lshadow = find_data_file(data_folders(ctx.program_folder, ctx.env), "wincon.dll");
-  if (lshadow != ltarget)
-    ctx.err << "zzh: note: " << utf8_of_path(lshadow) << " is looked up first and stays in use for this program\n";
+  const auto looked_up_first =
+      find_data_file(data_folders(ctx.program_folder, ctx.env), path_from_u16(texts::container_file));
+  if (looked_up_first != target)
+    ctx.err << "zzh: note: " << utf8_of_path(looked_up_first)
+            << " is looked up first and stays in use for this program\n";
   return 0;
 }
 

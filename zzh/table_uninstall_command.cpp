@@ -10,6 +10,7 @@
 
 #include "data/data_location.h"
 #include "data/table_manifest.h"
+#include "engine/session.h"
 #include "cli/command_line.h"
 #include "zzh/zzh_commands.h"
 #include "util/text_utils.h"
@@ -19,28 +20,28 @@ namespace zzh::cli {
 namespace {
 
 int run_uninstall(const context& ctx) {
-  const auto lfolder = user_data_folder(ctx.env);
-  if (lfolder.empty()) {
+  const auto folder = user_data_folder(ctx.env);
+  if (folder.empty()) {
     ctx.err << "zzh: no user data folder: neither XDG_DATA_HOME nor HOME names an absolute folder\n";
     return 1;
   }
-  const auto ltarget = lfolder / "wincon.dll";
+  const auto target = folder / path_from_u16(texts::container_file);
   std::error_code ec;
   // Whatever is installed goes: a file, or a link (the link itself, also a dangling one; never
   // what it points to).
-  const auto status = std::filesystem::symlink_status(ltarget, ec);
+  const auto status = std::filesystem::symlink_status(target, ec);
   if (!std::filesystem::is_regular_file(status) && !std::filesystem::is_symlink(status)) {
-    ctx.out << "zzh: no table is installed in " << utf8_of_path(lfolder) << "; nothing to remove\n";
+    ctx.out << "zzh: no table is installed in " << utf8_of_path(folder) << "; nothing to remove\n";
     return 0;
   }
-  if (!std::filesystem::remove(ltarget, ec) || ec) {
-    ctx.err << "zzh: " << utf8_of_path(ltarget) << ": cannot be removed: " << ec.message() << "\n";
+  if (!std::filesystem::remove(target, ec) || ec) {
+    ctx.err << "zzh: " << utf8_of_path(target) << ": cannot be removed: " << ec.message() << "\n";
     return 1;
   }
-  std::filesystem::remove(manifest_path(ltarget), ec);
+  std::filesystem::remove(manifest_path(target), ec);
   // The folder goes too when the table was all it held.
-  std::filesystem::remove(lfolder, ec);
-  ctx.out << "zzh: removed " << utf8_of_path(ltarget) << "\n";
+  std::filesystem::remove(folder, ec);
+  ctx.out << "zzh: removed " << utf8_of_path(target) << "\n";
   return 0;
 }
 

@@ -211,10 +211,10 @@ void startup_matrix_test::startup() {
   lay_out("chinaword.txt", chinaword);
   lay_out("temprundata.dll", decoded);
   const std::map<QString, QByteArray> expected = folder_snapshot();
-  std::filesystem::path ltmpdir = *m_tmp / "tmp";
-  if (tmpdir == temporary_folder::a_file) ltmpdir = m_tmp->write("tmp-file", "a file, not a folder");
-  if (tmpdir == temporary_folder::missing) ltmpdir = *m_tmp / "missing";
-  qputenv("TMPDIR", QByteArray::fromStdString(ltmpdir.string()));
+  std::filesystem::path temporary_dir = *m_tmp / "tmp";
+  if (tmpdir == temporary_folder::a_file) temporary_dir = m_tmp->write("tmp-file", "a file, not a folder");
+  if (tmpdir == temporary_folder::missing) temporary_dir = *m_tmp / "missing";
+  qputenv("TMPDIR", QByteArray::fromStdString(temporary_dir.string()));
 
   {
     main_window window;

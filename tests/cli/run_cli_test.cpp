@@ -196,29 +196,29 @@ TEST_F(run_cli, table_build_packs_a_clean_table_says_what_it_wrote_and_export_gi
       "欧阳\tou1\tA\t8\t10\n"  // one syllable for two characters: a warning, still packed
       "张\tzhang1\tA\t100\t10\n"
       "张\tzhang1\tL\t110\t5\n";
-  const auto lsource = m_dir.write("own.tsv", table);
-  const auto lwincon = m_dir / "own.dll";
-  const auto build = run({"table", "build", lsource.string(), lwincon.string()});
+  const auto source_file = m_dir.write("own.tsv", table);
+  const auto container_file = m_dir / "own.dll";
+  const auto build = run({"table", "build", source_file.string(), container_file.string()});
   EXPECT_EQ(build.status, 0) << build.err;
   EXPECT_EQ(build.out, "");
-  EXPECT_EQ(build.err, lsource.string() +
+  EXPECT_EQ(build.err, source_file.string() +
                               ":2: warning: reading \"ou1\" has 1 syllable but surname 欧阳 has 2 characters\n"
-                              "zzh: wrote " + lwincon.string() + ": 3 rows, 2 surnames (1 warning)\n");
+                              "zzh: wrote " + container_file.string() + ": 3 rows, 2 surnames (1 warning)\n");
 
   // stored_number = main + subdivision_table + length + code of the first and of the second-to-last letter.
-  const auto plain = zzh::open_container(zzh::read_file_bytes(lwincon).value_or(""));
+  const auto plain = zzh::open_container(zzh::read_file_bytes(container_file).value_or(""));
   ASSERT_TRUE(plain);
   EXPECT_EQ(plain->substr(0, plain->find(u'\n')),
             u"欧阳\tou1\tA\t" + zzh::u16(std::to_string(8 + 10 + 3 + 'o' + 'u')) + u"\t10");
 
-  const auto exported = run({"table", "export", lwincon.string(), (m_dir / "back.tsv").string()});
+  const auto exported = run({"table", "export", container_file.string(), (m_dir / "back.tsv").string()});
   EXPECT_EQ(exported.status, 0) << exported.err;
   EXPECT_EQ(m_dir.read("back.tsv"), table);
 }
 
 TEST_F(run_cli, table_build_writes_nothing_when_the_table_has_a_problem) {
-  const auto lsource = m_dir.write("own.tsv", "surname\treading\tsegment\tnumber\tsubtable\n张\tzhang1\tA\t100\t4\n");
-  const auto result = run({"table", "build", lsource.string(), (m_dir / "own.dll").string()});
+  const auto source_file = m_dir.write("own.tsv", "surname\treading\tsegment\tnumber\tsubtable\n张\tzhang1\tA\t100\t4\n");
+  const auto result = run({"table", "build", source_file.string(), (m_dir / "own.dll").string()});
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.err.find(":2: unknown sub-division table \"4\" (0, 2, 3, 5 or 10)\n"), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("zzh: 1 problem; "), std::string::npos) << result.err;
@@ -230,7 +230,7 @@ TEST_F(run_cli, table_build_writes_nothing_when_the_table_has_a_problem) {
   } unreadable[] = {
       {{"table", "build", (m_dir / "missing.tsv").string(), (m_dir / "own.dll").string()}, "cannot be read"},
       {{"table", "export", (m_dir / "missing.dll").string(), (m_dir / "t.tsv").string()}, "cannot be read"},
-      {{"table", "export", lsource.string(), (m_dir / "t.tsv").string()}, "not an author number table container"},
+      {{"table", "export", source_file.string(), (m_dir / "t.tsv").string()}, "not an author number table container"},
   };
   for (const auto& c : unreadable) {
     const auto bad = run(c.args);

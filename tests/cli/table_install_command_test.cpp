@@ -72,9 +72,9 @@ class table_install : public ::testing::Test {
 
 TEST_F(table_install, own_table_changes_the_number_until_uninstalled) {
   EXPECT_EQ(number_of("张三"), "张三\tZ730\n");
-  const auto lsource = m_dir.write("own.tsv", own_table);
+  const auto source_file = m_dir.write("own.tsv", own_table);
 
-  const auto install = run({"table", "install", lsource.string()});
+  const auto install = run({"table", "install", source_file.string()});
   ASSERT_EQ(install.status, 0) << install.err;
   EXPECT_EQ(user_files(), (std::set<std::string>{"wincon.dll", "wincon.dll.manifest"}));
   EXPECT_EQ(number_of("张三"), "张三\tZ100\n");
@@ -88,8 +88,8 @@ TEST_F(table_install, own_table_changes_the_number_until_uninstalled) {
 }
 
 TEST_F(table_install, a_container_is_installed_byte_for_byte) {
-  const auto lsource = m_dir.write("own.tsv", own_table);
-  ASSERT_EQ(run({"table", "build", lsource.string(), (m_dir / "own.dll").string()}).status, 0);
+  const auto source_file = m_dir.write("own.tsv", own_table);
+  ASSERT_EQ(run({"table", "build", source_file.string(), (m_dir / "own.dll").string()}).status, 0);
   const auto result = run({"table", "install", (m_dir / "own.dll").string()});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(m_dir.read("home/.local/share/zzh/wincon.dll"), m_dir.read("own.dll"));
@@ -141,8 +141,8 @@ TEST_F(table_install, a_table_changed_since_it_was_installed_warns) {
 // A table installed as a link (by hand, or by another tool) is uninstalled too: the link goes, the
 // file it points to stays.
 TEST_F(table_install, uninstall_removes_a_linked_table) {
-  const auto lsource = m_dir.write("own.tsv", own_table);
-  ASSERT_EQ(run({"table", "build", lsource.string(), (m_dir / "own.dll").string()}).status, 0);
+  const auto source_file = m_dir.write("own.tsv", own_table);
+  ASSERT_EQ(run({"table", "build", source_file.string(), (m_dir / "own.dll").string()}).status, 0);
   std::filesystem::create_directories(user_folder());
   std::filesystem::create_symlink(m_dir / "own.dll", user_folder() / "wincon.dll");
   EXPECT_EQ(number_of("张三"), "张三\tZ100\n");
@@ -163,12 +163,12 @@ TEST_F(table_install, a_bad_file_creates_no_user_folder) {
 TEST_F(table_install, info_names_the_files_in_use) {
   const auto shipped = run({"info"});
   EXPECT_EQ(shipped.status, 0) << shipped.err;
-  const auto lsystem = (m_dir / "system/zzh").string();
-  const auto lwincon_size = std::to_string(std::filesystem::file_size(m_dir / "system/zzh/wincon.dll"));
-  EXPECT_NE(shipped.out.find("container:  " + lsystem + "/wincon.dll (" + lwincon_size + " bytes)"),
+  const auto system_folder = (m_dir / "system/zzh").string();
+  const auto container_size = std::to_string(std::filesystem::file_size(m_dir / "system/zzh/wincon.dll"));
+  EXPECT_NE(shipped.out.find("container:  " + system_folder + "/wincon.dll (" + container_size + " bytes)"),
             std::string::npos)
       << shipped.out;
-  EXPECT_NE(shipped.out.find("dictionary: " + lsystem + "/chinaword.txt"), std::string::npos) << shipped.out;
+  EXPECT_NE(shipped.out.find("dictionary: " + system_folder + "/chinaword.txt"), std::string::npos) << shipped.out;
   EXPECT_NE(shipped.out.find("readings:   none (usual_readings.txt is in none of the folders"), std::string::npos)
       << shipped.out;
 
@@ -200,7 +200,7 @@ TEST_F(table_install, info_names_the_files_in_use) {
   const auto own = run({"info"});
   EXPECT_NE(own.out.find("container:  " + (user_folder() / "wincon.dll").string()), std::string::npos)
       << own.out;
-  EXPECT_NE(own.out.find("dictionary: " + lsystem + "/chinaword.txt"), std::string::npos) << own.out;
+  EXPECT_NE(own.out.find("dictionary: " + system_folder + "/chinaword.txt"), std::string::npos) << own.out;
 
   std::filesystem::remove(m_dir / "system/zzh/chinaword.txt");
   const auto missing = run({"info"});

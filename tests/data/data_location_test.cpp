@@ -109,26 +109,26 @@ TEST(data_location, installed_program_lists_the_system_folder_once) {
 
 TEST(data_location, each_file_from_the_first_folder_that_holds_it) {
   const zzh::test::temp_dir dir;
-  const auto lprogram = dir / "bin", luser = dir / "user", lsystem = dir / "system";
-  for (const auto& lfolder : {lprogram, luser, lsystem}) std::filesystem::create_directories(lfolder);
+  const auto program_dir = dir / "bin", user_dir = dir / "user", system_dir = dir / "system";
+  for (const auto& folder : {program_dir, user_dir, system_dir}) std::filesystem::create_directories(folder);
   dir.write("user/wincon.dll", "own table");
   dir.write("system/wincon.dll", "shipped table");
   dir.write("system/chinaword.txt", "dictionary");
   // A folder of the file's name is not the file.
-  std::filesystem::create_directories(lprogram / "chinaword.txt");
-  const paths lfolders{lprogram, luser, lsystem};
+  std::filesystem::create_directories(program_dir / "chinaword.txt");
+  const paths folders{program_dir, user_dir, system_dir};
 
-  EXPECT_EQ(zzh::find_data_file(lfolders, "wincon.dll"), luser / "wincon.dll");
-  EXPECT_EQ(zzh::find_data_file(lfolders, "chinaword.txt"), lsystem / "chinaword.txt");
-  EXPECT_EQ(zzh::find_data_file(lfolders, "zzh-guide.html"), std::filesystem::path());
+  EXPECT_EQ(zzh::find_data_file(folders, "wincon.dll"), user_dir / "wincon.dll");
+  EXPECT_EQ(zzh::find_data_file(folders, "chinaword.txt"), system_dir / "chinaword.txt");
+  EXPECT_EQ(zzh::find_data_file(folders, "zzh-guide.html"), std::filesystem::path());
   EXPECT_EQ(zzh::find_data_file({}, "wincon.dll"), std::filesystem::path());
 }
 
 #ifndef _WIN32
 TEST(data_location, reads_the_process_environment) {
   const zzh::test::temp_dir dir;
-  const auto lhome = (dir / "home").string(), dirs = (dir / "a").string() + ":" + (dir / "b").string();
-  const scoped_env home("HOME", lhome.c_str()), data_home("XDG_DATA_HOME", nullptr),
+  const auto home_dir = (dir / "home").string(), dirs = (dir / "a").string() + ":" + (dir / "b").string();
+  const scoped_env home("HOME", home_dir.c_str()), data_home("XDG_DATA_HOME", nullptr),
       data_dirs("XDG_DATA_DIRS", dirs.c_str());
   const auto env = zzh::data_environment::current();
   EXPECT_EQ(zzh::user_data_folder(env), dir / "home" / ".local" / "share" / "zzh");

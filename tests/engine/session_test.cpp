@@ -359,7 +359,7 @@ TEST(session, loading_from_files_writes_no_file_anywhere) {
 #endif
   const char* const previous_value = std::getenv(tmp_variable);
   const std::string previous = previous_value ? previous_value : "";
-  const auto lcwd = std::filesystem::current_path();
+  const auto start_folder = std::filesystem::current_path();
   for (const auto& c : cases) {
     const zzh::test::temp_dir data, here;
     data.write("wincon.dll", c.container);
@@ -370,7 +370,7 @@ TEST(session, loading_from_files_writes_no_file_anywhere) {
     const auto files = zzh::load_tables(zzh::data_files::in(data.path()), [&](const zzh::startup_message& m) {
       from_files.push_back(m.title + u"|" + m.text);
     });
-    std::filesystem::current_path(lcwd);
+    std::filesystem::current_path(start_folder);
     if (previous_value) {
       setenv(tmp_variable, previous.c_str(), 1);
     } else {
@@ -387,8 +387,8 @@ TEST(session, loading_from_files_writes_no_file_anywhere) {
     EXPECT_TRUE(std::filesystem::is_empty(here.path())) << c.name;
     EXPECT_TRUE(std::filesystem::is_empty(root / "tmp")) << c.name;
     std::vector<std::string> data_files;
-    for (const auto& lentry : std::filesystem::directory_iterator(data.path()))
-      data_files.push_back(lentry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(data.path()))
+      data_files.push_back(entry.path().filename().string());
     std::sort(data_files.begin(), data_files.end());
     EXPECT_EQ(data_files, (std::vector<std::string>{"chinaword.txt", "wincon.dll"})) << c.name;
     EXPECT_EQ(data.read("wincon.dll"), c.container) << c.name;
