@@ -99,8 +99,9 @@ struct plain_data {
 const plain_data& shipped_plain() {
   static const plain_data data = [] {
     plain_data d;
-    const auto container = zzh::read_file_bytes(g_data_dir / "wincon.dll");
-    const auto dict = zzh::read_utf8_file(g_data_dir / "chinaword.txt");
+    const auto files = zzh::data_files::in(g_data_dir);
+    const auto container = zzh::read_file_bytes(files.container);
+    const auto dict = zzh::read_utf8_file(files.dictionary);
     if (!container || !dict) {
       std::cerr << "zzh_bench: cannot read the data in " << g_data_dir << "\n";
       std::exit(1);
