@@ -4,6 +4,9 @@
 #include "records/formats/marcxml_editor.h"
 
 #include <algorithm>
+// pugixml, not the reader's libxml2: parsing in place, it gives each node's byte offset in the
+// document's text (libxml2's tree keeps only lines), so that an edit changes the number's bytes and
+// copies every other.
 #include <pugixml.hpp>
 
 #include "records/formats/xml_name.h"

@@ -4,7 +4,8 @@
 // Spreadsheets as the sheet commands see them: the core's sheets of cells (data/csv_sheet.h, with
 // the CSV reader and writer) and what only these commands need: XLSX, edited in place (libzip and
 // expat: the cells the numbering changed are put into the sheet's XML, and every other byte and
-// part stays), and the GB18030 conversion of CSV text.
+// part stays; xlsx_archive.h, xml_events.h, xlsx_reader.cpp, xlsx_writer.cpp), and the GB18030
+// conversion of CSV text. sheet_file.h reads a whole sheet file.
 #pragma once
 
 #include <cstddef>

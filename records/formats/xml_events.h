@@ -1,8 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-// The XML of an XLSX part as a stream of events through expat, which reports the byte offset of
-// each, so that memory follows what a part holds and the writer can splice at those offsets.
+// The XML of an XLSX part as a stream of events through expat: fed a part a piece at a time as it is
+// unpacked, so that memory follows what the part holds, not its size, and reporting the byte offset
+// of each event, where the writer splices. (libxml2 reads MARCXML whole; pugixml holds a document
+// in memory.)
 #pragma once
 
 #include <expat.h>

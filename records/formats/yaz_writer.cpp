@@ -3,6 +3,8 @@
 
 #include "records/formats/yaz_writer.h"
 
+// libxml2, which YAZ links to write MARCXML: its own test of the characters XML may hold decides
+// what a conversion to MARCXML cannot carry.
 #include <libxml/chvalid.h>
 #include <libxml/xmlstring.h>
 #include <yaz/marcdisp.h>
