@@ -3,7 +3,7 @@
 
 // The catalogue of bench/learn.sh and its score:
 //   learn_catalogue make DATA_DIR OUT_DIR RECORDS SEED CONCENTRATION
-//     makes a library's own table from the table in DATA_DIR (tests/records/synthetic_catalogue.h),
+//     makes a library's own table from the table in DATA_DIR (tests/engine/synthetic_catalogue.h),
 //     numbers RECORDS names with it (the i-th most frequent entry as often as 1 / i^CONCENTRATION),
 //     with the noise of a real catalogue, and writes OUT_DIR/
 //     library.tsv, catalogue.csv (著者, 著者号) and truth.tsv (row, name, the library's number, entry).
@@ -23,8 +23,8 @@
 #include "data/file_io.h"
 #include "engine/pack_author_table.h"
 #include "engine/session.h"
-#include "records/table_learning.h"
-#include "tests/records/synthetic_catalogue.h"
+#include "engine/learn_author_table.h"
+#include "tests/engine/synthetic_catalogue.h"
 
 namespace {
 

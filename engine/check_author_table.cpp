@@ -3,6 +3,7 @@
 
 #include "engine/check_author_table.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -21,8 +22,6 @@ namespace zzh {
 namespace {
 
 constexpr std::size_t column_count = 5;
-// The engine adds sub-numbers to the main number in 16-bit arithmetic.
-constexpr std::int32_t largest_number = 32767;
 
 std::string utf8(std::u16string_view text) { return u16_to_utf8(text); }
 
@@ -45,18 +44,6 @@ bool is_upper(char16_t c) { return c >= u'A' && c <= u'Z'; }
 bool is_digit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool is_vowel(char16_t c) {
   return c == u'a' || c == u'e' || c == u'i' || c == u'o' || c == u'u' || c == u'v';
-}
-
-/// Pinyin as the dictionary spells it: syllables of lower-case letters, each with an optional tone
-/// digit 1-4 after it ("zhang1", "ou1yang2", "de").
-bool is_reading(std::u16string_view reading) {
-  if (reading.empty() || !is_lower(reading.front())) return false;
-  for (std::size_t i = 1; i < reading.size(); ++i) {
-    const char16_t c = reading[i];
-    if (is_lower(c)) continue;
-    if (c < u'1' || c > u'4' || !is_lower(reading[i - 1])) return false;
-  }
-  return true;
 }
 
 std::optional<std::int32_t> decimal(std::u16string_view text) {
@@ -102,17 +89,11 @@ class table_checker {
     author_table_row row{
         std::u16string(fields[0]), std::u16string(fields[1]), std::u16string(fields[2]), 0, 0, line_number};
 
-    if (row.word.empty()) {
+    if (row.word.empty())
       report(line_number, "empty surname");
-    } else {
-      for (const char16_t c : row.word) {
-        if (!is_chinese_character(c)) {
-          report(line_number, "surname \"" + utf8(row.word) + "\" has a character outside U+4E00..U+9FA5");
-          break;
-        }
-      }
-    }
-    if (!is_reading(row.reading))
+    else if (!is_table_surname(row.word))
+      report(line_number, "surname \"" + utf8(row.word) + "\" has a character outside U+4E00..U+9FA5");
+    if (!is_table_reading(row.reading))
       report(line_number,
              "reading \"" + utf8(row.reading) +
                  "\" must be lower-case pinyin letters, each syllable with an optional tone digit 1-4");
@@ -170,12 +151,10 @@ class table_checker {
       report(line_number, "empty segment");
       return;
     }
-    for (const char16_t c : segment) {
-      if (is_upper(c)) continue;
-      report(line_number, "segment \"" + utf8(segment) +
-                              (is_lower(c) ? "\" must be upper case" : "\" must be upper-case letters A-Z"));
-      return;
-    }
+    if (is_table_segment(segment)) return;
+    const char16_t c = *std::find_if_not(segment.begin(), segment.end(), is_upper);
+    report(line_number, "segment \"" + utf8(segment) +
+                            (is_lower(c) ? "\" must be upper case" : "\" must be upper-case letters A-Z"));
   }
 
   // Rows are ordered by reading, each letter's main numbers leave room for the sub-numbers of the
@@ -235,6 +214,24 @@ class table_checker {
 };
 
 }  // namespace
+
+bool is_table_surname(std::u16string_view word) {
+  return !word.empty() && std::all_of(word.begin(), word.end(), is_chinese_character);
+}
+
+bool is_table_reading(std::u16string_view reading) {
+  if (reading.empty() || !is_lower(reading.front())) return false;
+  for (std::size_t i = 1; i < reading.size(); ++i) {
+    const char16_t c = reading[i];
+    if (is_lower(c)) continue;
+    if (c < u'1' || c > u'4' || !is_lower(reading[i - 1])) return false;
+  }
+  return true;
+}
+
+bool is_table_segment(std::u16string_view segment) {
+  return !segment.empty() && std::all_of(segment.begin(), segment.end(), is_upper);
+}
 
 int pinyin_syllables(std::u16string_view reading) {
   int syllables = 0;

@@ -18,6 +18,21 @@ namespace zzh {
 /// The header line of the human form, as export writes it.
 inline constexpr std::u16string_view author_table_header = u"surname\treading\tsegment\tnumber\tsubtable";
 
+/// The largest number a row's main number with its sub-numbers may reach: the rules add them in
+/// 16-bit arithmetic.
+inline constexpr std::int32_t largest_number = 32767;
+
+/// Whether `word` may be a table's surname: one character or more, each in U+4E00..U+9FA5.
+bool is_table_surname(std::u16string_view word);
+
+/// Whether `reading` may be a table's reading: pinyin as the dictionary spells it, syllables of
+/// lower-case letters, each with an optional tone digit 1-4 after it ("zhang1", "ou1yang2", "de");
+/// false for the empty text.
+bool is_table_reading(std::u16string_view reading);
+
+/// Whether `segment` may be a table's segment: one upper-case letter A-Z or more.
+bool is_table_segment(std::u16string_view segment);
+
 /// One checked row.
 struct author_table_row {
   std::u16string word, reading, segment;

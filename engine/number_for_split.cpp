@@ -34,13 +34,6 @@ void append_line(std::u16string& process, std::initializer_list<std::u16string_v
   process.push_back(u'\n');
 }
 
-// A given name's reading as segments compare it: upper case, without its tone digit.
-std::u16string cleaned_pinyin(const std::u16string& reading) {
-  std::u16string clean = to_upper(reading);
-  if (!clean.empty() && clean.back() >= u'0' && clean.back() <= u'9') clean.pop_back();
-  return clean;
-}
-
 std::u16string first_upper(std::u16string_view text) { return to_upper(text.substr(0, 1)); }
 
 std::u16string decimal(std::int32_t value) { return utf8_to_u16(std::to_string(value)); }
@@ -182,18 +175,18 @@ std::u16string compose_number(const std::u16string& surname, const std::u16strin
               {u"对应的姓氏著者号主号码“", base, u"”有复分表，对应的表值为“", decimal(table_value), u"”！"});
 
   std::u16string result;
-  if (given_name.size() > 1) {
-    // Double name: the letter is the first of the third character's pinyin (the given name's second).
+  if (is_double_name(given_name.size())) {
+    // The third character's pinyin: the given name's second.
     const std::u16string third_reading = cleaned_pinyin(read_given(1));
-    const std::int16_t subdivision = subdivision_number(table_value, true, third_reading.substr(0, 1));
+    const std::int16_t subdivision =
+        subdivision_number(table_value, true, subdivision_letter(true, third_reading));
     append_line(process, {u"当前名称是双名，第三字拼音为“", third_reading, u"”根据表值，检索出复分号为“",
                           decimal(subdivision), u"”！"});
     result = letter + number_text(main_number + subdivision);
     append_line(process, {u"将著者号主号码和复分号合并，最终著者号为“", result, u"”！"});
   } else if (given_name.size() == 1) {
-    if (given_reading.size() > 1) {
-      // Single name: the letter is the last of the given name's pinyin.
-      const std::u16string last = given_reading.substr(given_reading.size() - 1);
+    const std::u16string last = subdivision_letter(false, given_reading);
+    if (!last.empty()) {
       const std::int16_t subdivision = subdivision_number(table_value, false, last);
       append_line(process, {u"当前名称是单名，第二字拼音为“", given_reading, u"”根据尾字母“", last,
                             u"”和表值，检索出复分号为“", decimal(subdivision), u"”！"});

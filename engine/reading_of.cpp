@@ -44,4 +44,10 @@ std::u16string reading_of(const std::u16string& word, const reference_table& dic
   return to_lower(dictionary.text_at(dictionary_column::reading, found).value_or(std::u16string_view()));
 }
 
+std::u16string cleaned_pinyin(const std::u16string& reading) {
+  std::u16string clean = to_upper(reading);
+  if (!clean.empty() && clean.back() >= u'0' && clean.back() <= u'9') clean.pop_back();
+  return clean;
+}
+
 }  // namespace zzh

@@ -18,4 +18,8 @@ namespace zzh {
 /// lacks.
 std::u16string reading_of(const std::u16string& word, const reference_table& dictionary);
 
+/// A reading as segments compare it: upper case, without its tone digit ("zhang1" -> "ZHANG"); the
+/// empty text for an empty reading.
+std::u16string cleaned_pinyin(const std::u16string& reading);
+
 }  // namespace zzh

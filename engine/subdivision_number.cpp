@@ -27,6 +27,7 @@ constexpr std::array<sub_table, 4> sub_tables{{
     {5, u"GLRXZ", u"FHMNZ"},
     {10, u"EGJLPRVXYZ", u"DFHLMNQTUZ"},
 }};
+static_assert(sub_tables.size() == subdivision_table_count);
 
 }  // namespace
 
@@ -41,6 +42,11 @@ std::int16_t subdivision_number(std::int16_t table_value, bool double_name, cons
     return 0;
   }
   return 0;
+}
+
+std::u16string subdivision_letter(bool double_name, const std::u16string& pinyin) {
+  if (double_name) return pinyin.substr(0, 1);
+  return pinyin.size() > 1 ? pinyin.substr(pinyin.size() - 1) : std::u16string();
 }
 
 std::vector<subdivision_range> subdivision_ranges() {

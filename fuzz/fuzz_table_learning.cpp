@@ -18,7 +18,8 @@
 #include "data/table_definition.h"
 #include "engine/check_author_table.h"
 #include "engine/number_for_split.h"
-#include "records/table_learning.h"
+#include "engine/catalogue_number.h"
+#include "engine/learn_author_table.h"
 #include "util/text_utils.h"
 
 namespace {

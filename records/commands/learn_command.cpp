@@ -15,6 +15,8 @@
 
 #include "data/file_io.h"
 #include "engine/check_author_table.h"
+#include "engine/learn_author_table.h"
+#include "engine/measure_agreement.h"
 #include "engine/pack_author_table.h"
 #include "records/commands/marc_numbering.h"
 #include "records/formats/marc_reader.h"
@@ -24,7 +26,6 @@
 #include "cli/program_command_list.h"
 #include "records/formats/sheet_file.h"
 #include "records/commands/sheet_numbering.h"
-#include "records/table_learning.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/tables.h"

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/batch_runner.h"
+#include "engine/catalogue_number.h"
 #include "engine/number_author_name.h"
 #include "engine/statement_heading.h"
 #include "records/commands/summary_text.h"
@@ -13,7 +14,6 @@
 #include "records/formats/marc_reader.h"
 #include "records/formats/marcxml_reader.h"
 #include "records/formats/record_writers.h"
-#include "records/table_learning.h"
 #include "util/text_utils.h"
 
 namespace zzh {

@@ -37,3 +37,13 @@ TEST(reading_of, empty_dictionary_gives_nothing_even_for_fixed_readings) {
   EXPECT_EQ(zzh::reading_of(u"张", empty), u"");
   EXPECT_EQ(zzh::reading_of(u"奇", empty), u"");
 }
+
+TEST(reading_of, cleaned_pinyin_is_upper_case_without_its_tone) {
+  const struct {
+    const char16_t *reading, *want;
+  } cases[] = {
+      {u"zhang1", u"ZHANG"}, {u"de", u"DE"}, {u"lv3", u"LV"}, {u"ou1yang2", u"OU1YANG"},  // the last tone only
+      {u"", u""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(zzh::cleaned_pinyin(c.reading), c.want) << zzh::u16_to_utf8(c.reading);
+}

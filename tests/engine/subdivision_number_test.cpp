@@ -55,3 +55,16 @@ TEST(subdivision_number, the_ranges_a_table_checker_gets_are_the_tables_own) {
       EXPECT_EQ(zzh::subdivision_number(range.table, is_double, u"Z"), range.largest) << range.table;
   }
 }
+
+TEST(subdivision_number, a_double_name_reads_its_second_character_a_single_name_its_last_letter) {
+  const struct {
+    std::size_t given_length;
+    const char16_t *pinyin, *want;  // pinyin: the second character's for a double name, else its own
+  } cases[] = {
+      {2, u"WANG", u"W"}, {3, u"LI", u"L"}, {2, u"", u""},
+      {1, u"WANG", u"G"}, {1, u"E", u""},   {1, u"", u""},  // a one-letter single name adds none
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(zzh::subdivision_letter(zzh::is_double_name(c.given_length), c.pinyin), c.want)
+        << c.given_length << " " << std::u16string(c.pinyin).size();
+}

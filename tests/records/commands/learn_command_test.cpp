@@ -12,11 +12,11 @@
 #include <sstream>
 
 #include "engine/pack_author_table.h"
+#include "engine/catalogue_number.h"
 #include "records/formats/sheet.h"
-#include "records/table_learning.h"
 #include "tests/records/commands/records_cli_fixture.h"
 #include "tests/records/commands/records_fixture.h"
-#include "tests/records/synthetic_catalogue.h"
+#include "tests/engine/synthetic_catalogue.h"
 #include "tests/support/xlsx_parts.h"
 
 namespace zzh::test {

@@ -7,20 +7,17 @@
 // the fewest exceptions are inferred (segments, main numbers, sub-division tables) by dynamic
 // programming over the observations sorted by the given name's pinyin. Entries without enough
 // records keep the open table's rows, renumbered so that the table stays valid. The result is the
-// human form that `zzh table build` reads; the agreement of the learned table with the catalogue
-// is measured with the engine itself.
+// human form that `zzh table build` reads; measure_agreement.h measures how far the learned table
+// agrees with the catalogue.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "data/reference_table.h"
-#include "engine/reading_hints.h"
 
 namespace zzh {
 
@@ -31,20 +28,6 @@ struct catalogue_record {
   std::string name;            // UTF-8
   std::string number;          // UTF-8, e.g. "Z156:2"
 };
-
-/// The author number at the start of a catalogue's value: the letter, the number, and a rare
-/// surname's ".9N" mark. What follows (":2", "/3", "-1", "(2)", a volume mark) is not part of it.
-struct catalogue_number {
-  char16_t letter = 0;
-  std::int32_t value = 0;
-  std::u16string rare;  // ".91" or empty
-  /// As the engine writes it: "Z156", "Z015.91".
-  std::u16string text() const;
-};
-
-/// The author number that `value` starts with; std::nullopt for a value that is none (empty, a
-/// sequence number such as "1234", no digit after the letter, garbled text).
-std::optional<catalogue_number> parse_catalogue_number(std::string_view value);
 
 struct learning_options {
   /// Entries with fewer records than this keep the open table's rows. One record already settles
@@ -99,18 +82,10 @@ using learning_progress = std::function<void(std::size_t, std::size_t)>;
 /// Learns the table from `records`. `open_table` holds the open table's rows (all visible), whose
 /// entries and readings decide the splits and which fill in what the records do not show;
 /// `dictionary` gives the given names' readings. The table is not checked here: the caller checks
-/// it with check_author_table before writing it; `agreement` then numbers the records with it.
+/// it with check_author_table before writing it; measure_agreement then numbers the records with it.
 learning_result learn_author_table(const std::vector<catalogue_record>& records, const reference_table& open_table,
                                    const reference_table& dictionary, const learning_options& options,
                                    const learning_progress& progress = {});
-
-/// Numbers the records with `learned_table` (a checked table's plain rows, all visible) as the engine
-/// does for a batch (a polyphonic surname takes its reading in `usual`, else its first) and fills in
-/// result's agreement counts, the entries' agreeing counts and the disagreements.
-void measure_agreement(const std::vector<catalogue_record>& records, const reference_table& learned_table,
-                       const reference_table& dictionary, const learning_options& options,
-                       learning_result& result, const learning_progress& progress = {},
-                       const reading_hints* usual = nullptr);
 
 /// Whether the record at `position` is held out under `percent`.
 bool is_held_out(std::size_t position, double percent);

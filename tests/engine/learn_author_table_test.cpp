@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The zzh authors
 // SPDX-License-Identifier: MIT
 
-#include "records/table_learning.h"
+#include "engine/learn_author_table.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,10 @@
 #include <sstream>
 
 #include "engine/check_author_table.h"
+#include "engine/measure_agreement.h"
+#include "engine/number_author_name.h"
 #include "engine/pack_author_table.h"
-#include "tests/records/synthetic_catalogue.h"
+#include "tests/engine/synthetic_catalogue.h"
 
 namespace zzh {
 namespace {
@@ -52,26 +54,10 @@ reference_table checked_table(const learning_result& result) {
   return table;
 }
 
-TEST(table_learning, catalogue_numbers) {
-  const struct {
-    const char* value;
-    const char* number;  // "" for none
-  } cases[] = {
-      {"Z156", "Z156"},       {"Z156:2", "Z156"},    {"Z156/3", "Z156"},     {"Z156-1", "Z156"},
-      {"Z156(2)", "Z156"},    {" z56 v.2", "Z056"},  {"Z015.91", "Z015.91"}, {"Z015.912", "Z015"},
-      {"Z015.5", "Z015"},     {"1234", ""},          {"", ""},               {"Z", ""},
-      {"ZZ12", ""},           {"Z12a", ""},          {"Z1234567", ""},       {"号12", ""},
-  };
-  for (const auto& c : cases) {
-    const auto parsed = parse_catalogue_number(c.value);
-    EXPECT_EQ(parsed ? u16_to_utf8(parsed->text()) : "", c.number) << c.value;
-  }
-}
-
 // A large entry with two segments and three cataloguing mistakes: the mistakes move no bound, the
 // learned rows number every other record as the catalogue does, and the mistakes are what the
 // report lists.
-TEST(table_learning, a_few_wrong_records_move_no_segment) {
+TEST(learn_author_table, a_few_wrong_records_move_no_segment) {
   const reference_table words = dictionary_with_given("U+1\t张\tzhang1\n");
   const std::vector<table_row> library{{u"张", u"zhang1", u"A", 400, 5}, {u"张", u"zhang1", u"L", 420, 10}};
   const std::vector<table_row> open{{u"张", u"zhang1", u"A", 700, 0}};
@@ -100,7 +86,7 @@ TEST(table_learning, a_few_wrong_records_move_no_segment) {
 // An entry with one record shows its main number but not its sub-division table: it takes the
 // open table's for the entry (a rare surname's small one), not the ten the common surnames learned,
 // so that its other given names get the library's numbers too.
-TEST(table_learning, an_entry_with_one_record_keeps_the_open_sub_division_table) {
+TEST(learn_author_table, an_entry_with_one_record_keeps_the_open_sub_division_table) {
   const reference_table words = dictionary_with_given("U+1\t张\tzhang1\nU+1\t李\tli3\n");
   const std::vector<table_row> library{{u"李", u"li3", u"A", 300, 5}, {u"张", u"zhang1", u"A", 400, 10}};
   const std::vector<table_row> open{{u"李", u"li3", u"A", 100, 5}, {u"张", u"zhang1", u"A", 700, 10}};
@@ -124,7 +110,7 @@ TEST(table_learning, an_entry_with_one_record_keeps_the_open_sub_division_table)
 
 // A catalogue numbered by a library's own table, with the noise of a real one: the learned table
 // passes the check and numbers the held-out names as the library's table does.
-TEST(table_learning, held_out_names_get_the_library_numbers) {
+TEST(learn_author_table, held_out_names_get_the_library_numbers) {
   std::mt19937 random(19);
   const test::synthetic_world world = test::make_world(random);
   const reference_table dictionary = dictionary_of(world.dictionary);
