@@ -86,6 +86,91 @@ struct marc_yaz_writer::impl {
     if (!converted) error = place + "text that " + encoding + " cannot hold";
     return converted;
   }
+
+  // Whether every text of the record can be written as it is (carries), and its longest field as
+  // the output holds it (with its terminator), which the directory's length digits must hold.
+  bool carries_record(const marc_record& record, std::size_t& longest, const std::string*& longest_tag,
+                      std::string& error) {
+    if (!carries(record.leader, "the leader", error)) return false;
+    for (const auto& field : record.fields) {
+      if (!carries(field.tag, "", error) || !carries(field.control ? field.data : field.indicators, field.tag, error))
+        return false;
+      std::size_t size = written_size + 1;
+      for (const auto& sub : field.subfields) {
+        if (!carries(sub.code, field.tag, error)) return false;
+        size += 1 + written_size;
+        if (!carries(sub.data, field.tag + "$" + sub.code, error)) return false;
+        size += written_size;
+      }
+      if (size > longest) {
+        longest = size;
+        longest_tag = &field.tag;
+      }
+    }
+    return true;
+  }
+
+  // The record built anew in YAZ's own (yaz_marc_add_*) and written into buf; false when YAZ cannot.
+  bool write_with_yaz(const marc_record& record) {
+    yaz_marc_reset(mt);
+    int indicator_count = 0, identifier_length = 0, base_address = 0, len_width = 0, start_width = 0,
+        impl_width = 0;
+    std::string leader = record.leader;
+    leader.resize(leader_size, ' ');
+    yaz_marc_set_leader(mt, leader.c_str(), &indicator_count, &identifier_length, &base_address, &len_width,
+                        &start_width, &impl_width);
+    for (const auto& field : record.fields) {
+      if (field.control) {
+        yaz_marc_add_controlfield(mt, field.tag.c_str(), field.data.data(), field.data.size());
+        continue;
+      }
+      yaz_marc_add_datafield(mt, field.tag.c_str(), field.indicators.data(), field.indicators.size());
+      for (const auto& sub : field.subfields) {
+        const std::string code_data = sub.code + sub.data;
+        yaz_marc_add_subfield(mt, code_data.data(), code_data.size());
+      }
+    }
+    wrbuf_rewind(buf);
+    return yaz_marc_write_mode(mt, buf) == 0;
+  }
+
+  // Whether YAZ's ISO 2709 reads back as it was laid out: YAZ writes a field longer than the
+  // leader's entry map allows with more digits than the map gives, and so a directory nobody can
+  // read. False with error saying why (the longest field, when it is too long).
+  static bool regular_output(std::string_view written, std::size_t longest, const std::string* longest_tag,
+                             std::string& error) {
+    thread_local iso2709_structure structure;
+    const char* why = nullptr;
+    if (parse_iso2709(written, structure, &why)) return true;
+    std::size_t length_width = 0;
+    std::size_t limit = 1;
+    if (written.size() > 20 && read_number(written.substr(20, 1), length_width))
+      for (std::size_t i = 0; i < length_width; ++i) limit *= 10;
+    if (longest_tag && longest >= limit)
+      error = "field " + *longest_tag + " is too long for the directory (" + std::to_string(longest) + " bytes)";
+    else
+      error = std::string("YAZ writes it as an irregular ISO 2709 record (") + why + ")";
+    return false;
+  }
+
+  // The written record appended; in MARCXML after the declaration that opens the document.
+  void append(std::string_view written, std::string& out) {
+    if (xml && !any) out += declaration();
+    if (xml) {
+      // A carriage return that XML holds as it is reads back as a line feed (XML folds line ends):
+      // as a character reference it stays. YAZ writes none of its own, and the tags, indicators and
+      // codes hold none, so each one is field text.
+      for (const char c : written) {
+        if (c == '\r')
+          out += "&#13;";
+        else
+          out += c;
+      }
+    } else {
+      out.append(written);
+    }
+    any = true;
+  }
 };
 
 marc_yaz_writer::marc_yaz_writer(marc_format format, const std::string& encoding)
@@ -107,86 +192,20 @@ bool marc_yaz_writer::ok() const { return m_impl->ok; }
 
 bool marc_yaz_writer::write(const marc_record& record, std::string& out, std::string& error) {
   impl& state = *m_impl;
-  if (!state.carries(record.leader, "the leader", error)) return false;
-  // The longest field as the output holds it (with its terminator), which the directory's length
-  // digits must hold.
   std::size_t longest = 0;
   const std::string* longest_tag = nullptr;
-  for (const auto& field : record.fields) {
-    if (!state.carries(field.tag, "", error) ||
-        !state.carries(field.control ? field.data : field.indicators, field.tag, error))
-      return false;
-    std::size_t size = state.written_size + 1;
-    for (const auto& sub : field.subfields) {
-      if (!state.carries(sub.code, field.tag, error)) return false;
-      size += 1 + state.written_size;
-      if (!state.carries(sub.data, field.tag + "$" + sub.code, error)) return false;
-      size += state.written_size;
-    }
-    if (size > longest) {
-      longest = size;
-      longest_tag = &field.tag;
-    }
-  }
-  yaz_marc_reset(state.mt);
-  int indicator_count = 0, identifier_length = 0, base_address = 0, len_width = 0, start_width = 0, impl_width = 0;
-  std::string leader = record.leader;
-  leader.resize(leader_size, ' ');
-  yaz_marc_set_leader(state.mt, leader.c_str(), &indicator_count, &identifier_length, &base_address, &len_width, &start_width, &impl_width);
-  for (const auto& field : record.fields) {
-    if (field.control) {
-      yaz_marc_add_controlfield(state.mt, field.tag.c_str(), field.data.data(), field.data.size());
-      continue;
-    }
-    yaz_marc_add_datafield(state.mt, field.tag.c_str(), field.indicators.data(),
-                           field.indicators.size());
-    for (const auto& sub : field.subfields) {
-      const std::string code_data = sub.code + sub.data;
-      yaz_marc_add_subfield(state.mt, code_data.data(), code_data.size());
-    }
-  }
-  wrbuf_rewind(state.buf);
-  if (yaz_marc_write_mode(state.mt, state.buf) != 0) {
+  if (!state.carries_record(record, longest, longest_tag, error)) return false;
+  if (!state.write_with_yaz(record)) {
     error = "YAZ cannot write this record";
     return false;
   }
-  if (!state.xml && wrbuf_len(state.buf) > 99999) {
+  const std::string_view written(wrbuf_buf(state.buf), wrbuf_len(state.buf));
+  if (!state.xml && written.size() > 99999) {
     error = "the record is too long for ISO 2709";
     return false;
   }
-  // YAZ writes a field longer than the leader's entry map allows with more digits than the map
-  // gives, and so a directory nobody can read: only a record that reads back as it was laid out
-  // is written.
-  thread_local iso2709_structure structure;
-  const char* why = nullptr;
-  const std::string_view written(wrbuf_buf(state.buf), wrbuf_len(state.buf));
-  if (!state.xml && !parse_iso2709(written, structure, &why)) {
-    std::size_t length_width = 0;
-    std::size_t limit = 1;
-    if (written.size() > 20 && read_number(written.substr(20, 1), length_width))
-      for (std::size_t i = 0; i < length_width; ++i) limit *= 10;
-    if (longest_tag && longest >= limit)
-      error = "field " + *longest_tag + " is too long for the directory (" + std::to_string(longest) +
-              " bytes)";
-    else
-      error = std::string("YAZ writes it as an irregular ISO 2709 record (") + why + ")";
-    return false;
-  }
-  if (state.xml && !state.any) out += state.declaration();
-  if (state.xml) {
-    // A carriage return that XML holds as it is reads back as a line feed (XML folds line ends):
-    // as a character reference it stays. YAZ writes none of its own, and the tags, indicators and
-    // codes hold none, so each one is field text.
-    for (const char c : written) {
-      if (c == '\r')
-        out += "&#13;";
-      else
-        out += c;
-    }
-  } else {
-    out.append(written);
-  }
-  state.any = true;
+  if (!state.xml && !impl::regular_output(written, longest, longest_tag, error)) return false;
+  state.append(written, out);
   return true;
 }
 
