@@ -481,9 +481,9 @@ compare() {
           echo "-- $f: only in $([ -e "$a/$f" ] && echo BEFORE || echo AFTER)"
         elif grep -qI . "$a/$f" 2>/dev/null || [ ! -s "$a/$f" ]; then
           echo "-- $f"
-          diff -u --label BEFORE --label AFTER "$a/$f" "$b/$f" | head -14 | cut -c1-240
+          { diff -u --label BEFORE --label AFTER "$a/$f" "$b/$f" || true; } | head -14 | cut -c1-240
         else
-          echo "-- $f (binary): $(cmp "$a/$f" "$b/$f" 2>&1 | head -1 | sed "s|$work/||g")"
+          echo "-- $f (binary): $({ cmp "$a/$f" "$b/$f" 2>&1 || true; } | head -1 | sed "s|$work/||g")"
         fi
       done
     } >>"$samples"
@@ -686,7 +686,9 @@ serve_case zzh-serve-options zzh serve --allow-origin https://lib.example --max-
 serve_case zzh-serve-fixture-data zzh-serve --data "$in/fixture-data" --max-names 1000
 
 # --- help
-check help help 'zzh --help; zzh --version; for c in table pack unpack serve info marc sheet; do zzh $c --help; done; for c in build export install uninstall learn; do zzh table $c --help; done; zzh_records --help; zzh_records marc --help; zzh_records sheet --help; zzh_records table learn --help; s=0; $BIN/zzh-serve --help || s=$?; echo "zzh-serve --help -> $s" >>.status'
+check help help 'zzh --help; zzh --version; for c in table pack unpack serve info marc sheet; do zzh $c --help; done; for c in build export install uninstall; do zzh table $c --help; done; zzh_records --help; zzh_records marc --help; zzh_records sheet --help; s=0; $BIN/zzh-serve --help || s=$?; echo "zzh-serve --help -> $s" >>.status'
+check help help-table-learn 'zzh table learn --help; zzh_records table learn --help' \
+  "the GB18030 guess of table learn told in its --encoding (planned)"
 echo >&2
 
 # ---------------------------------------------------------------------------------------------
