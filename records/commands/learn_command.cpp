@@ -47,9 +47,9 @@ struct learn_command_options {
   std::size_t min_records = 1;
 };
 
-int usage_error(const context& ctx, const std::string& text) {
+bool usage_error(const context& ctx, const std::string& text) {
   ctx.err << "zzh: table learn: " << text << '\n';
-  return 2;
+  return false;
 }
 
 bool is_sheet_file(const std::string& file) {
@@ -168,18 +168,22 @@ std::string report_text(const learning_result& result) {
   return text;
 }
 
-int run_learn(const learn_command_options& given, const context& ctx) {
-  learning_options learning;
+// The learning's choices from the command line; false (usage, said on ctx.err) on a bad one.
+bool make_learning_options(const learn_command_options& given, learning_options& learning, const context& ctx) {
   learning.min_records = given.min_records;
-  if (!given.holdout.empty()) {
-    char* end = nullptr;
-    learning.holdout_percent = std::strtod(given.holdout.c_str(), &end);
-    if (end == given.holdout.c_str() || *end != '\0' || learning.holdout_percent < 0 ||
-        learning.holdout_percent >= 100) {
-      return usage_error(ctx, "--holdout takes a percentage from 0 to less than 100");
-    }
+  if (given.holdout.empty()) return true;
+  char* end = nullptr;
+  learning.holdout_percent = std::strtod(given.holdout.c_str(), &end);
+  if (end == given.holdout.c_str() || *end != '\0' || learning.holdout_percent < 0 ||
+      learning.holdout_percent >= 100) {
+    return usage_error(ctx, "--holdout takes a percentage from 0 to less than 100");
   }
-  marc_options marc = given.marc21 ? marc_options::marc21() : marc_options{};
+  return true;
+}
+
+// Where the records' names and numbers are and their character set; false (usage) on a bad one.
+bool make_marc_options(const learn_command_options& given, marc_options& marc, const context& ctx) {
+  marc = given.marc21 ? marc_options::marc21() : marc_options{};
   if (!given.names.empty()) {
     const auto names = parse_subfield_ref_list(given.names);
     if (!names) return usage_error(ctx, "--name takes field/subfield pairs such as 701a,711a,200f");
@@ -193,7 +197,55 @@ int run_learn(const learn_command_options& given, const context& ctx) {
   }
   marc.encoding = marc_encoding_name(given.encoding.empty() ? "utf-8" : given.encoding);
   if (marc.encoding.empty()) return usage_error(ctx, "--encoding takes utf-8, gbk or gb18030");
+  return true;
+}
+
+// The records of every catalogue, in order; false with the reason on ctx.err when one cannot be read.
+bool read_catalogues(const learn_command_options& given, const marc_options& marc,
+                     std::vector<catalogue_record>& records, long& damaged, const learning_progress& progress,
+                     const context& ctx) {
   const std::string sheet_encoding = given.encoding.empty() ? "" : marc.encoding;
+  for (const auto& file : given.catalogues) {
+    std::vector<catalogue_record> read;
+    const bool ok = is_sheet_file(file) ? read_sheet_catalogue(file, given, sheet_encoding, read, ctx)
+                                        : read_marc_catalogue(file, marc, read, damaged, progress, ctx);
+    if (!ok) return false;
+    // Positions of later files go on from the earlier ones', so that each record has its own (a
+    // sheet's rows count from its header, and blank rows hold no record).
+    const std::size_t offset = records.empty() ? 0 : records.back().position;
+    for (auto& record : read) {
+      record.position += offset;
+      records.push_back(std::move(record));
+    }
+  }
+  return true;
+}
+
+// What was read, learned and written, and how well the learned table numbers the catalogue.
+void print_summary(const learn_command_options& given, const learning_options& learning,
+                   const learning_result& result, std::size_t rows, long damaged, const context& ctx) {
+  ctx.err << "zzh: " << result.records << " records read, " << result.learned_from << " learned from, "
+          << result.held_out << " held out, " << result.without_number << " without author number, "
+          << result.without_name << " without name, " << result.without_entry << " without entry, "
+          << result.unmatched_letter << " under a letter of none of the entry's readings, " << damaged
+          << " damaged\n";
+  ctx.err << "zzh: " << result.entries_learned << " entry readings learned, " << result.entries_kept
+          << " kept from the open table, " << result.entries_dropped << " left out; " << rows
+          << " rows written to " << given.output << '\n';
+  ctx.err << "zzh: the learned table numbers " << result.agreeing << " of the " << result.learned_from
+          << " records learned from as the catalogue does (" << percent(result.agreeing, result.learned_from)
+          << ")\n";
+  if (learning.holdout_percent > 0)
+    ctx.out << "held out: " << result.held_out_agreeing << " of " << result.held_out << " numbered as the catalogue ("
+            << percent(result.held_out_agreeing, result.held_out) << "); entries with 20 or more records: "
+            << result.held_out_large_agreeing << " of " << result.held_out_large << " ("
+            << percent(result.held_out_large_agreeing, result.held_out_large) << ")\n";
+}
+
+int run_learn(const learn_command_options& given, const context& ctx) {
+  learning_options learning;
+  marc_options marc;
+  if (!make_learning_options(given, learning, ctx) || !make_marc_options(given, marc, ctx)) return 2;
 
   auto tables = open_tables(given.data_dir, ctx);
   if (!tables) return 1;
@@ -202,22 +254,10 @@ int run_learn(const learn_command_options& given, const context& ctx) {
   const learning_progress progress = [&bar](std::size_t done, std::size_t total) { bar.update(done, total); };
   std::vector<catalogue_record> records;
   long damaged = 0;
-  for (const auto& file : given.catalogues) {
-    std::vector<catalogue_record> read;
-    const bool ok = is_sheet_file(file) ? read_sheet_catalogue(file, given, sheet_encoding, read, ctx)
-                                        : read_marc_catalogue(file, marc, read, damaged, progress, ctx);
-    if (!ok) {
-      bar.finish();
-      ctx.err << "zzh: table learn: " << given.output << " was not written\n";
-      return 1;
-    }
-    // Positions of later files go on from the earlier ones', so that each record has its own (a
-    // sheet's rows count from its header, and blank rows hold no record).
-    const std::size_t offset = records.empty() ? 0 : records.back().position;
-    for (auto& record : read) {
-      record.position += offset;
-      records.push_back(std::move(record));
-    }
+  if (!read_catalogues(given, marc, records, damaged, progress, ctx)) {
+    bar.finish();
+    ctx.err << "zzh: table learn: " << given.output << " was not written\n";
+    return 1;
   }
 
   learning_result result =
@@ -240,23 +280,7 @@ int run_learn(const learn_command_options& given, const context& ctx) {
   if (!write_output_file(path_from_utf8(given.output), u16_to_utf8(result.table), ctx)) return 1;
   if (!given.report.empty() && !write_output_file(path_from_utf8(given.report), report_text(result), ctx))
     return 1;
-
-  ctx.err << "zzh: " << result.records << " records read, " << result.learned_from << " learned from, "
-          << result.held_out << " held out, " << result.without_number << " without author number, "
-          << result.without_name << " without name, " << result.without_entry << " without entry, "
-          << result.unmatched_letter << " under a letter of none of the entry's readings, " << damaged
-          << " damaged\n";
-  ctx.err << "zzh: " << result.entries_learned << " entry readings learned, " << result.entries_kept
-          << " kept from the open table, " << result.entries_dropped << " left out; " << checked.rows.size()
-          << " rows written to " << given.output << '\n';
-  ctx.err << "zzh: the learned table numbers " << result.agreeing << " of the " << result.learned_from
-          << " records learned from as the catalogue does (" << percent(result.agreeing, result.learned_from)
-          << ")\n";
-  if (learning.holdout_percent > 0)
-    ctx.out << "held out: " << result.held_out_agreeing << " of " << result.held_out << " numbered as the catalogue ("
-            << percent(result.held_out_agreeing, result.held_out) << "); entries with 20 or more records: "
-            << result.held_out_large_agreeing << " of " << result.held_out_large << " ("
-            << percent(result.held_out_large_agreeing, result.held_out_large) << ")\n";
+  print_summary(given, learning, result, checked.rows.size(), damaged, ctx);
   return 0;
 }
 

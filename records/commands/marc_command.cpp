@@ -131,6 +131,43 @@ bool check_input_encoding(std::istream& input, const marc_command_options& given
   return false;
 }
 
+// The records whose number differs from the table's, as TSV or JSON lines on ctx.out, then the
+// check's summary.
+int report_check(const marc_run& run, const marc_command_options& given, const context& ctx) {
+  row_writer writer(ctx.out, given.format);
+  if (given.format == output_format::tsv) ctx.out << "record\t001\tname\texisting\tcomputed\tdefaulted\n";
+  for (const auto& diff : run.differences) {
+    const std::string position = std::to_string(diff.position);
+    writer.write({{"record", position},
+                  {"001", diff.control_number},
+                  {"name", diff.name},
+                  {"existing", diff.existing},
+                  {"computed", diff.computed},
+                  {"defaulted", diff.defaulted ? "yes" : "no"}});
+  }
+  const bool written = writer.finish();
+  ctx.err << "zzh: " << check_summary(run) << '\n';
+  return written ? 0 : 1;
+}
+
+// The file of records opened as a stream (a file of records may be larger than memory), its size
+// for the progress (0: unknown), and, without --encoding, its encoding checked whole; false with the
+// reason on ctx.err.
+bool open_input(const marc_command_options& given, marc_options& options, std::ifstream& input,
+                std::size_t& input_size, const context& ctx) {
+  const auto in_path = path_from_utf8(given.in);
+  input.open(in_path, std::ios::binary);
+  std::error_code size_error;
+  const auto size = std::filesystem::file_size(in_path, size_error);
+  if (!input || std::filesystem::is_directory(in_path)) {
+    ctx.err << "zzh: marc: cannot read " << given.in << '\n';
+    return false;
+  }
+  input_size = size_error ? 0 : static_cast<std::size_t>(size);
+  return !given.encoding.empty() || !std::filesystem::is_regular_file(in_path) ||
+         check_input_encoding(input, given, options, ctx);
+}
+
 int run_marc(const marc_command_options& given, const context& ctx) {
   if (given.check != given.out.empty()) {
     usage_error(ctx,
@@ -140,19 +177,9 @@ int run_marc(const marc_command_options& given, const context& ctx) {
   marc_options options;
   reading_hints hints;
   if (!make_options(given, options, ctx) || !load_reading_hints(given.readings, hints, ctx)) return 2;
-  // The records are read and written as a stream: a file of records may be larger than memory.
-  const auto in_path = path_from_utf8(given.in);
-  std::ifstream input(in_path, std::ios::binary);
-  std::error_code size_error;
-  const auto size = std::filesystem::file_size(in_path, size_error);
-  if (!input || std::filesystem::is_directory(in_path)) {
-    ctx.err << "zzh: marc: cannot read " << given.in << '\n';
-    return 1;
-  }
-  const std::size_t input_size = size_error ? 0 : static_cast<std::size_t>(size);
-  if (given.encoding.empty() && std::filesystem::is_regular_file(in_path) &&
-      !check_input_encoding(input, given, options, ctx))
-    return 1;
+  std::ifstream input;
+  std::size_t input_size = 0;
+  if (!open_input(given, options, input, input_size, ctx)) return 1;
   auto tables = open_tables(given.data_dir, ctx);
   if (!tables) return 1;
   session session(std::move(tables));
@@ -169,20 +196,7 @@ int run_marc(const marc_command_options& given, const context& ctx) {
       ctx.err << "zzh: marc: " << given.in << ": " << run.error << '\n';
       return 1;
     }
-    row_writer writer(ctx.out, given.format);
-    if (given.format == output_format::tsv) ctx.out << "record\t001\tname\texisting\tcomputed\tdefaulted\n";
-    for (const auto& diff : run.differences) {
-      const std::string position = std::to_string(diff.position);
-      writer.write({{"record", position},
-                    {"001", diff.control_number},
-                    {"name", diff.name},
-                    {"existing", diff.existing},
-                    {"computed", diff.computed},
-                    {"defaulted", diff.defaulted ? "yes" : "no"}});
-    }
-    const bool written = writer.finish();
-    ctx.err << "zzh: " << check_summary(run) << '\n';
-    return written ? 0 : 1;
+    return report_check(run, given, ctx);
   }
   marc_run run;
   const bool written = write_output_stream(
