@@ -45,9 +45,9 @@ sheet_cell& sheet_row::at(std::size_t column) {
 bool parse_csv(std::string_view text, sheet& table, csv_layout& layout, std::string& error) {
   table.rows.clear();
   layout = csv_layout{};
-  if (text.starts_with("\xEF\xBB\xBF")) {
+  if (text.starts_with(utf8_byte_order_mark)) {
     layout.bom = true;
-    text.remove_prefix(3);
+    text.remove_prefix(utf8_byte_order_mark.size());
   }
   sheet_row row;
   std::size_t i = 0;

@@ -79,7 +79,7 @@ bool reading_hints::add_file(const std::filesystem::path& file, std::string& err
 
 bool reading_hints::add_text(std::string_view bytes, const std::string& label, std::string& error) {
   std::string_view rest = bytes;
-  if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
+  if (rest.starts_with(utf8_byte_order_mark)) rest.remove_prefix(utf8_byte_order_mark.size());
   long line_number = 0;
   while (!rest.empty()) {
     const auto end = rest.find('\n');

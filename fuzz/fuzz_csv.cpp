@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "data/csv_sheet.h"
+#include "util/text_utils.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   // As zzh sheet writes it: the byte-order mark again when the text had one.
-  const std::string written = (layout.bom ? "\xEF\xBB\xBF" : "") + zzh::write_csv(table, layout);
+  const std::string bom(layout.bom ? zzh::utf8_byte_order_mark : "");
+  const std::string written = bom + zzh::write_csv(table, layout);
   zzh::sheet again;
   zzh::csv_layout again_layout;
   if (!zzh::parse_csv(written, again, again_layout, error)) std::abort();
@@ -58,8 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     row.width += r % 3 + 1;
   }
   zzh::sheet numbered_again;
-  if (!zzh::parse_csv((layout.bom ? "\xEF\xBB\xBF" : "") + zzh::write_csv(numbered, layout), numbered_again,
-                      again_layout, error))
+  if (!zzh::parse_csv(bom + zzh::write_csv(numbered, layout), numbered_again, again_layout, error))
     std::abort();
   for (std::size_t r = 0; r < numbered.rows.size(); ++r) {
     const auto& row = numbered_again.rows.at(r);

@@ -24,6 +24,9 @@ namespace zzh {
 /// the process text's display form both use it.
 std::u16string replace_all(std::u16string text, const std::u16string& from, const std::u16string& to);
 
+/// The UTF-8 byte-order mark, which a text file may begin with (Excel's UTF-8 CSV does).
+inline constexpr std::string_view utf8_byte_order_mark = "\xEF\xBB\xBF";
+
 /// UTF-8 -> UTF-16. A byte-order mark at the start is dropped; invalid bytes become U+FFFD.
 std::u16string utf8_to_u16(std::string_view utf8);
 

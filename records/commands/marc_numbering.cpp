@@ -247,15 +247,14 @@ struct marc_input {
 // read that far, into head, for the reader to start from (a pipe cannot be wound back).
 marc_format detect_input_format(const marc_input& input, std::string& head) {
   if (!input.stream) return detect_marc_format(input.memory);
-  constexpr std::string_view mark = "\xEF\xBB\xBF";
   char block[4096];
   while (*input.stream) {
     input.stream->read(block, sizeof block);
     head.append(block, static_cast<std::size_t>(input.stream->gcount()));
     std::string_view rest = head;
-    if (rest.starts_with(mark))
-      rest.remove_prefix(mark.size());
-    else if (mark.starts_with(rest))
+    if (rest.starts_with(utf8_byte_order_mark))
+      rest.remove_prefix(utf8_byte_order_mark.size());
+    else if (utf8_byte_order_mark.starts_with(rest))
       continue;
     if (rest.find_first_not_of(" \t\r\n\v\f") != std::string_view::npos) break;
   }

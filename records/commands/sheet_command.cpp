@@ -73,7 +73,7 @@ bool sheet_bytes(const sheet_file& file, std::string& bytes, std::string& error)
   const std::string text = write_csv(file.table, file.layout);
   // Excel opens a UTF-8 CSV right only with the byte-order mark.
   if (file.encoding == "utf-8") {
-    bytes = "\xEF\xBB\xBF" + text;
+    bytes = std::string(utf8_byte_order_mark) + text;
     return true;
   }
   return convert_encoding(text, "UTF-8", "GB18030", bytes, error);

@@ -7,11 +7,12 @@
 
 #include "records/formats/iso2709_reader.h"
 #include "records/formats/marcxml_reader.h"
+#include "util/text_utils.h"
 
 namespace zzh {
 
 marc_format detect_marc_format(std::string_view input) {
-  if (input.substr(0, 3) == "\xEF\xBB\xBF") input.remove_prefix(3);
+  if (input.starts_with(utf8_byte_order_mark)) input.remove_prefix(utf8_byte_order_mark.size());
   for (const char c : input) {
     if (c == '<') return marc_format::marcxml;
     if (!std::isspace(static_cast<unsigned char>(c))) break;
