@@ -122,6 +122,101 @@ struct marc_xml_editor::impl {
       changes.push_back({from, end_tag_start(node) - from, content});
     }
   }
+
+  // A record element with its leader and fields, and the namespace prefix its name has.
+  struct record_element {
+    pugi::xml_node node;
+    std::string_view name;
+    std::string prefix;
+    pugi::xml_node leader;
+    std::vector<pugi::xml_node> fields;
+
+    explicit record_element(pugi::xml_node record) : node(record), name(record.name()) {
+      prefix = std::string(name.substr(0, name.size() - local_name(name).size()));
+      for (auto child : node.children()) {
+        if (child.type() != pugi::node_element) continue;
+        const auto child_name = local_name(child.name());
+        if (child_name == "controlfield" || child_name == "datafield") fields.push_back(child);
+        if (child_name == "leader") leader = child;
+      }
+    }
+
+    bool has_fields_of(const marc_record& record) const {
+      bool same = fields.size() == record.fields.size();
+      for (std::size_t i = 0; same && i < fields.size(); ++i)
+        same = record.fields[i].tag == fields[i].attribute("tag").value() &&
+               record.fields[i].control == (local_name(fields[i].name()) == "controlfield");
+      return same;
+    }
+
+    // The subfield element an edit puts in, named with the record's prefix.
+    std::string new_subfield(const marc_edit& edit) const {
+      const std::string sub_name = prefix + "subfield";
+      return "<" + sub_name + " code=\"" + xml_escaped(edit.code) + "\">" + xml_escaped(edit.value) + "</" +
+             sub_name + ">";
+    }
+  };
+
+  static std::vector<pugi::xml_node> subfields_of(pugi::xml_node field) {
+    std::vector<pugi::xml_node> subs;
+    for (auto child : field.children())
+      if (child.type() == pugi::node_element && local_name(child.name()) == "subfield") subs.push_back(child);
+    return subs;
+  }
+
+  // A new data field, indented as the record's fields and subfields are, before field edit.field
+  // or after the last field (or the leader), or as the record's only content.
+  void add_field(const record_element& record, const marc_edit& edit) {
+    const std::string field_name = record.prefix + "datafield";
+    const auto& fields = record.fields;
+    std::string outer = fields.empty() ? std::string() : indentation(fields.front());
+    std::string inner = outer;
+    for (const auto& field : fields) {
+      const auto subs = subfields_of(field);
+      if (!subs.empty()) {
+        inner = indentation(subs.front());
+        break;
+      }
+    }
+    const std::string new_field = "<" + field_name + " tag=\"" + xml_escaped(edit.tag) +
+                                  "\" ind1=\" \" ind2=\" \">" + inner + record.new_subfield(edit) + outer + "</" +
+                                  field_name + ">";
+    if (edit.field < fields.size()) {
+      changes.push_back({start_of(fields[edit.field]), 0, new_field + indentation(fields[edit.field])});
+    } else if (!fields.empty() || record.leader) {
+      const pugi::xml_node last = fields.empty() ? record.leader : fields.back();
+      changes.push_back({end_of(last), 0, indentation(last) + new_field});
+    } else {
+      set_content(record.node, std::string(record.name), new_field);
+    }
+  }
+
+  // A subfield's text replaced, or a new subfield put before subfield edit.subfield or after the
+  // last; false with error when the field's subfields are not those the reader read.
+  bool edit_subfield(const record_element& record, const marc_field& read, const marc_edit& edit,
+                     std::string& error) {
+    const pugi::xml_node field = record.fields[edit.field];
+    const auto subs = subfields_of(field);
+    bool same_subs = subs.size() == read.subfields.size();
+    for (std::size_t k = 0; same_subs && k < subs.size(); ++k)
+      same_subs = read.subfields[k].code == subs[k].attribute("code").value();
+    if (!same_subs) {
+      error = "the document's subfields do not match";
+      return false;
+    }
+    const std::string new_sub = record.new_subfield(edit);
+    if (edit.what == marc_edit::kind::replace) {
+      set_content(subs[edit.subfield], subs[edit.subfield].name(), xml_escaped(edit.value));
+    } else if (edit.subfield < subs.size()) {
+      const pugi::xml_node next = subs[edit.subfield];
+      changes.push_back({start_of(next), 0, new_sub + indentation(next)});
+    } else if (!subs.empty()) {
+      changes.push_back({end_of(subs.back()), 0, indentation(subs.back()) + new_sub});
+    } else {
+      set_content(field, field.name(), new_sub);
+    }
+    return true;
+  }
 };
 
 marc_xml_editor::marc_xml_editor(std::string_view document) : m_impl(std::make_unique<impl>()) {
@@ -144,83 +239,18 @@ bool marc_xml_editor::edit(const marc_record& record, const std::vector<marc_edi
     error = "the document's records do not match";
     return false;
   }
-  const pugi::xml_node node = state.records[record.position - 1];
-  const std::string_view record_name = node.name();
-  const std::string prefix(
-      record_name.substr(0, record_name.size() - local_name(record_name).size()));
-  std::vector<pugi::xml_node> fields;
-  pugi::xml_node leader;
-  for (auto child : node.children()) {
-    if (child.type() != pugi::node_element) continue;
-    const auto name = local_name(child.name());
-    if (name == "controlfield" || name == "datafield") fields.push_back(child);
-    if (name == "leader") leader = child;
-  }
+  impl::record_element element(state.records[record.position - 1]);
   // The fields as the reader read them, tag for tag: both parsers must have found the same
   // elements before a byte is changed.
-  bool same = fields.size() == record.fields.size();
-  for (std::size_t i = 0; same && i < fields.size(); ++i)
-    same = record.fields[i].tag == fields[i].attribute("tag").value() &&
-           record.fields[i].control == (local_name(fields[i].name()) == "controlfield");
-  if (!same) {
+  if (!element.has_fields_of(record)) {
     error = "the document's fields do not match";
     return false;
   }
-  const auto subfields_of = [](pugi::xml_node field) {
-    std::vector<pugi::xml_node> subs;
-    for (auto child : field.children())
-      if (child.type() == pugi::node_element && local_name(child.name()) == "subfield")
-        subs.push_back(child);
-    return subs;
-  };
-  const std::string sub_name = prefix + "subfield";
   for (const auto& edit : edits) {
-    const std::string new_sub = "<" + sub_name + " code=\"" + xml_escaped(edit.code) + "\">" +
-                                   xml_escaped(edit.value) + "</" + sub_name + ">";
-    if (edit.what == marc_edit::kind::add_field) {
-      const std::string field_name = prefix + "datafield";
-      std::string outer = fields.empty() ? std::string() : state.indentation(fields.front());
-      std::string inner = outer;
-      for (const auto& field : fields) {
-        const auto subs = subfields_of(field);
-        if (!subs.empty()) {
-          inner = state.indentation(subs.front());
-          break;
-        }
-      }
-      const std::string new_field = "<" + field_name + " tag=\"" + xml_escaped(edit.tag) +
-                                       "\" ind1=\" \" ind2=\" \">" + inner + new_sub + outer + "</" +
-                                       field_name + ">";
-      if (edit.field < fields.size()) {
-        state.changes.push_back({state.start_of(fields[edit.field]), 0,
-                              new_field + state.indentation(fields[edit.field])});
-      } else if (!fields.empty() || leader) {
-        const pugi::xml_node last = fields.empty() ? leader : fields.back();
-        state.changes.push_back({state.end_of(last), 0, state.indentation(last) + new_field});
-      } else {
-        state.set_content(node, std::string(record_name), new_field);
-      }
-      continue;
-    }
-    const pugi::xml_node field = fields[edit.field];
-    const auto subs = subfields_of(field);
-    bool same_subs = subs.size() == record.fields[edit.field].subfields.size();
-    for (std::size_t k = 0; same_subs && k < subs.size(); ++k)
-      same_subs = record.fields[edit.field].subfields[k].code == subs[k].attribute("code").value();
-    if (!same_subs) {
-      error = "the document's subfields do not match";
+    if (edit.what == marc_edit::kind::add_field)
+      state.add_field(element, edit);
+    else if (!state.edit_subfield(element, record.fields[edit.field], edit, error))
       return false;
-    }
-    if (edit.what == marc_edit::kind::replace) {
-      state.set_content(subs[edit.subfield], subs[edit.subfield].name(), xml_escaped(edit.value));
-    } else if (edit.subfield < subs.size()) {
-      const pugi::xml_node next = subs[edit.subfield];
-      state.changes.push_back({state.start_of(next), 0, new_sub + state.indentation(next)});
-    } else if (!subs.empty()) {
-      state.changes.push_back({state.end_of(subs.back()), 0, state.indentation(subs.back()) + new_sub});
-    } else {
-      state.set_content(field, field.name(), new_sub);
-    }
   }
   return true;
 }
