@@ -148,7 +148,8 @@ for k in range(600):
     mixed.append(n)
 mixed += ["", " ", "张", "〇", "〇〇七", "007", "1984", "John Smith", "Zhang San", "卡尔·马克思",
           "马克·吐温", "(佚名)", "佚名", "abc", "张三" * 40, "𠮷野家", "㐀㐁", "ㄅㄆ", "가나", "あい",
-          "张\t三", "张三;李四", "张三,李四", "张三、李四", "张三等"]
+          "张\t三", "张三;李四", "张三,李四", "张三、李四", "张三等", '张"三', "张“三”", "张'三", '"张三"',
+          "“张三”", "《张三》", "张三\\", "张三\x1f李四", "张三\x1e", "张三\x0b", "张\u200b三", "\ufeff张三"]
 write("mixed.txt", traditional + mixed)
 
 # Statements of responsibility as catalogue records hold them.
@@ -170,7 +171,8 @@ for k in range(1500):
     else: s = a + rnd.choice(roles)
     stmts.append(s)
 stmts += ["(明)吴承恩著；李卓吾评", "〔美〕马克·吐温著", "张三主编", "著", "", "；张三", "（清）曹雪芹，高鹗著",
-          "鲁迅等著", "中国科学院编", "John Smith著", "[唐]李白撰；[宋]杨齐贤集注"]
+          "鲁迅等著", "中国科学院编", "John Smith著", "[唐]李白撰；[宋]杨齐贤集注", "“张三”著；李四译", '张"三"主编',
+          "(明)吴承恩著\t；李卓吾评", "(明)吴承恩著\x1f；李卓吾评", "(明)吴承恩\r著"]
 write("statements.txt", stmts)
 
 # Every Chinese text of the tests' sources that reads as a name or a statement: the string
@@ -526,6 +528,7 @@ check names mixed-as-statements 'zzh --statements --format jsonl <$IN/mixed.txt 
 check names arguments-jsonl 'mapfile -t n < <(args_of $IN/all.txt 3000); zzh --format jsonl -- "${n[@]}" >out'
 check names arguments-tsv 'mapfile -t n < <(args_of $IN/mixed.txt 900); zzh -- "${n[@]}" >out'
 check names arguments-statements 'mapfile -t n < <(args_of $IN/statements.txt 800); zzh --statements --format jsonl -- "${n[@]}" >out'
+check names arguments-control-characters "zzh --format jsonl \$'张三\\r' \$'张\\r三' \$'张三\\t李四' \$'\\x1f张三'; zzh --statements --format jsonl \$'张三著\\r' \$'(明)\\t吴承恩著'"
 check names one-name-terminal-summary 'zzh 张三; zzh --format jsonl 翟小明; zzh --format jsonl --reading 翟=di2 翟小明; zzh --summary ""'
 check names readings-file 'zzh --readings $IN/readings.txt --format jsonl <$IN/polyphonic.txt >out'
 check names readings-file-statements 'zzh --statements --readings $IN/readings.txt --format jsonl <$IN/statements.txt >out'
@@ -536,7 +539,7 @@ check names invalid-utf8 'zzh --format jsonl --summary <$IN/invalid.txt >out1; z
 check names jobs 'zzh --jobs 1 --format jsonl <$IN/all.txt >out1; zzh --jobs 3 --format jsonl <$IN/all.txt >out3; zzh --jobs 16 <$IN/all.txt >out16'
 check names fixture-tables 'zzh --data $IN/fixture-data --format jsonl <$IN/fixtures.txt >out1; zzh --data $IN/fixture-data --statements --format jsonl <$IN/statements.txt >out2; zzh --data $IN/fixture-data info'
 check names usage-errors 'zzh --format xml 张三; zzh --jobs 0 张三; zzh --bogus; zzh --data $IN/none 张三; zzh --encoding latin1 张三; zzh -- --format; zzh marc; zzh sheet only-one; zzh table learn'
-check names line-feed-statement "zzh --statements --format jsonl \$'(明)吴承恩著\\n；李卓吾评'; zzh --statements \$'(明)吴承恩著\\n；李卓吾评'; zzh --format jsonl \$'张三\\n李四'" \
+check names line-feed-statement "zzh --statements --format jsonl \$'(明)吴承恩著\\n；李卓吾评'; zzh --statements \$'(明)吴承恩著\\n；李卓吾评'; zzh --format jsonl \$'张三\\n李四'; zzh --statements --format jsonl \$'(明)吴承恩著\\r\\n；李卓吾评' \$'张三\\n主编' \$'\\n张三著'" \
   "the mended line-feed statement"
 
 # --- tables and data files
