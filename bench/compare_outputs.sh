@@ -32,6 +32,7 @@
 #                    the catalogue; default: the one in BEFORE_BIN, else AFTER_BIN, else none (then
 #                    only the catalogue made here from BEFORE's numbers is learned)
 #   RECORDS          records of that catalogue (default 20000)
+#   ONLY=REGEX       only the comparisons whose GROUP/NAME matches (a bash regular expression)
 #   KEEP=1           keep the work folder (its path is printed)
 # Not part of the test suite.
 set -euo pipefail
@@ -496,6 +497,7 @@ compare() {
 # bin folder, IN the inputs), then compares both folders. NOTE marks a difference that is planned.
 check() {
   local group=$1 id=$2 snippet=$3 note=${4:-} side bin
+  [[ "$group/$id" =~ ${ONLY:-.} ]] || return 0
   for side in before after; do
     bin=$before_bin
     [ $side = after ] && bin=$after_bin
@@ -594,6 +596,7 @@ check learn marc-catalogue-options 'zzh table learn --name 701a --number 905e --
 serve_case() {  # ID COMMAND...
   local id=$1 side bin dir pid port i
   shift
+  [[ "serve/$id" =~ ${ONLY:-.} ]] || return 0
   for side in before after; do
     bin=$before_bin
     [ $side = after ] && bin=$after_bin
