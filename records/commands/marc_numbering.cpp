@@ -261,6 +261,13 @@ marc_format detect_input_format(const marc_input& input, std::string& head) {
   return detect_marc_format(head);
 }
 
+// The input's format and character set, and the output's.
+struct record_formats {
+  marc_format from = marc_format::iso2709, to = marc_format::iso2709;
+  std::string from_encoding, to_encoding;
+  bool same() const { return from == to && from_encoding == to_encoding; }
+};
+
 // The run's reader, and its writer (none when checking) in the way the formats ask: the input's
 // own format and character set edited in place, any other written anew through YAZ.
 struct record_files {
@@ -268,12 +275,6 @@ struct record_files {
   iso2709_reader* iso = nullptr;  // ISO 2709: the records' fields are read on the workers
   std::unique_ptr<record_writer> writer;
   std::string error;  // the output's character set cannot be written
-};
-
-struct record_formats {
-  marc_format from = marc_format::iso2709, to = marc_format::iso2709;
-  std::string from_encoding, to_encoding;
-  bool same() const { return from == to && from_encoding == to_encoding; }
 };
 
 record_files open_record_files(const marc_input& input, std::string head, const record_formats& formats,

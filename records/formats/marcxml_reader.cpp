@@ -92,6 +92,53 @@ bool is_tag(std::string_view tag) {
 // One printable ASCII byte: an indicator or a subfield code as ISO 2709 holds it.
 bool is_one_plain_byte(std::string_view text) { return text.size() == 1 && text[0] >= ' ' && text[0] <= '~'; }
 
+// A loss a conversion would make, unless an earlier one is already noted.
+void note_loss(marc_record& record, std::string loss) {
+  if (record.conversion_loss.empty()) record.conversion_loss = std::move(loss);
+}
+
+// The indicators and subfields of a datafield element. The field's subfields are reused.
+void read_data_field(const xmlNode* element, marc_field& field, marc_record& record) {
+  std::string value;
+  for (const char* name : {"ind1", "ind2"}) {
+    if (!attribute(element, name, value) || !is_one_plain_byte(value))
+      note_loss(record, field.tag + ": " + name + " is not one character");
+    field.indicators += value.empty() ? std::string(" ") : value;
+  }
+  std::size_t subs = 0;
+  for (const xmlNode* sub = element->children; sub; sub = sub->next) {
+    if (!is_named(sub, "subfield")) continue;
+    if (subs == field.subfields.size()) field.subfields.emplace_back();
+    marc_subfield& subfield = field.subfields[subs++];
+    attribute(sub, "code", subfield.code);
+    if (!is_one_plain_byte(subfield.code))
+      note_loss(record, field.tag + ": subfield code '" + subfield.code + "' is not one character");
+    subfield.data.clear();
+    if (!append_text(sub->children, subfield.data))
+      mark_damaged(record, field.tag + "$" + subfield.code + ": its text cannot be read");
+  }
+  field.subfields.resize(subs);
+}
+
+// A controlfield or datafield element into field.
+void read_field(const xmlNode* element, bool control, marc_field& field, marc_record& record) {
+  attribute(element, "tag", field.tag);
+  field.control = control;
+  field.data.clear();
+  field.indicators.clear();
+  if (!is_tag(field.tag)) note_loss(record, "tag '" + field.tag + "' is not three letters or digits");
+  const bool control_tag = field.tag.size() == 3 && field.tag[0] == '0' && field.tag[1] == '0';
+  if (control != control_tag)
+    note_loss(record, std::string(control ? "control field " : "data field ") + field.tag +
+                          (control ? " has a data field's tag" : " has a control field's tag"));
+  if (!control) {
+    read_data_field(element, field, record);
+    return;
+  }
+  if (!append_text(element->children, field.data)) mark_damaged(record, field.tag + ": its text cannot be read");
+  field.subfields.clear();
+}
+
 // One MARCXML record element read from the document's tree: the leader, the control fields and
 // the data fields with their subfields, in order, as the editor counts them. A record whose text
 // cannot be read whole, or whose leader gives other counts than 2 indicators and one-byte codes, is
@@ -101,7 +148,6 @@ void read_xml_record(const xmlNode* node, marc_record& record) {
   record.leader.clear();
   std::size_t fields = 0;
   bool has_leader = false;
-  std::string value;
   for (const xmlNode* child = node->children; child; child = child->next) {
     if (is_named(child, "leader")) {
       has_leader = true;
@@ -112,39 +158,7 @@ void read_xml_record(const xmlNode* node, marc_record& record) {
     const bool control = is_named(child, "controlfield");
     if (!control && !is_named(child, "datafield")) continue;
     if (fields == record.fields.size()) record.fields.emplace_back();
-    marc_field& field = record.fields[fields++];
-    attribute(child, "tag", field.tag);
-    field.control = control;
-    field.data.clear();
-    field.indicators.clear();
-    std::size_t subs = 0;
-    if (!is_tag(field.tag) && record.conversion_loss.empty())
-      record.conversion_loss = "tag '" + field.tag + "' is not three letters or digits";
-    const bool control_tag = field.tag.size() == 3 && field.tag[0] == '0' && field.tag[1] == '0';
-    if (control != control_tag && record.conversion_loss.empty())
-      record.conversion_loss = std::string(control ? "control field " : "data field ") + field.tag +
-                               (control ? " has a data field's tag" : " has a control field's tag");
-    if (control) {
-      if (!append_text(child->children, field.data)) mark_damaged(record, field.tag + ": its text cannot be read");
-    } else {
-      for (const char* name : {"ind1", "ind2"}) {
-        if ((!attribute(child, name, value) || !is_one_plain_byte(value)) && record.conversion_loss.empty())
-          record.conversion_loss = field.tag + ": " + name + " is not one character";
-        field.indicators += value.empty() ? std::string(" ") : value;
-      }
-      for (const xmlNode* sub = child->children; sub; sub = sub->next) {
-        if (!is_named(sub, "subfield")) continue;
-        if (subs == field.subfields.size()) field.subfields.emplace_back();
-        marc_subfield& subfield = field.subfields[subs++];
-        attribute(sub, "code", subfield.code);
-        if (!is_one_plain_byte(subfield.code) && record.conversion_loss.empty())
-          record.conversion_loss = field.tag + ": subfield code '" + subfield.code + "' is not one character";
-        subfield.data.clear();
-        if (!append_text(sub->children, subfield.data))
-          mark_damaged(record, field.tag + "$" + subfield.code + ": its text cannot be read");
-      }
-    }
-    field.subfields.resize(subs);
+    read_field(child, control, record.fields[fields++], record);
   }
   record.fields.resize(fields);
   if (!has_leader)
