@@ -19,6 +19,8 @@
 #include "app-win32/win32_text.h"
 #include "data/data_location.h"
 #include "engine/session.h"
+#include "engine/table_loading.h"
+#include "engine/texts.h"
 #include "util/text_utils.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include "app-win32/dialog_layout.h"
 #include "app-win32/resource.h"
 #include "app-win32/win32_text.h"
-#include "engine/session.h"
+#include "engine/texts.h"
 
 namespace {
 
 struct chooser_state {
-  const std::optional<zzh::reading_question>* question;
+  const zzh::reading_question* question;
   std::u16string chosen;
   HFONT list_font = nullptr;
 };
@@ -47,15 +47,13 @@ INT_PTR CALLBACK chooser_procedure(HWND dialog, UINT message, WPARAM wparam, LPA
       SetWindowLongPtrW(dialog, DWLP_USER, lparam);
       set_list_font(dialog, *state);
       HWND list = GetDlgItem(dialog, ZZH_READING_LIST);
-      if (*state->question) {
-        for (const auto& reading : (*state->question)->readings)
-          SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(to_wide(reading).c_str()));
-        SetWindowTextW(dialog, to_wide(zzh::texts::chooser_title((*state->question)->surname)).c_str());
-      }
+      for (const auto& reading : state->question->readings)
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(to_wide(reading).c_str()));
+      SetWindowTextW(dialog, to_wide(zzh::texts::chooser_title(state->question->surname)).c_str());
       // The usual reading is preselected (the first when the question names none), so that Enter
       // takes the reading a batch would take.
       const auto count = static_cast<std::size_t>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-      const std::size_t usual = *state->question ? (*state->question)->usual : 0;
+      const std::size_t usual = state->question->usual_reading_index;
       if (count > 0) SendMessageW(list, LB_SETCURSEL, usual < count ? usual : 0, 0);
       fit_outer_size(dialog, 992, 684);
       return TRUE;  // the focus goes to the list, the first control
@@ -92,7 +90,7 @@ INT_PTR CALLBACK chooser_procedure(HWND dialog, UINT message, WPARAM wparam, LPA
 
 }  // namespace
 
-std::u16string choose_reading(HINSTANCE instance, HWND owner, const std::optional<zzh::reading_question>& question) {
+std::u16string choose_reading(HINSTANCE instance, HWND owner, const zzh::reading_question& question) {
   chooser_state state{&question, {}};
   DialogBoxParamW(instance, MAKEINTRESOURCEW(ZZH_CHOOSER_DIALOG), owner, chooser_procedure,
                   reinterpret_cast<LPARAM>(&state));

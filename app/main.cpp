@@ -9,7 +9,7 @@
 #include "app/main_window.h"
 #include "app/svg_icon.h"
 #include "data/data_location.h"
-#include "engine/session.h"
+#include "engine/table_loading.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);

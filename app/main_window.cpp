@@ -25,6 +25,8 @@
 #include "app/reading_chooser.h"
 #include "app/svg_icon.h"
 #include "data/data_location.h"
+#include "engine/table_loading.h"
+#include "engine/texts.h"
 #include "ui_main_window.h"
 #include "util/text_utils.h"
 

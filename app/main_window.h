@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "engine/session.h"
+#include "engine/table_loading.h"
 
 class QCloseEvent;
 class QMoveEvent;

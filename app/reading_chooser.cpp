@@ -13,11 +13,11 @@
 
 #include "app/qt_text.h"
 #include "engine/pinyin_chooser.h"
-#include "engine/session.h"
+#include "engine/texts.h"
 #include "ui_reading_chooser.h"
 #include "util/text_utils.h"
 
-reading_chooser::reading_chooser(const std::optional<zzh::reading_question>& question, QWidget* parent)
+reading_chooser::reading_chooser(const zzh::reading_question& question, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::reading_chooser>()) {
   ui->setupUi(this);
   // No frame from the window manager: the dialog's own title bar shows the title and nothing else,
@@ -42,14 +42,12 @@ reading_chooser::reading_chooser(const std::optional<zzh::reading_question>& que
     QMetaObject::invokeMethod(ui->choose_button, &QPushButton::click, Qt::QueuedConnection);
   });
 
-  if (question) {
-    for (const auto& reading : question->readings) ui->reading_list->addItem(to_qstring(reading));
-    setWindowTitle(to_qstring(zzh::texts::chooser_title(question->surname)));
-  }
+  for (const auto& reading : question.readings) ui->reading_list->addItem(to_qstring(reading));
+  setWindowTitle(to_qstring(zzh::texts::chooser_title(question.surname)));
   // The usual reading is preselected (the first when the question names none), so Enter takes the
   // reading a cataloguer expects.
   if (ui->reading_list->count() > 0) {
-    const std::size_t usual = question ? question->usual : 0;
+    const std::size_t usual = question.usual_reading_index;
     ui->reading_list->setCurrentRow(usual < static_cast<std::size_t>(ui->reading_list->count()) ? static_cast<int>(usual) : 0);
   }
 
@@ -59,8 +57,7 @@ reading_chooser::reading_chooser(const std::optional<zzh::reading_question>& que
 
 reading_chooser::~reading_chooser() = default;
 
-std::u16string reading_chooser::choose(const std::optional<zzh::reading_question>& question,
-                                       QWidget* parent) {
+std::u16string reading_chooser::choose(const zzh::reading_question& question, QWidget* parent) {
   reading_chooser dialog(question, parent);
   dialog.exec();
   return dialog.chosen();

@@ -22,8 +22,8 @@
 
 #include "data/file_io.h"
 #include "engine/pack_author_table.h"
-#include "engine/session.h"
 #include "engine/learn_author_table.h"
+#include "engine/table_loading.h"
 #include "tests/engine/synthetic_catalogue.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "data/file_io.h"
 #include "data/reference_table.h"
 #include "engine/number_author_name.h"
-#include "engine/session.h"
+#include "engine/table_loading.h"
 #include "util/text_utils.h"
 
 namespace {

@@ -4,6 +4,8 @@
 #include "cli/tables.h"
 
 #include "cli/command_line.h"
+#include "engine/table_loading.h"
+#include "engine/texts.h"
 #include "util/text_utils.h"
 
 namespace zzh::cli {

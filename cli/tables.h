@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/session.h"
 #include "cli/commands.h"
+#include "engine/table_loading.h"
 
 namespace zzh::cli {
 

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "engine/session.h"
+#include "engine/texts.h"
 #include "util/text_utils.h"
 
 namespace zzh {
@@ -53,23 +55,27 @@ std::u16string no_number_reason(const std::u16string& name, const number_result&
   if (!result.number.empty()) return {};
   if (result.over_limit) return texts::over_limit_in_batch();
   if (trim_spaces(name).empty()) return u"the name is empty";
-  if (result.statement && trim_spaces(result.heading).empty())
+  const prepared_name& prepared = result.preparation;
+  const bool statement = prepared.form == name_form::statement;
+  if (statement && trim_spaces(prepared.heading).empty())
     return u"the statement of responsibility " + quote_name(name) + u" names no author";
-  if (result.prepared.empty())
-    return quote_name(result.statement ? result.heading : name) +
+  if (prepared.prepared.empty())
+    return quote_name(statement ? prepared.heading : name) +
            u" has no Chinese character (U+4E00..U+9FA5) left after preparation";
-  return u"no split of " + quote_name(result.prepared) +
+  return u"no split of " + quote_name(prepared.prepared) +
          u" hits a surname and segment in the author number table (see its process text)";
 }
 
 std::u16string removed_characters_text(const std::u16string& name, const number_result& result) {
-  if (result.prepared.empty() || (result.removed_latin.empty() && result.removed_outside.empty())) return {};
-  std::u16string text =
-      u"removed from " + quote_name(result.statement ? result.heading : name) + u" before numbering: ";
-  if (!result.removed_latin.empty()) text += u"Latin letters " + quote_name(result.removed_latin);
-  if (!result.removed_latin.empty() && !result.removed_outside.empty()) text += u", ";
-  if (!result.removed_outside.empty())
-    text += u"characters outside U+4E00..U+9FA5 " + quote_name(result.removed_outside);
+  const prepared_name& prepared = result.preparation;
+  const removed_characters& removed = prepared.removed;
+  if (prepared.prepared.empty() || (removed.latin.empty() && removed.outside.empty())) return {};
+  std::u16string text = u"removed from " +
+                        quote_name(prepared.form == name_form::statement ? prepared.heading : name) +
+                        u" before numbering: ";
+  if (!removed.latin.empty()) text += u"Latin letters " + quote_name(removed.latin);
+  if (!removed.latin.empty() && !removed.outside.empty()) text += u", ";
+  if (!removed.outside.empty()) text += u"characters outside U+4E00..U+9FA5 " + quote_name(removed.outside);
   return text;
 }
 

@@ -28,17 +28,13 @@ const number_result& batch_worker::number(const std::u16string& name, const ques
 void copy_without_process(const number_result& answer, number_result& into) {
   into.number = answer.number;
   into.process.clear();
-  into.prepared = answer.prepared;
+  into.preparation = answer.preparation;
   into.surname = answer.surname;
   into.readings = answer.readings;
   into.reading_choice = answer.reading_choice;
   into.usual = answer.usual;
   into.reading = answer.reading;
   into.over_limit = answer.over_limit;
-  into.statement = answer.statement;
-  into.heading = answer.heading;
-  into.removed_latin = answer.removed_latin;
-  into.removed_outside = answer.removed_outside;
 }
 
 namespace detail {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -207,7 +208,7 @@ std::u16string compose_number(const std::u16string& surname, const std::u16strin
 
 std::u16string number_for_split(const std::u16string& surname, const std::u16string& given_name,
                                 std::u16string& process, reference_table& author_table,
-                                const reference_table& dictionary, const pinyin_chooser& chooser,
+                                const reference_table& dictionary, const question_chooser& chooser,
                                 const reading_hints* usual) {
   author_table.select(equals(author_column::word, surname));
   std::int32_t rows = static_cast<std::int32_t>(author_table.row_count());
@@ -238,13 +239,21 @@ std::u16string number_for_split(const std::u16string& surname, const std::u16str
       // list is needed.
       std::u16string answer;
       reading_question question{surname, {}};
+      std::optional<std::size_t> usual_at;
       if (chooser || usual) {
         each_listed_reading(
             [&](std::u16string_view reading, bool) { question.readings.emplace_back(reading); });
+        const std::u16string whole_name = surname + given_name;
+        usual_at = usual_reading_index(question, usual, whole_name);
+        if (usual_at) {
+          question.usual_reading_index = *usual_at;
+          question.usual_from = whole_name_syllables(whole_name, usual).empty()
+                                    ? reading_question::usual_source::surname
+                                    : reading_question::usual_source::whole_name;
+        }
       }
-      if (chooser) answer = chooser(reading_list(question));
+      if (chooser) answer = chooser(question);
       if (answer.empty()) {
-        const auto usual_at = usual_reading_index(question, usual, surname + given_name);
         surname_reading = usual_at ? question.readings[*usual_at]
                                    : std::u16string(cell_view(author_table, author_column::reading, 1));
         append_line(process,

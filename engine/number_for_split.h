@@ -18,11 +18,12 @@ namespace zzh {
 
 /// The author number for the split into `surname` and `given_name` (possibly empty), or the empty
 /// text when this split gives none. Appends its process lines to `process`. Leaves `author_table`
-/// selected by the last condition set. A polyphonic surname that the chooser does not answer takes
-/// the reading that `usual` sets for it (usual_reading_index), else the table's first.
+/// selected by the last condition set. A polyphonic surname is put to the chooser as a
+/// reading_question whose usual reading is the one `usual` sets for it (usual_reading_index); a
+/// question that the chooser does not answer takes that reading, else the table's first.
 std::u16string number_for_split(const std::u16string& surname, const std::u16string& given_name,
                                 std::u16string& process, reference_table& author_table,
-                                const reference_table& dictionary, const pinyin_chooser& chooser = {},
+                                const reference_table& dictionary, const question_chooser& chooser = {},
                                 const reading_hints* usual = nullptr);
 
 /// The second phase: `author_table` shows exactly the surname's `rows` (>= 1) rows, read as

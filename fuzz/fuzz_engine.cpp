@@ -74,17 +74,13 @@ bool is_author_number(std::u16string_view number) {
   return number.size() >= 3 && std::all_of(number.begin(), number.end(), is_digit);
 }
 
-// Answers with the k-th listed reading (k from 1), checking the list's form on the way.
-std::u16string choose(const std::u16string& readings, std::uint8_t answer) {
-  std::vector<std::u16string> pieces;
-  std::size_t start = 0;
-  for (std::size_t sep; (sep = readings.find(zzh::reading_separator, start)) != std::u16string::npos;
-       start = sep + 1)
-    pieces.push_back(readings.substr(start, sep - start));
-  check(start == readings.size(), "reading list ends with its separator");
-  check(pieces.size() >= 3, "at least two readings and the surname");
+// Answers with the k-th listed reading (k from 1), checking the question's form on the way.
+std::u16string choose(const zzh::reading_question& question, std::uint8_t answer) {
+  check(question.readings.size() >= 2, "at least two readings");
+  check(!question.surname.empty(), "a surname");
+  check(question.usual_reading_index < question.readings.size(), "the usual reading is listed");
   if (answer == 0) return {};
-  return pieces[(answer - 1u) % (pieces.size() - 1)];
+  return question.readings[(answer - 1u) % question.readings.size()];
 }
 
 }  // namespace
@@ -101,8 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     name.push_back(alphabet ? loaded.alphabet[unit % loaded.alphabet.size()] : static_cast<char16_t>(unit));
   }
 
-  const zzh::pinyin_chooser chooser = [answer](const std::u16string& readings) {
-    return choose(readings, answer);
+  const zzh::question_chooser chooser = [answer](const zzh::reading_question& question) {
+    return choose(question, answer);
   };
   std::u16string process = u"left from before";
   const std::u16string number =

@@ -18,6 +18,7 @@
 #include "data/decode_container.h"
 #include "data/file_io.h"
 #include "engine/session.h"
+#include "engine/table_loading.h"
 #include "serve/number_api.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/table_loading.h"
 #include "serve/http_message.h"
 #include "serve/request_handler.h"
 

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/number_author_name.h"
+#include "engine/name_preparation.h"
 #include "engine/statement_heading.h"
 #include "util/text_utils.h"
 

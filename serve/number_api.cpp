@@ -9,6 +9,7 @@
 
 #include "engine/batch_report.h"
 #include "engine/reading_hints.h"
+#include "engine/texts.h"
 #include "util/json_text.h"
 #include "util/text_utils.h"
 

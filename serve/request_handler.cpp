@@ -8,6 +8,7 @@
 #include <boost/beast/http/verb.hpp>
 #include <nlohmann/json.hpp>
 
+#include "engine/table_loading.h"
 #include "serve/memory_budget.h"
 #include "serve/pages.h"
 #include "util/text_utils.h"

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/table_loading.h"
 #include "serve/http_server.h"
 #include "util/text_utils.h"
 

@@ -8,7 +8,7 @@
 
 #include <ostream>
 
-#include "engine/session.h"
+#include "engine/table_loading.h"
 #include "serve/serve_options.h"
 
 namespace zzh::serve {

@@ -7,6 +7,8 @@
 #include <ctime>
 #include <optional>
 
+#include "engine/table_loading.h"
+#include "engine/texts.h"
 #include "util/text_utils.h"
 
 namespace zzh::serve {

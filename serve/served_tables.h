@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/session.h"
+#include "engine/table_loading.h"
 
 namespace zzh::serve {
 

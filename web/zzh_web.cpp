@@ -26,6 +26,8 @@
 #include "engine/check_author_table.h"
 #include "engine/pack_author_table.h"
 #include "engine/session.h"
+#include "engine/table_loading.h"
+#include "engine/texts.h"
 #include "util/text_utils.h"
 
 namespace {
@@ -62,10 +64,8 @@ const char* kind_name(zzh::startup_message::kind what) {
 // so far.
 struct asked {
   struct question {
-    std::u16string surname;
-    std::vector<std::u16string> readings;
-    std::size_t usual = 0;   // the reading the chooser preselects
-    std::u16string reading;  // what the engine went on with
+    zzh::reading_question asked;  // as the engine asked it, with the reading to preselect
+    std::u16string reading;       // what the engine went on with
   };
   std::vector<std::u16string> answers;
   std::vector<question> questions;
@@ -118,9 +118,9 @@ class page_engine {
     val questions = val::array();
     for (const auto& q : asked.questions) {
       val question = val::object();
-      question.set("surname", js_text(q.surname));
-      question.set("readings", js_texts(q.readings));
-      question.set("usual", static_cast<double>(q.usual));
+      question.set("surname", js_text(q.asked.surname));
+      question.set("readings", js_texts(q.asked.readings));
+      question.set("usual", static_cast<double>(q.asked.usual_reading_index));
       question.set("reading", js_text(q.reading));
       questions.call<void>("push", question);
     }
@@ -128,7 +128,7 @@ class page_engine {
     result.set("number", js_text(number.number));
     result.set("process", js_text(number.process));
     result.set("reason", js_text(zzh::no_number_reason(name_text, number)));
-    result.set("prepared", js_text(number.prepared));
+    result.set("prepared", js_text(number.preparation.prepared));
     result.set("questions", questions);
     result.set("pending", asked.questions.size() > asked.answers.size());
     result.set("overLimit", number.over_limit);
@@ -164,10 +164,10 @@ class page_engine {
       m_index.push_back(number.over_limit ? 1 : 0);
       m_index.push_back(static_cast<std::int32_t>(asked.questions.size()));
       for (const auto& q : asked.questions) {
-        end_field(q.surname);
+        end_field(q.asked.surname);
         end_field(q.reading);
-        m_index.push_back(static_cast<std::int32_t>(q.readings.size()));
-        for (const auto& reading : q.readings) end_field(reading);
+        m_index.push_back(static_cast<std::int32_t>(q.asked.readings.size()));
+        for (const auto& reading : q.asked.readings) end_field(reading);
       }
     }
     val result = val::object();
@@ -208,15 +208,12 @@ class page_engine {
   zzh::number_result run(const std::u16string& name, bool batch, asked& asked) {
     if (!m_session) return {};
     const zzh::question_chooser chooser = [&asked](const zzh::reading_question& question) {
-      asked::question q;
-      q.surname = question.surname;
-      q.readings = question.readings;
-      q.usual = question.usual;
       const std::size_t at = asked.questions.size();
       const std::u16string answer = at < asked.answers.size() ? asked.answers[at] : u"";
       // No answer: the engine goes on with the usual reading (the first when there is none).
-      q.reading = answer.empty() && q.usual < q.readings.size() ? q.readings[q.usual] : answer;
-      asked.questions.push_back(std::move(q));
+      const std::size_t usual = question.usual_reading_index;
+      const bool by_usual = answer.empty() && usual < question.readings.size();
+      asked.questions.push_back({question, by_usual ? question.readings[usual] : answer});
       return answer;
     };
     return batch ? m_session->number_in_batch(name, chooser) : m_session->number(name, chooser);

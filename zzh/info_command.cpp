@@ -10,8 +10,8 @@
 #include <string>
 #include <system_error>
 
-#include "engine/session.h"
 #include "cli/command_line.h"
+#include "engine/table_loading.h"
 #include "zzh/zzh_commands.h"
 #include "cli/tables.h"
 #include "util/text_utils.h"

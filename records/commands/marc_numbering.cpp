@@ -7,8 +7,7 @@
 
 #include "engine/batch_runner.h"
 #include "engine/catalogue_number.h"
-#include "engine/number_author_name.h"
-#include "engine/statement_heading.h"
+#include "engine/name_preparation.h"
 #include "records/commands/summary_text.h"
 #include "records/formats/iso2709_reader.h"
 #include "records/formats/marc_reader.h"
@@ -39,8 +38,7 @@ std::optional<found_name> find_name(const marc_record& record, const marc_option
       const marc_subfield* sub = field.subfield(ref.code);
       if (!sub) continue;
       const std::u16string text = utf8_to_u16(sub->data);
-      if (prepare_author_name(form == name_form::statement ? heading_of_statement(text).heading : text).empty())
-        continue;
+      if (prepare_name(text, form).prepared.empty()) continue;
       found_name name{i, sub->data, {}, form};
       if (!options.pinyin_code.empty()) {
         // By default only a name heading (7XX) gives its own pinyin: CNMARC's 200$9 is the title's.
@@ -517,7 +515,7 @@ std::string marc_name(const marc_record& record, const marc_options& options) {
   const auto name = find_name(record, options);
   if (!name) return {};
   // Of a statement of responsibility, the heading that is numbered.
-  if (name->form == name_form::statement) return u16_to_utf8(heading_of_statement(utf8_to_u16(name->text)).heading);
+  if (name->form == name_form::statement) return u16_to_utf8(prepare_name(utf8_to_u16(name->text), name->form).heading);
   return name->text;
 }
 

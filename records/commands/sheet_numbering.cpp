@@ -7,8 +7,7 @@
 #include <optional>
 
 #include "engine/batch_runner.h"
-#include "engine/number_author_name.h"
-#include "engine/statement_heading.h"
+#include "engine/name_preparation.h"
 #include "records/commands/summary_text.h"
 #include "util/text_utils.h"
 
@@ -142,12 +141,13 @@ sheet_run number_sheet(sheet& table, const sheet_options& options, session& numb
   const auto work = [&](batch_worker& worker, row_item& item) {
     std::u16string name_text = utf8_to_u16(item.name);
     item.from_statement = false;
-    if (prepare_author_name(name_text).empty() && !item.statement.empty()) {
+    const bool gives_name = !prepare_name(name_text).prepared.empty();
+    if (!gives_name && !item.statement.empty()) {
       std::u16string statement_text = utf8_to_u16(item.statement);
-      item.from_statement = !prepare_author_name(heading_of_statement(statement_text).heading).empty();
+      item.from_statement = !prepare_name(statement_text, name_form::statement).prepared.empty();
       if (item.from_statement) name_text = std::move(statement_text);
     }
-    if (!item.from_statement && prepare_author_name(name_text).empty()) {
+    if (!item.from_statement && !gives_name) {
       item.what = row_item::outcome::without_name;
     } else if (!options.overwrite && !trimmed(item.existing).empty()) {
       item.what = row_item::outcome::kept;

@@ -20,7 +20,7 @@
 #include <string_view>
 
 #include "data/decode_container.h"
-#include "engine/session.h"
+#include "engine/table_loading.h"
 #include "tests/support/temp_dir.h"
 
 namespace zzh::test {

@@ -20,8 +20,16 @@ namespace {
 
 using zzh::test::double_click;
 
-// The reading list of 曾 as the engine builds it: zeng1 RS ceng2 RS 曾 RS.
-const QString zeng_ceng = QStringLiteral("zeng1\u001Eceng2\u001E曾\u001E");
+// The readings of 曾 as the engine lists them.
+const QStringList zeng_ceng{"zeng1", "ceng2"};
+
+// The engine's question about `surname` with `readings`, `usual` preselected.
+zzh::reading_question question_of(const QString& surname, const QStringList& readings, std::size_t usual = 0) {
+  zzh::reading_question question{to_u16(surname), {}};
+  for (const QString& reading : readings) question.readings.push_back(to_u16(reading));
+  question.usual_reading_index = usual;
+  return question;
+}
 
 QStringList items_of(const QListWidget* list) {
   QStringList items;
@@ -42,36 +50,34 @@ class reading_chooser_test : public QObject {
 };
 
 void reading_chooser_test::listing_data() {
-  QTest::addColumn<QString>("readings");
+  QTest::addColumn<QString>("surname");
+  QTest::addColumn<QStringList>("readings");
   QTest::addColumn<QString>("title");
   QTest::addColumn<QStringList>("items");
   QTest::addColumn<int>("selected_row");
 
   const QString zeng_title = QStringLiteral("为多音字“曾”选择读音");
-  QTest::newRow("two readings") << zeng_ceng << zeng_title << QStringList{"zeng1", "ceng2"} << 0;
-  QTest::newRow("spaces at both ends ignored") << QStringLiteral("  zeng1\u001Eceng2\u001E曾\u001E  ")
-                                               << zeng_title << QStringList{"zeng1", "ceng2"} << 0;
-  QTest::newRow("spaces inside a piece kept") << QStringLiteral("zeng 1\u001E ceng2\u001E曾\u001E")
-                                              << zeng_title << QStringList{"zeng 1", " ceng2"} << 0;
-  QTest::newRow("two RS in a row give an empty item")
-      << QStringLiteral("zeng1\u001E\u001E曾\u001E") << zeng_title << QStringList{"zeng1", ""} << 0;
-  QTest::newRow("empty parameter") << QString() << QStringLiteral("Untitled") << QStringList{} << -1;
-  QTest::newRow("remainder without RS is the surname")
-      << QStringLiteral("zeng1\u001E曾") << zeng_title << QStringList{"zeng1"} << 0;
-  QTest::newRow("RS alone names an empty surname")
-      << QStringLiteral("\u001E") << QStringLiteral("为多音字“”选择读音") << QStringList{} << -1;
-  QTest::newRow("compound surname") << QStringLiteral("mo4qi2\u001Ewan4si4\u001E万俟\u001E")
+  QTest::newRow("two readings") << QStringLiteral("曾") << zeng_ceng << zeng_title << QStringList{"zeng1", "ceng2"} << 0;
+  QTest::newRow("spaces inside a reading kept")
+      << QStringLiteral("曾") << QStringList{"zeng 1", " ceng2"} << zeng_title << QStringList{"zeng 1", " ceng2"} << 0;
+  QTest::newRow("an empty reading is an item")
+      << QStringLiteral("曾") << QStringList{"zeng1", ""} << zeng_title << QStringList{"zeng1", ""} << 0;
+  QTest::newRow("one reading") << QStringLiteral("曾") << QStringList{"zeng1"} << zeng_title << QStringList{"zeng1"} << 0;
+  QTest::newRow("an empty surname without readings")
+      << QString() << QStringList{} << QStringLiteral("为多音字“”选择读音") << QStringList{} << -1;
+  QTest::newRow("compound surname") << QStringLiteral("万俟") << QStringList{"mo4qi2", "wan4si4"}
                                     << QStringLiteral("为多音字“万俟”选择读音")
                                     << QStringList{"mo4qi2", "wan4si4"} << 0;
 }
 
 void reading_chooser_test::listing() {
-  QFETCH(QString, readings);
+  QFETCH(QString, surname);
+  QFETCH(QStringList, readings);
   QFETCH(QString, title);
   QFETCH(QStringList, items);
   QFETCH(int, selected_row);
 
-  const reading_chooser dialog(zzh::parse_reading_list(to_u16(readings)));
+  const reading_chooser dialog(question_of(surname, readings));
   const auto* list = dialog.findChild<QListWidget*>("reading_list");
   QVERIFY(list);
   QCOMPARE(dialog.windowTitle(), title);
@@ -86,7 +92,7 @@ void reading_chooser_test::listing() {
 }
 
 void reading_chooser_test::answer_data() {
-  QTest::addColumn<QString>("readings");
+  QTest::addColumn<QStringList>("readings");
   QTest::addColumn<int>("select_row");  // -1: leave the preselected item selected
   QTest::addColumn<QString>("action");
   QTest::addColumn<QString>("chosen");
@@ -102,10 +108,10 @@ void reading_chooser_test::answer_data() {
                                 << "ceng2" << 0;
   QTest::newRow("double-click hands back the clicked item") << zeng_ceng << -1 << "double-click 1"
                                                             << "ceng2" << 0;
-  QTest::newRow("an empty item can be chosen") << QStringLiteral("zeng1\u001E\u001E曾\u001E") << 1 << "enter"
+  QTest::newRow("an empty item can be chosen") << QStringList{"zeng1", ""} << 1 << "enter"
                                                << "" << 0;
-  QTest::newRow("empty parameter, nothing selected") << QString() << -1 << "enter"
-                                                     << "" << 0;
+  QTest::newRow("no readings, nothing selected") << QStringList{} << -1 << "enter"
+                                                 << "" << 0;
   QTest::newRow("Enter hands back the usual reading") << zeng_ceng << -1 << "enter"
                                                       << "ceng2" << 1;
   QTest::newRow("a usual reading past the list preselects the first") << zeng_ceng << -1 << "enter"
@@ -115,7 +121,7 @@ void reading_chooser_test::answer_data() {
 }
 
 void reading_chooser_test::answer() {
-  QFETCH(QString, readings);
+  QFETCH(QStringList, readings);
   QFETCH(int, select_row);
   QFETCH(QString, action);
   QFETCH(QString, chosen);
@@ -153,9 +159,8 @@ void reading_chooser_test::answer() {
     });
   });
 
-  auto question = zzh::parse_reading_list(to_u16(readings));
-  if (question) question->usual = static_cast<std::size_t>(usual);
-  const std::u16string got = reading_chooser::choose(question, nullptr);
+  const std::u16string got =
+      reading_chooser::choose(question_of(QStringLiteral("曾"), readings, static_cast<std::size_t>(usual)), nullptr);
   QVERIFY(acted);
   QVERIFY2(!stuck, "the dialog stayed open");
   QCOMPARE(to_qstring(got), chosen);

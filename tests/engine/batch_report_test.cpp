@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "data/decode_container.h"
+#include "engine/table_loading.h"
+#include "engine/texts.h"
 #include "util/text_utils.h"
 
 namespace {

@@ -112,7 +112,7 @@ struct request : ::testing::Test {
   zzh::reference_table dict = zzh::test::fixture_dictionary();
   std::u16string msg = u"left over from before";
 
-  std::u16string number(const std::u16string& name, const zzh::pinyin_chooser& chooser = {}) {
+  std::u16string number(const std::u16string& name, const zzh::question_chooser& chooser = {}) {
     return zzh::number_author_name(name, msg, authors, dict, chooser);
   }
 };
@@ -189,9 +189,9 @@ TEST_F(request, numbers) {
 
 TEST_F(request, chooser_runs_inside_the_request) {
   int asked = 0;
-  const auto chooser = [&asked](const std::u16string& readings) {
+  const auto chooser = [&asked](const zzh::reading_question& question) {
     ++asked;
-    EXPECT_EQ(readings, u"le4\u001Eyue4\u001E乐\u001E");
+    EXPECT_EQ(question, (zzh::reading_question{u"乐", {u"le4", u"yue4"}}));
     return std::u16string(u"yue4");
   };
   EXPECT_EQ(number(u"乐三", chooser), u"Y501");  // table 2, single, N -> 1

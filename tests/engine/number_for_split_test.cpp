@@ -15,14 +15,14 @@ struct fixture : ::testing::Test {
   zzh::reference_table authors = zzh::test::fixture_authors();
   zzh::reference_table dict = zzh::test::fixture_dictionary();
   std::u16string msg;
-  std::vector<std::u16string> asked;
+  std::vector<zzh::reading_question> asked;
   std::u16string answer;
 
   std::u16string number(const std::u16string& surname, const std::u16string& given_name) {
     msg.clear();
     return zzh::number_for_split(surname, given_name, msg, authors, dict,
-                                 [this](const std::u16string& readings) {
-                                   asked.push_back(readings);
+                                 [this](const zzh::reading_question& question) {
+                                   asked.push_back(question);
                                    return answer;
                                  });
   }
@@ -113,7 +113,7 @@ TEST_F(fixture, polyphonic_surname_asks_the_chooser) {
   answer = u"zeng1";
   EXPECT_EQ(number(u"曾", u"国"), u"Z602");  // table 3, single, O -> 2
   ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0], u"ceng2\u001Ezeng1\u001E曾\u001E");
+  EXPECT_EQ(asked[0], (zzh::reading_question{u"曾", {u"ceng2", u"zeng1"}}));
   EXPECT_TRUE(
       msg.starts_with(u"判断指定的\"曾\"是否为多音字或词，结果发现是多音字或词,并选择读音！\n"
                       u"指定的第一部分\"曾\"首汉字读音为“zeng1”！\n"));
@@ -138,7 +138,7 @@ TEST_F(fixture, only_neighbour_changes_count_as_readings) {
                                           {"乙", "c1", "B", 5, 0}});
   number(u"甲", u"");
   ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0], u"a1\u001Eb1\u001Ea1\u001E甲\u001E");
+  EXPECT_EQ(asked[0], (zzh::reading_question{u"甲", {u"a1", u"b1", u"a1"}}));
   // Several rows under one reading: no chooser, the reading of the last row.
   EXPECT_EQ(number(u"乙", u""), u"C004");
   EXPECT_EQ(asked.size(), 1u);

@@ -9,7 +9,7 @@
 #include "data/decode_container.h"
 #include "data/file_io.h"
 #include "data/table_manifest.h"
-#include "engine/session.h"
+#include "engine/table_loading.h"
 #include "tests/support/temp_dir.h"
 #include "util/sha256.h"
 #include "util/text_utils.h"

@@ -20,6 +20,8 @@
 
 #include "data/decode_container.h"
 #include "data/file_io.h"
+#include "engine/table_loading.h"
+#include "engine/texts.h"
 #include "tests/support/session_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "util/text_utils.h"
@@ -42,8 +44,11 @@ struct answer {
 };
 
 answer answer_of(const zzh::number_result& r) {
-  return {r.number,         r.process,   r.prepared, r.surname,       r.reading,        r.readings,
-          r.reading_choice, r.statement, r.heading,  r.removed_latin, r.removed_outside};
+  const zzh::prepared_name& p = r.preparation;
+  return {r.number,         r.process,   p.prepared,
+          r.surname,        r.reading,   r.readings,
+          r.reading_choice, p.form == zzh::name_form::statement,
+          p.heading,        p.removed.latin, p.removed.outside};
 }
 
 // The answers of one session for every name, choosing the second reading of 翟 and none of 曾.
@@ -127,7 +132,7 @@ TEST(session, usual_readings_preselect_and_default) {
       zzh::session numbering(loaded->tables);
       std::size_t asked_usual = 99;
       const auto asked = numbering.number(u"翟志刚", [&](const zzh::reading_question& q) {
-        asked_usual = q.usual;
+        asked_usual = q.usual_reading_index;
         return std::u16string();
       });
       EXPECT_EQ(asked_usual, c.usual) << c.name;
@@ -173,7 +178,7 @@ TEST(session, a_whole_name_of_the_usual_readings_gives_its_surnames_reading) {
   for (const auto& c : cases) {
     std::size_t asked_usual = 99;
     const auto got = numbering.number(c.name, [&](const zzh::reading_question& q) {
-      asked_usual = q.usual;
+      asked_usual = q.usual_reading_index;
       return std::u16string();
     });
     EXPECT_EQ(asked_usual, c.usual) << zzh::u16_to_utf8(c.name);
@@ -302,8 +307,8 @@ TEST(session, a_statement_is_numbered_as_its_heading) {
   for (const auto& c : cases) {
     const auto statement = numbering.number_in_batch(c.statement, {}, zzh::name_form::statement);
     const auto heading = numbering.number_in_batch(c.heading);
-    EXPECT_TRUE(statement.statement);
-    EXPECT_EQ(statement.heading, c.heading);
+    EXPECT_EQ(statement.preparation.form, zzh::name_form::statement);
+    EXPECT_EQ(statement.preparation.heading, c.heading);
     EXPECT_EQ(statement.number, heading.number) << zzh::u16_to_utf8(c.statement);
     EXPECT_FALSE(statement.number.empty());
     EXPECT_EQ(statement.process, c.line + heading.process) << zzh::u16_to_utf8(c.statement);

@@ -5,6 +5,7 @@
 // HTTP clients: answers, errors, many threads at once, reloads under load, idle clients, origins
 // and the page.
 
+#include "engine/table_loading.h"
 #include "serve/http_server.h"
 
 #include <arpa/inet.h>

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/table_loading.h"
 #include "serve/served_tables.h"
 #include "tests/serve/serve_fixture.h"
 

@@ -24,6 +24,7 @@
 #include "data/decode_container.h"
 #include "data/file_io.h"
 #include "engine/session.h"
+#include "engine/table_loading.h"
 #include "serve/number_api.h"
 #include "tests/support/temp_dir.h"
 #include "util/text_utils.h"

@@ -12,6 +12,7 @@
 #include "data/decode_container.h"
 #include "engine/number_for_split.h"
 #include "engine/session.h"
+#include "engine/table_loading.h"
 #include "util/text_utils.h"
 
 namespace zzh::test {

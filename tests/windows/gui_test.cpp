@@ -29,6 +29,8 @@
 #include "app-win32/win32_text.h"
 #include "data/file_io.h"
 #include "engine/session.h"
+#include "engine/table_loading.h"
+#include "engine/texts.h"
 #include "util/text_utils.h"
 
 namespace fs = std::filesystem;
@@ -235,7 +237,7 @@ void test_main_window(const fs::path& program, const std::wstring& number_of_zha
   // The reading after the usual one: a choice the window would not make by itself.
   const zzh::number_result want = core.number(u"翟明", [&](const zzh::reading_question& q) {
     asked = q;
-    return q.readings[(q.usual + 1) % q.readings.size()];
+    return q.readings[(q.usual_reading_index + 1) % q.readings.size()];
   });
   check(asked.has_value(), "the core asks about 翟");
   if (!asked) return;
@@ -260,9 +262,9 @@ void test_main_window(const fs::path& program, const std::wstring& number_of_zha
   std::vector<std::wstring> readings;
   for (const auto& reading : asked->readings) readings.push_back(to_wide(reading));
   check(items == readings, "the chooser lists the core's readings in order");
-  check(SendMessageW(list, LB_GETCURSEL, 0, 0) == static_cast<LRESULT>(asked->usual),
+  check(SendMessageW(list, LB_GETCURSEL, 0, 0) == static_cast<LRESULT>(asked->usual_reading_index),
         "the usual reading is selected");
-  SendMessageW(list, LB_SETCURSEL, (asked->usual + 1) % asked->readings.size(), 0);
+  SendMessageW(list, LB_SETCURSEL, (asked->usual_reading_index + 1) % asked->readings.size(), 0);
   PostMessageW(chooser, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   const std::wstring shown = wait_for_change(window, ZZH_PROCESS_TEXT, before);
   check_equal(text_of(window, ZZH_NUMBER_FIELD), to_wide(want.number), "翟明 with another reading: the number");
