@@ -54,10 +54,16 @@ constexpr std::u16string_view name_ends = u"，,、";
 
 bool is_space(char16_t c) { return c == u' ' || c == u'\u3000' || c == u'\u00A0' || c == u'\t'; }
 
+// In a statement a line break or another control character (a record's subfield or a quoted cell
+// can hold one) stands between its parts as a space does.
+bool is_statement_space(char16_t c) {
+  return is_space(c) || c < 0x20 || c == 0x7F || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
 // Punctuation and spaces that may follow the role word or the name in a statement ("主编.", "著，").
 bool is_trailing_punctuation(char16_t c) {
   constexpr std::u16string_view punctuation = u".,;:!?/\\=+-_~*&|'\"`^。．，；：！？、／＝～＋－…—–‘’“”·";
-  return is_space(c) || punctuation.find(c) != std::u16string_view::npos;
+  return is_statement_space(c) || punctuation.find(c) != std::u16string_view::npos;
 }
 
 bool has_chinese_character(std::u16string_view text) {
@@ -180,7 +186,7 @@ statement_heading heading_of_statement(std::u16string_view statement) {
   });
   std::size_t begin = 0;
   const auto skip_spaces = [&] {
-    while (begin < end && is_space(statement[begin])) ++begin;
+    while (begin < end && is_statement_space(statement[begin])) ++begin;
   };
   skip_spaces();
   bool foreign = false;

@@ -132,6 +132,14 @@ TEST_F(run_cli, statements_give_the_first_author_and_removed_letters_are_named) 
   EXPECT_NE(jsonl.out.find("从责任说明“(明)张三著”中取第一著者，去除前面的“(明)”和后面的“著”，结果为：“张三”！\\n"),
             std::string::npos)
       << jsonl.out;
+  // A line break in the statement (a record's subfield, a quoted cell) drops the role word as a
+  // space would, and the process text keeps one line per step.
+  const auto line_break = run({"--statements", "--format", "jsonl", "(明)吴承恩著\n；李卓吾评"}, "");
+  EXPECT_NE(line_break.out.find("从责任说明“(明)吴承恩著 ；李卓吾评”中取第一著者，去除前面的“(明)”和后面的“著 ；李卓吾评”，"
+                                "结果为：“吴承恩”！\\n将阿拉伯数字转换成中文汉字，按规则替换专号词,并去除里面的所有非汉字,"
+                                "结果为：“吴承恩”！\\n"),
+            std::string::npos)
+      << line_break.out;
 }
 
 TEST_F(run_cli, summary_ends_the_run_when_asked_for_or_on_a_terminal) {

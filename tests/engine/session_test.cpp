@@ -303,6 +303,9 @@ TEST(session, a_statement_is_numbered_as_its_heading) {
       {u"〔美〕马克·张三", u"张三",
        u"从责任说明“〔美〕马克·张三”中取第一著者，去除前面的“〔美〕马克·”，结果为：“张三”！\n"},
       {u"张三", u"张三", u"从责任说明“张三”中取第一著者，结果为：“张三”！\n"},
+      // A line break in the statement separates as a space does, and the line shows it as one.
+      {u"(明)张三著\n；李四评", u"张三",
+       u"从责任说明“(明)张三著 ；李四评”中取第一著者，去除前面的“(明)”和后面的“著 ；李四评”，结果为：“张三”！\n"},
   };
   for (const auto& c : cases) {
     const auto statement = numbering.number_in_batch(c.statement, {}, zzh::name_form::statement);
