@@ -21,6 +21,7 @@
 #include "engine/pack_author_table.h"
 #include "cli/command_line.h"
 #include "engine/table_loading.h"
+#include "engine/texts.h"
 #include "zzh/zzh_commands.h"
 #include "util/sha256.h"
 #include "util/text_utils.h"

@@ -10,7 +10,7 @@
 
 #include "data/data_location.h"
 #include "data/table_manifest.h"
-#include "engine/session.h"
+#include "engine/texts.h"
 #include "cli/command_line.h"
 #include "zzh/zzh_commands.h"
 #include "util/text_utils.h"
