@@ -19,19 +19,19 @@ namespace zzh::cli {
 namespace {
 
 struct export_files {
-  std::string wincon;
+  std::string container;  // the container file (WINCON on the command line)
   std::string source;
 };
 
 int run_table_export(const export_files& files, const context& ctx) {
-  const auto bytes = read_file_bytes(path_from_utf8(files.wincon));
+  const auto bytes = read_file_bytes(path_from_utf8(files.container));
   if (!bytes) {
-    ctx.err << "zzh: " << files.wincon << ": cannot be read\n";
+    ctx.err << "zzh: " << files.container << ": cannot be read\n";
     return 1;
   }
   const auto plain = open_container(*bytes);
   if (!plain) {
-    ctx.err << "zzh: " << files.wincon << ": not an author number table container\n";
+    ctx.err << "zzh: " << files.container << ": not an author number table container\n";
     return 1;
   }
   const std::u16string out = human_form_of(*plain);
@@ -47,7 +47,7 @@ int run_table_export(const export_files& files, const context& ctx) {
 command add_table_export_command(CLI::App& table, const context& ctx) {
   auto files = std::make_shared<export_files>();
   auto* app = &add_command(table, "export", "write a container's table in the human-readable form");
-  add_option(*app, "WINCON", files->wincon).required();
+  add_option(*app, "WINCON", files->container).required();
   add_option(*app, "SOURCE", files->source).required();
   return {app, [files, &ctx] { return run_table_export(*files, ctx); },
           "  zzh table export WINCON SOURCE\n"
