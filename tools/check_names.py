@@ -78,6 +78,13 @@ def code_only(text, javascript):
             delimiter = RAW_STRING.match(text, i).group(1)
             end = text.find(")" + delimiter + '"', i)
             blank(n if end < 0 else end + len(delimiter) + 2)
+        elif javascript and c == "/" and starts_regular_expression(out):
+            end = regular_expression_end(text, i)
+            if end is None:
+                out.append(c)
+                i += 1
+            else:
+                blank(end)
         elif c == "'" and not javascript and is_digit_separator(text, i):
             out.append(c)
             i += 1
@@ -90,6 +97,35 @@ def code_only(text, javascript):
             out.append(c)
             i += 1
     return "".join(out)
+
+
+def starts_regular_expression(code_before):
+    """Whether a slash after code_before opens a regular expression literal rather than dividing:
+    what comes before it is an operator, an opening bracket, a keyword or nothing."""
+    before = "".join(code_before[-40:]).rstrip()
+    return (not before or before[-1] in "(,=:[!&|?{};+-*%<>~^"
+            or re.search(r"(?:^|[^\w$])(?:return|typeof|case|in|of|delete|void|throw|new)$", before) is not None)
+
+
+def regular_expression_end(text, i):
+    """Where the regular expression literal that opens at i ends (after its flags), or None when no
+    closing slash follows on its line."""
+    j, in_class = i + 1, False
+    while j < len(text) and text[j] != "\n":
+        if text[j] == "\\":
+            j += 2
+            continue
+        if text[j] == "[":
+            in_class = True
+        elif text[j] == "]":
+            in_class = False
+        elif text[j] == "/" and not in_class:
+            j += 1
+            while j < len(text) and text[j].isalpha():
+                j += 1
+            return j
+        j += 1
+    return None
 
 
 def is_digit_separator(text, i):

@@ -26,6 +26,9 @@ CASES = [
     ("app/a.cpp", "QLineEdit* sle_1;\nint gb_1;\nint gb_bytes;\n", 1, "app/a.cpp:1: sle_1"),
     ("app/a.cpp", "int gb_bytes;\nint gb_1;\n", 1, "app/a.cpp:2: gb_1"),
     ("web/page/a.js", "const s = `ls_name ${x}`;\nlet ls_name = 1;\n", 1, "web/page/a.js:2: ls_name"),
+    ("web/page/a.js", "const quoted = /[\"']/.test(x), ls_name = 1;\n", 1, "web/page/a.js:1: ls_name"),
+    ("web/page/a.js", "const half = total / 2, ls_name = total / 4;\n", 1, "web/page/a.js:1: ls_name"),
+    ("web/page/a.js", "const found = /ls_name/.test(text);\n", 0, ""),
     ("refdata/a.cpp", "int ls_name;\n", 0, ""),
     ("serve/third_party/a.h", "int ls_name;\n", 0, ""),
 ]
