@@ -23,6 +23,38 @@ constexpr char field_end[] = {field_terminator, '\0'};
 
 bool is_gap(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\x1A'; }
 
+// One field's line of YAZ's line form ("TAG DATA", or "TAG IND" + ("\x1F" CODE " " DATA)*) into
+// field, its subfields reused.
+void parse_line_field(std::string_view line, marc_field& field) {
+  field.tag.assign(line.substr(0, 3));
+  line.remove_prefix(std::min<std::size_t>(line.size(), 4));
+  // YAZ keeps tags 001-009 as control fields, as MARC21 and UNIMARC define them.
+  field.control = field.tag.size() == 3 && field.tag[0] == '0' && field.tag[1] == '0';
+  std::size_t subs = 0;
+  if (field.control) {
+    field.data.assign(line);
+    field.indicators.clear();
+  } else {
+    field.data.clear();
+    const auto first = line.find(subfield_delimiter);
+    field.indicators.assign(line.substr(0, first));
+    line.remove_prefix(first == std::string_view::npos ? line.size() : first);
+    while (!line.empty()) {
+      line.remove_prefix(1);
+      const auto next = line.find(subfield_delimiter);
+      std::string_view piece = line.substr(0, next);
+      line.remove_prefix(next == std::string_view::npos ? line.size() : next);
+      if (subs == field.subfields.size()) field.subfields.emplace_back();
+      marc_subfield& subfield = field.subfields[subs++];
+      // The code (one byte for every identifier length in use), one space, then the data.
+      subfield.code.assign(piece.substr(0, 1));
+      piece.remove_prefix(std::min<std::size_t>(piece.size(), 2));
+      subfield.data.assign(piece);
+    }
+  }
+  field.subfields.resize(subs);
+}
+
 // The record in YAZ's line form: leader line; then per field "TAG DATA" (control) or
 // "TAG IND" + ("\x1F" CODE " " DATA)* (data), each ended by "\x1E"; remarks as "(text)" lines.
 // The record's fields and subfields are reused, so that a long run does not allocate per record.
@@ -47,37 +79,10 @@ void parse_line_form(std::string_view text, marc_record& record) {
       continue;
     }
     const auto end = text.find(field_terminator);
-    std::string_view line = text.substr(0, end);
+    const std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (fields == record.fields.size()) record.fields.emplace_back();
-    marc_field& field = record.fields[fields++];
-    field.tag.assign(line.substr(0, 3));
-    line.remove_prefix(std::min<std::size_t>(line.size(), 4));
-    // YAZ keeps tags 001-009 as control fields, as MARC21 and UNIMARC define them.
-    field.control = field.tag.size() == 3 && field.tag[0] == '0' && field.tag[1] == '0';
-    std::size_t subs = 0;
-    if (field.control) {
-      field.data.assign(line);
-      field.indicators.clear();
-    } else {
-      field.data.clear();
-      const auto first = line.find(subfield_delimiter);
-      field.indicators.assign(line.substr(0, first));
-      line.remove_prefix(first == std::string_view::npos ? line.size() : first);
-      while (!line.empty()) {
-        line.remove_prefix(1);
-        const auto next = line.find(subfield_delimiter);
-        std::string_view piece = line.substr(0, next);
-        line.remove_prefix(next == std::string_view::npos ? line.size() : next);
-        if (subs == field.subfields.size()) field.subfields.emplace_back();
-        marc_subfield& subfield = field.subfields[subs++];
-        // The code (one byte for every identifier length in use), one space, then the data.
-        subfield.code.assign(piece.substr(0, 1));
-        piece.remove_prefix(std::min<std::size_t>(piece.size(), 2));
-        subfield.data.assign(piece);
-      }
-    }
-    field.subfields.resize(subs);
+    parse_line_field(line, record.fields[fields++]);
   }
   record.fields.resize(fields);
 }
