@@ -47,8 +47,11 @@ FOREIGN_NAMES = {
 
 # A name whose head is a bare "l" before a word of the code's own (lsource, lwincon, lfolders), while
 # the head is no word itself. English words that begin with "l" and end in such a word are kept here.
-L_WORDS = {"lace", "lair", "lamp", "land", "lash", "late", "lease", "leach", "ledge", "lend", "lever", "lid", "limp",
-           "link", "lint", "lit", "lone", "lore", "lout", "lover", "lower", "lump", "lure", "lust"}
+L_WORDS = {"lace", "lag", "lair", "lamp", "land", "lap", "lash", "lat", "late", "law", "lax", "lay", "leach",
+           "lease", "led", "ledge", "lend", "lent", "lever", "lick", "lid", "lied", "lien", "lift", "lime",
+           "limp", "line", "ling", "link", "lint", "lion", "lip", "lit", "loaf", "loan", "lob", "lode",
+           "lon", "lone", "loon", "lop", "lore", "lot", "lout", "lover", "low", "lower", "lucent", "lump",
+           "lure", "lust"}
 
 IDENTIFIER = re.compile(r"[A-Za-z_$][A-Za-z0-9_$]*")
 RAW_STRING = re.compile(r'(?:u8|u|U|L)?R"([^()\\\s]{0,16})\(')
