@@ -35,7 +35,13 @@ std::optional<std::string> read_file_bytes(const std::filesystem::path& file) {
   if (ec) bytes.clear();
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   bytes.resize(static_cast<std::size_t>(in.gcount()));
-  if (in) bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  try {
+    // The stream buffer throws where the system fails a read (EIO from /proc/self/mem), whatever
+    // the stream's exception mask; that is a file that cannot be read.
+    if (in) bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    return std::nullopt;
+  }
   if (in.bad()) return std::nullopt;
   return bytes;
 }

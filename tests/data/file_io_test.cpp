@@ -228,3 +228,13 @@ TEST(file_io, a_device_is_written_in_place) {
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 #endif
+
+#ifdef __linux__
+// A file whose reads the system fails (/proc/self/mem from offset 0 reads with EIO) is a file that
+// cannot be read, not an exception out of the stream buffer.
+TEST(file_io, a_file_the_system_fails_to_read_is_no_file_read) {
+  ASSERT_TRUE(fs::is_regular_file("/proc/self/mem"));
+  EXPECT_EQ(zzh::read_file_bytes("/proc/self/mem"), std::nullopt);
+  EXPECT_EQ(zzh::read_utf8_file("/proc/self/mem"), std::nullopt);
+}
+#endif
