@@ -5,7 +5,13 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <charconv>
 #include <exception>
+#include <filesystem>
+#include <ios>
+#include <new>
+#include <system_error>
+#include <type_traits>
 
 namespace zzh::cli {
 
@@ -52,6 +58,48 @@ bool names_option(const std::vector<std::string>& args, const std::string& name)
                      [&](const std::string& arg) { return arg == name || arg.starts_with(name + "="); });
 }
 
+// A number as typed in decimal digits (a '-' before them for a signed one): CLI11 alone would also take
+// "0x10", "010" as 8, "+5" and " 5".
+template <typename Number>
+bool read_decimal(const CLI::results_t& results, Number& value) {
+  if (results.size() != 1) return false;
+  const std::string& text = results.front();
+  const std::size_t digits_from = std::is_signed_v<Number> && text.starts_with('-') ? 1 : 0;
+  if (text.size() == digits_from || text.find_first_not_of("0123456789", digits_from) != std::string::npos)
+    return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+template <typename Number>
+option add_number_option(CLI::App& app, const std::string& name, Number& value,
+                         const std::string& description, const char* type_name) {
+  auto* added = app.add_option(
+      name, [&value](const CLI::results_t& results) { return read_decimal(results, value); }, description);
+  added->type_name(type_name);
+  added->type_size(1);
+  added->expected(1);
+  added->run_callback_for_default();
+  return option(added);
+}
+
+// What stopped a command, in words: an exception's own text is the library's, not the user's.
+std::string failure_text(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::bad_alloc&) {
+    return "out of memory";
+  } catch (const std::ios_base::failure& e) {
+    return "a file could not be read or written (" + e.code().message() + ")";
+  } catch (const std::filesystem::filesystem_error& e) {
+    return "a file could not be read or written (" + e.code().message() + ")";
+  } catch (const std::system_error& e) {
+    return "the system refused to go on (" + e.code().message() + ")";
+  } catch (...) {
+    return "stopped by an unexpected error";
+  }
+}
+
 }  // namespace
 
 command_line::command_line(const std::string& description, const std::string& name)
@@ -95,9 +143,9 @@ int command_line::run(std::span<const command> commands, const std::vector<std::
     for (std::size_t i = 1; i < commands.size(); ++i)
       if (commands[i].app->parsed()) return commands[i].run();
     return commands.front().run();
-  } catch (const std::exception& e) {
-    // Out of memory on a huge table: a message, not an abort.
-    ctx.err << "zzh: " << e.what() << "\n";
+  } catch (...) {
+    // Out of memory on a huge table, a file the system cannot read: a message, not an abort.
+    ctx.err << "zzh: " << failure_text(std::current_exception()) << "\n";
     return 1;
   }
 }
@@ -135,16 +183,25 @@ option add_option(CLI::App& app, const std::string& name, std::string& value,
 
 option add_option(CLI::App& app, const std::string& name, std::vector<std::string>& values,
                   const std::string& description) {
-  return option(app.add_option(name, values, description));
+  auto* added = app.add_option(name, values, description);
+  if (added->get_positional()) {
+    // CLI11 reads a value in square brackets as a list ("[张,三]" two names, "[]" none,
+    // "[美]马克·吐温[著]" the text inside the outer brackets) wherever more values may follow. A
+    // positional argument takes every argument left without that: each one value as typed.
+    added->allow_extra_args(false);
+    added->expected(CLI::detail::expected_max_vector_size, CLI::detail::expected_max_vector_size);
+    added->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  }
+  return option(added);
 }
 
 option add_option(CLI::App& app, const std::string& name, std::size_t& value,
                   const std::string& description) {
-  return option(app.add_option(name, value, description));
+  return add_number_option(app, name, value, description, "UINT");
 }
 
 option add_option(CLI::App& app, const std::string& name, int& value, const std::string& description) {
-  return option(app.add_option(name, value, description));
+  return add_number_option(app, name, value, description, "INT");
 }
 
 void add_flag(CLI::App& app, const std::string& name, bool& value, const std::string& description) {

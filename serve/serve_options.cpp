@@ -22,7 +22,10 @@ bool parse_listen(std::string_view listen, std::string& host, int& port) {
     port_text = listen.substr(colon + 1);
     if (host_text.find(':') != std::string_view::npos) return false;  // IPv6 needs its brackets
   }
-  if (host_text.empty() || port_text.empty() || port_text.size() > 5) return false;
+  // The port in decimal digits alone: from_chars would also take "-0".
+  if (host_text.empty() || port_text.empty() || port_text.size() > 5 ||
+      port_text.find_first_not_of("0123456789") != std::string_view::npos)
+    return false;
   int port_number = -1;
   const auto [end, ec] = std::from_chars(port_text.data(), port_text.data() + port_text.size(), port_number);
   if (ec != std::errc() || end != port_text.data() + port_text.size() || port_number < 0 ||

@@ -5,7 +5,7 @@
 // the numbers its catalogue holds (MARC records through the record reader, CSV and XLSX sheets
 // through the sheet readers), checks it as `zzh table build` does and writes it in the human form.
 
-#include <cstdlib>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -168,16 +168,24 @@ std::string report_text(const learning_result& result) {
   return text;
 }
 
+// A percentage from 0 to less than 100 in decimal digits with at most one point ("12.5"): no sign,
+// exponent, hexadecimal, "nan" or "inf", which strtod would also take ("nan" then as 0).
+bool read_percentage(const std::string& text, double& percent) {
+  const auto point = text.find('.');
+  if (text.find_first_not_of("0123456789.") != std::string::npos ||
+      text.find_first_of("0123456789") == std::string::npos ||
+      (point != std::string::npos && text.find('.', point + 1) != std::string::npos))
+    return false;
+  const auto [end, ec] =
+      std::from_chars(text.data(), text.data() + text.size(), percent, std::chars_format::fixed);
+  return ec == std::errc() && end == text.data() + text.size() && percent < 100;
+}
+
 // The learning's choices from the command line; false (usage, said on ctx.err) on a bad one.
 bool make_learning_options(const learn_command_options& given, learning_options& learning, const context& ctx) {
   learning.min_records = given.min_records;
-  if (given.holdout.empty()) return true;
-  char* end = nullptr;
-  learning.holdout_percent = std::strtod(given.holdout.c_str(), &end);
-  if (end == given.holdout.c_str() || *end != '\0' || learning.holdout_percent < 0 ||
-      learning.holdout_percent >= 100) {
+  if (!given.holdout.empty() && !read_percentage(given.holdout, learning.holdout_percent))
     return usage_error(ctx, "--holdout takes a percentage from 0 to less than 100");
-  }
   return true;
 }
 

@@ -108,6 +108,73 @@ TEST_F(run_cli, a_name_without_a_number_says_why_on_standard_error_only) {
   EXPECT_EQ(numbered.err, "");
 }
 
+// Each argument is one name as typed, as the same text on a line of standard input is: the
+// argument parser's list syntax reads "[张,三]" as two names, "[]" as none (and then reads standard
+// input) and "[美]马克·吐温[著]" without its outer brackets.
+TEST_F(run_cli, each_argument_is_one_name_as_typed) {
+  const struct {
+    std::vector<std::string> options;
+    std::vector<std::string> names;
+  } cases[] = {
+      {{}, {"[张,三]"}},
+      {{}, {"[]"}},
+      {{}, {"[张三]", "[欧阳修,曾国]", "张三"}},
+      {{"--format", "jsonl"}, {"[张三"}},
+      {{"--statements"}, {"[美]马克·吐温[著]"}},
+      {{"--statements", "--format", "jsonl"}, {"[英]张三[著]", "[]"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), c.names.begin(), c.names.end());
+    std::string lines;
+    for (const auto& name : c.names) lines += name + "\n";
+    const auto given = run(args, "欧阳修\n");
+    const auto read = run(c.options, lines);
+    EXPECT_EQ(given.status, read.status) << c.names.front();
+    EXPECT_EQ(given.out, read.out) << c.names.front();
+    EXPECT_EQ(count_of(given.out, "\n"), c.names.size()) << given.out;
+  }
+}
+
+// A number in an option is decimal digits alone: CLI11 by itself reads hexadecimal, octal, a sign
+// and spaces too.
+TEST_F(run_cli, numbers_in_options_are_decimal_digits_alone) {
+  for (const char* jobs : {"0x2", "+2", " 2", "2 ", "1e1", "-1", ""}) {
+    const auto result = run({"--jobs", jobs, "张三"});
+    EXPECT_EQ(result.status, 2) << jobs;
+    EXPECT_EQ(result.out, "") << jobs;
+    EXPECT_NE(result.err.find("--jobs"), std::string::npos) << result.err;
+  }
+  EXPECT_EQ(run({"--jobs", "02", "张三"}).out, "张三\tZ730\n");
+}
+
+#ifdef __linux__
+// A file the system fails to read (/proc/self/mem reads with EIO) is named in the command's own
+// message, never with the text of an exception.
+TEST_F(run_cli, a_file_the_system_fails_to_read_is_named_in_the_commands_message) {
+  const std::string mem = "/proc/self/mem", out = (m_dir / "out").string();
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"--readings", mem, "张三"}, 2, "zzh: --readings: /proc/self/mem: cannot be read\n"},
+      {{"table", "build", mem, out}, 1, "zzh: /proc/self/mem: cannot be read\n"},
+      {{"table", "export", mem, out}, 1, "zzh: /proc/self/mem: cannot be read\n"},
+      {{"pack", mem, out},
+       1,
+       "zzh: 警告: 数据库遭到破坏，请重新安装本系统进行修复!\nzzh: pack failed: " + out +
+           " was not written\n"},
+  };
+  for (const auto& c : cases) {
+    const auto result = run(c.args);
+    EXPECT_EQ(result.status, c.status) << c.args.front();
+    EXPECT_EQ(result.err, c.err) << c.args.front();
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
+}
+#endif
+
 TEST_F(run_cli, a_polyphonic_surname_that_took_its_first_reading_is_reported_once) {
   const auto result = run({}, "曾国\n张三\n曾明\n曾三\n");
   EXPECT_EQ(result.status, 0);

@@ -189,6 +189,41 @@ TEST_F(zzh_serve, a_second_service_on_a_port_in_use_is_refused) {
   EXPECT_EQ(number_of(http, "张三"), "Z730");
 }
 
+// A number in an option is decimal digits alone: what CLI11 or from_chars would also read (hex,
+// octal, a sign, spaces, an exponent) ends the service before it starts, exit status 2.
+TEST(zzh_serve_options, numbers_are_decimal_digits_alone) {
+  zzh::test::served_folder folder;
+  const struct {
+    const char* option;
+    const char* value;
+  } cases[] = {
+      {"--threads", "0x10"},        {"--threads", "+8"},           {"--max-body", "1e6"},
+      {"--max-body", " 1000"},      {"--max-names", "0x3E8"},      {"--timeout", "0x5"},
+      {"--listen", "127.0.0.1:-0"}, {"--listen", "127.0.0.1:+80"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"--data", folder.path().string(), c.option, c.value};
+    if (std::string(c.option) != "--listen") args.insert(args.end(), {"--listen", "127.0.0.1:0"});
+    int err_fd = -1;
+    const pid_t pid = start_service(args, err_fd);
+    ASSERT_GT(pid, 0);
+    int status = -1;
+    for (int i = 0; i < 1000 && waitpid(pid, &status, WNOHANG) == 0; ++i) std::this_thread::sleep_for(10ms);
+    if (!WIFEXITED(status)) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << c.option << " " << c.value << ": the service started";
+    }
+    std::string err;
+    char buffer[4096];
+    for (ssize_t got; (got = read(err_fd, buffer, sizeof buffer)) > 0;)
+      err.append(buffer, static_cast<std::size_t>(got));
+    close(err_fd);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.option << " " << c.value << ": " << err;
+    EXPECT_NE(err.find(c.option), std::string::npos) << err;
+  }
+}
+
 TEST_F(zzh_serve, sigterm_finishes_the_request_in_flight_and_exits_0) {
   // A batch whose body is still on its way when the service is told to stop.
   std::string name;

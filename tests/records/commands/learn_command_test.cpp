@@ -213,5 +213,36 @@ TEST_F(learn_command, a_catalogue_that_cannot_be_read_leaves_the_output_as_it_wa
   EXPECT_EQ(usage.status, 2) << usage.err;
 }
 
+// A number in an option of zzh-records is decimal digits alone (a percentage with one point):
+// strtod's "NaN" (then taken as 0), "inf", hexadecimal, a sign, spaces and exponents are refused
+// with exit status 2 before a file is read.
+using record_options = records_cli;
+
+TEST_F(record_options, numbers_in_options_are_decimal_digits_alone) {
+  const struct {
+    const char* command;
+    const char* option;
+    const char* value;
+  } cases[] = {
+      {"learn", "--holdout", "NaN"},  {"learn", "--holdout", "nan"},     {"learn", "--holdout", "inf"},
+      {"learn", "--holdout", "0x10"}, {"learn", "--holdout", "1e1"},     {"learn", "--holdout", " 5"},
+      {"learn", "--holdout", "-0"},   {"learn", "--holdout", "5%"},      {"learn", "--holdout", "1.2.3"},
+      {"learn", "--holdout", "."},    {"learn", "--min-records", "0x2"}, {"learn", "--min-records", "+2"},
+      {"marc", "--jobs", "0x2"},      {"marc", "--jobs", " 2"},          {"sheet", "--jobs", "+2"},
+      {"sheet", "--jobs", "010x"},
+  };
+  for (const auto& c : cases) {
+    const std::string command = c.command;
+    const auto args = command == "learn"
+                          ? std::vector<std::string>{"table",  "learn", "--output",    path("learned.tsv"),
+                                                     c.option, c.value, path("in.csv")}
+                          : std::vector<std::string>{command, c.option, c.value, path("in"), path("out")};
+    const auto result = run(args);
+    EXPECT_EQ(result.status, 2) << c.option << " " << c.value << ": " << result.err;
+    EXPECT_NE(result.err.find(c.option), std::string::npos) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "learned.tsv"));
+  }
+}
+
 }  // namespace
 }  // namespace zzh::test
