@@ -108,7 +108,7 @@ struct table_loader {
     // are lost.
     if (plain && !plain->empty() && plain->back() != u'\n') plain.reset();
     if (!plain) {
-      say(sink, startup_message::kind::warning, decode_warning_title, decode_damaged_text);
+      say(sink, startup_message::kind::warning, texts::warning_title, texts::container_damaged);
       say(sink, startup_message::kind::warning, texts::warning_title, texts::numbers_may_be_wrong);
     }
     return plain;

@@ -32,6 +32,8 @@ inline constexpr std::u16string_view missing_component_suffix = u" - 无法找�
 inline constexpr std::u16string_view missing_container =
     u"没有找到wincon.dll，因此这个应用程序未能启动。重新安装程序可能会修复此问题。";
 inline constexpr std::u16string_view warning_title = decode_warning_title;
+/// The warning when the container cannot be read or decoded (the decoder's own text).
+inline constexpr std::u16string_view container_damaged = decode_damaged_text;
 inline constexpr std::u16string_view numbers_may_be_wrong = u"本系统获取的著者号可能会不正常！";
 inline constexpr std::u16string_view tables_damaged =
     u"汉字库遭到破坏，请重新安装本软件，否则产生著者号可能发生错误！";
