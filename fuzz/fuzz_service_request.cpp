@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: MIT
 
 // Fuzzes the service's request handling: the input is what a client sends on one connection, parsed
-// as the service parses it (Beast's parser with the service's limits, then its header checks) and
+// as the service parses it (the header's lines scanned as they come, Beast's parser with the
+// service's limits, then its header checks) and
 // each request answered by the request handler over the shipped tables, from an address that may
 // not reload. A request is either refused with one of the refusal statuses and a JSON error, which
 // ends the connection, or answered with a status that the API has, a JSON body (or the page's HTML)
@@ -86,23 +87,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > 0) std::memcpy(space.data(), data, size);
   buffer.commit(size);
   for (int requests = 0; requests < 16 && buffer.size() > 0; ++requests) {
+    // The header's lines first, as the connection looks at them while they come: in two parts (cut
+    // where the input's first byte says) the scan must end as it does over the whole.
+    const std::string_view received(static_cast<const char*>(buffer.data().data()), buffer.size());
+    std::size_t scanned = 0;
+    const auto whole = zzh::serve::scan_header(received, scanned);
+    std::size_t in_parts = 0;
+    const std::size_t cut = size > 0 ? data[0] % (received.size() + 1) : 0;
+    auto parted = zzh::serve::scan_header(received.substr(0, cut), in_parts);
+    if (!parted.refused && parted.end == 0) parted = zzh::serve::scan_header(received, in_parts);
+    check(parted.end == whole.end && parted.refused.has_value() == whole.refused.has_value(),
+          "the header scanned as it comes ends as the whole does");
+    if (whole.refused) {
+      check_refusal(*whole.refused);
+      return 0;
+    }
+    if (whole.end == 0 || whole.end > served.options.max_header) return 0;  // more to come, or 431
     http::request_parser<http::string_body> parser;
     parser.header_limit(static_cast<std::uint32_t>(served.options.max_header));
     parser.body_limit(served.options.max_body);
-    parser.eager(true);
     boost::system::error_code ec;
-    bool checked = false;
+    parser.put(boost::asio::buffer(buffer.data().data(), whole.end), ec);
+    buffer.consume(whole.end);
+    if (!ec) {
+      check(parser.is_header_done(), "the parser reads the header that the scan found whole");
+      if (const auto refused = zzh::serve::check_header(parser.get(), served.options.max_body)) {
+        check_refusal(*refused);
+        return 0;
+      }
+    }
+    parser.eager(true);
     while (!ec && !parser.is_done() && buffer.size() > 0) {
       const std::size_t used = parser.put(buffer.data(), ec);
       buffer.consume(used);
       if (ec == http::error::need_more) ec = {};
-      if (!ec && parser.is_header_done() && !checked) {
-        checked = true;
-        if (const auto refused = zzh::serve::check_header(parser.get(), served.options.max_body)) {
-          check_refusal(*refused);
-          return 0;
-        }
-      }
       if (used == 0 && !ec) break;
     }
     if (ec) {

@@ -4,7 +4,8 @@
 #
 # fuzz/run.sh TIME [TARGET ...]
 # Builds the libFuzzer targets with clang-14 into build-fuzz/ and runs each target (default: all)
-# for TIME seconds, starting from the committed seeds in fuzz/corpus/TARGET. New inputs go to
+# for TIME seconds, starting from the committed seeds in fuzz/corpus/TARGET (and the tokens in
+# fuzz/TARGET.dict, where there is one). New inputs go to
 # build-fuzz/corpus/TARGET, crashes to build-fuzz/crashes/. Exits non-zero when a target fails.
 set -euo pipefail
 
@@ -44,8 +45,11 @@ for t in "${targets[@]}"; do
   corpus="$build/corpus/$t"
   mkdir -p "$corpus"
   log="$build/$t.log"
+  # A target's dictionary, when it has one (fuzz/TARGET.dict): the tokens of its format.
+  dict=()
+  [ -f "$top/fuzz/$t.dict" ] && dict=(-dict="$top/fuzz/$t.dict")
   echo "== $t: ${time_s} s"
-  if "$build/bin/$t" "$corpus" "$top/fuzz/corpus/$t" -max_total_time="$time_s" -max_len="$(max_len "$t")" \
+  if "$build/bin/$t" "$corpus" "$top/fuzz/corpus/$t" "${dict[@]}" -max_total_time="$time_s" -max_len="$(max_len "$t")" \
     -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/crashes/$t-" >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
     echo "$t: ok, ${runs:-?} executions"

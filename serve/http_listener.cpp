@@ -10,6 +10,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/write.hpp>
+#include <boost/beast/core/buffers_range.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/string.hpp>
 #include <boost/beast/http/parser.hpp>
@@ -44,6 +45,30 @@ constexpr std::size_t read_size = 16u << 10;
 // of it is read and dropped meanwhile, so that the refusal reaches it rather than a reset.
 constexpr std::chrono::seconds linger_time{2};
 constexpr std::size_t linger_bytes = 1u << 20;
+
+// A string body that grows with the bytes that come, where Beast's own reserves the whole
+// Content-Length as soon as the header has been read.
+struct received_body {
+  using value_type = std::string;
+
+  class reader {
+   public:
+    template <bool is_request, class Fields>
+    reader(http::header<is_request, Fields>&, value_type& body) : m_body(body) {}
+    void init(const boost::optional<std::uint64_t>&, error_code& ec) { ec = {}; }
+    template <class Buffers>
+    std::size_t put(const Buffers& buffers, error_code& ec) {
+      for (const auto piece : beast::buffers_range_ref(buffers))
+        m_body.append(static_cast<const char*>(piece.data()), piece.size());
+      ec = {};
+      return beast::buffer_bytes(buffers);
+    }
+    void finish(error_code& ec) { ec = {}; }
+
+   private:
+    value_type& m_body;
+  };
+};
 
 }  // namespace
 
@@ -103,6 +128,14 @@ class connection : public std::enable_shared_from_this<connection> {
                      ? asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6()).to_string()
                      : address.to_string();
     }
+    const auto local = m_socket.local_endpoint(ec);
+    if (!ec) {
+      const auto address = local.address();
+      m_local = address.is_v6() && address.to_v6().is_v4_mapped()
+                    ? asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6()).to_string()
+                    : address.to_string();
+      m_local_port = local.port();
+    }
     m_socket.set_option(tcp::no_delay(true), ec);
   }
   ~connection() { m_owner.closed(this); }
@@ -144,23 +177,41 @@ class connection : public std::enable_shared_from_this<connection> {
     m_parser->header_limit(
         static_cast<std::uint32_t>(std::min<std::size_t>(m_options.max_header, UINT32_MAX)));
     m_parser->body_limit(m_options.max_body);
-    http::async_read_header(
-        m_socket, m_buffer, *m_parser,
-        [self = shared_from_this()](const error_code& ec, std::size_t) { self->on_header(ec); });
+    m_scanned = 0;
+    m_charged = 0;
+    scan_received_header();
+  }
+
+  // The header's lines are looked at as they come, before the parser reads them: the parser would
+  // take a line feed alone for a line end and a folded field line for part of the field above it.
+  void scan_received_header() {
+    const std::string_view received(static_cast<const char*>(m_buffer.data().data()), m_buffer.size());
+    const header_scan scan = scan_header(received, m_scanned);
+    if (scan.refused) return refuse(*scan.refused);
+    if (scan.end > m_options.max_header || (scan.end == 0 && received.size() >= m_options.max_header))
+      return refuse({431, "the request's header fields are too large"});
+    if (scan.end == 0) {
+      return m_socket.async_read_some(m_buffer.prepare(read_size),
+                                      [self = shared_from_this()](const error_code& ec, std::size_t read) {
+                                        self->m_buffer.commit(read);
+                                        if (self->m_timed_out) return self->refuse({408, "the request took too long"});
+                                        if (ec) return self->close();
+                                        self->scan_received_header();
+                                      });
+    }
+    error_code ec;
+    m_parser->put(asio::buffer(m_buffer.data().data(), scan.end), ec);
+    m_buffer.consume(scan.end);
+    on_header(ec);
   }
 
   void on_header(const error_code& ec) {
-    if (m_timed_out) return refuse({408, "the request took too long"});
     if (ec) return refuse_or_close(ec, false);
-    const http_request& header = m_parser->get();
+    const http_request_header& header = m_parser->get();
     if (auto refused = check_header(header, m_options.max_body)) return refuse(*refused);
-    // A chunked body may grow to the limit: its share is the limit's.
-    const std::uint64_t body =
-        m_parser->content_length().value_or(m_parser->chunked() ? m_options.max_body : 0);
-    if (!m_share.add(static_cast<std::size_t>(body)))
-      return refuse({503, "the service is busy with other large requests: try again in a moment"});
+    if (m_parser->is_done()) return on_body({});
     const std::string_view expect = header[http::field::expect];
-    if (body > 0 && beast::iequals(expect, "100-continue")) {
+    if (beast::iequals(expect, "100-continue")) {
       static constexpr std::string_view go_on = "HTTP/1.1 100 Continue\r\n\r\n";
       return asio::async_write(m_socket, asio::buffer(go_on.data(), go_on.size()),
                                [self = shared_from_this()](const error_code& error, std::size_t) {
@@ -171,9 +222,26 @@ class connection : public std::enable_shared_from_this<connection> {
     read_body();
   }
 
+  // The body is read as it comes, and the memory budget charged for what it holds, not for what its
+  // header announces: an upload that sends nothing holds nothing.
   void read_body() {
-    http::async_read(m_socket, m_buffer, *m_parser,
-                     [self = shared_from_this()](const error_code& ec, std::size_t) { self->on_body(ec); });
+    http::async_read_some(m_socket, m_buffer, *m_parser,
+                          [self = shared_from_this()](const error_code& ec, std::size_t) {
+                            self->on_body_part(ec);
+                          });
+  }
+
+  void on_body_part(const error_code& ec) {
+    if (m_timed_out) return refuse({408, "the request took too long"});
+    if (ec) return refuse_or_close(ec, true);
+    const std::size_t held = m_parser->get().body().capacity();
+    if (held > m_charged) {
+      if (!m_share.add(held - m_charged))
+        return refuse({503, "the service is busy with other large requests: try again in a moment"});
+      m_charged = held;
+    }
+    if (!m_parser->is_done()) return read_body();
+    on_body({});
   }
 
   void on_body(const error_code& ec) {
@@ -182,9 +250,10 @@ class connection : public std::enable_shared_from_this<connection> {
     m_phase = phase::answering;
     disarm();
     {
-      const http_request request = m_parser->release();
+      auto parsed = m_parser->release();
       m_parser.reset();
-      request_context context{m_remote, &m_share};
+      const http_request request(std::move(parsed.base()), std::move(parsed.body()));
+      request_context context{m_remote, &m_share, m_local, m_local_port};
       m_owner.m_on_request(request, context, m_response);
     }
     ++m_served;
@@ -298,10 +367,14 @@ class connection : public std::enable_shared_from_this<connection> {
   tcp::socket m_socket;
   asio::steady_timer m_timer;
   beast::flat_buffer m_buffer;
-  std::optional<http::request_parser<http::string_body>> m_parser;
+  std::optional<http::request_parser<received_body>> m_parser;
+  std::size_t m_scanned = 0;  // how far the header's lines have been looked at
+  std::size_t m_charged = 0;  // the body's bytes charged to the share
   http_response m_response;
   budget_share m_share;
   std::string m_remote;
+  std::string m_local;
+  unsigned short m_local_port = 0;
   phase m_phase = phase::idle;
   bool m_timed_out = false;
   bool m_stopping = false;

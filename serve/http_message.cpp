@@ -7,6 +7,7 @@
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/field.hpp>
+#include <boost/beast/http/verb.hpp>
 #include <charconv>
 #include <string_view>
 
@@ -33,11 +34,70 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool starts_with_ignoring_case(std::string_view text, std::string_view start) {
+  return text.size() >= start.size() && equals_ignoring_case(text.substr(0, start.size()), start);
+}
+
+// The scheme of an absolute URL the service answers for ("http://", "https://"), or 0.
+std::size_t scheme_length(std::string_view target) {
+  for (const std::string_view scheme : {std::string_view("http://"), std::string_view("https://")})
+    if (starts_with_ignoring_case(target, scheme)) return scheme.size();
+  return 0;
+}
+
 }  // namespace
 
-std::optional<refusal> check_header(const http_request& header, std::size_t max_body) {
+header_scan scan_header(std::string_view received, std::size_t& scanned) {
+  header_scan scan;
+  for (std::size_t at = received.find('\n', scanned); at != std::string_view::npos;
+       at = received.find('\n', at + 1)) {
+    if (at == 0 || received[at - 1] != '\r') {
+      scan.refused = refusal{400, "each line of a request ends with CR LF, not with a line feed alone"};
+      return scan;
+    }
+    // The line after this one decides: it may not have come yet.
+    if (at + 1 >= received.size()) break;
+    const char next = received[at + 1];
+    if (next == ' ' || next == '\t') {
+      scan.refused = refusal{400, "a header field may not go on over a line that begins with a space or a tab"};
+      return scan;
+    }
+    if (next == '\r') {
+      if (at + 2 >= received.size()) break;
+      if (received[at + 2] == '\n') {
+        scan.end = at + 3;
+        return scan;
+      }
+    }
+    scanned = at + 1;
+  }
+  // A line end whose next line has not come is found again by the next call.
+  return scan;
+}
+
+std::string_view origin_form(std::string_view target) {
+  const std::size_t scheme = scheme_length(target);
+  if (scheme == 0) return target == "*" ? std::string_view() : target;
+  const std::string_view rest = target.substr(scheme);
+  const auto path = rest.find_first_of("/?");
+  return path == std::string_view::npos ? std::string_view() : rest.substr(path);
+}
+
+std::optional<refusal> check_header(const http_request_header& header, std::size_t max_body) {
   if (header.version() != 10 && header.version() != 11)
     return refusal{505, "the HTTP version is not supported: use HTTP/1.1"};
+  const http::verb method = header.method();
+  if (method != http::verb::get && method != http::verb::head && method != http::verb::post &&
+      method != http::verb::options)
+    return refusal{501, "the method is not one the service has: use GET, HEAD, POST or OPTIONS"};
+  // A proxy and this server could take two Host fields for different services.
+  const auto hosts = header.count(http::field::host);
+  if (hosts > 1) return refusal{400, "a request may have one Host field"};
+  if (hosts == 0 && header.version() == 11) return refusal{400, "an HTTP/1.1 request must have a Host field"};
+  const std::string_view target = header.target();
+  const bool path = !target.empty() && target.front() == '/';
+  if (!path && scheme_length(target) == 0 && !(target == "*" && method == http::verb::options))
+    return refusal{400, "the request target must be a path (/api/v1/...) or an absolute http URL"};
   // Two lengths, or a length beside a coding, let a proxy and this server split a stream into
   // different requests.
   const auto lengths = header.count(http::field::content_length);

@@ -17,7 +17,7 @@ constexpr std::string_view openapi = R"json({
   "openapi": "3.0.3",
   "info": {
     "title": "zzh author numbers",
-    "description": "Author numbers (著者号) of Chinese author names after the General Chinese Author Number Table, with the process text that explains each step. A polyphonic surname is numbered under its usual reading (usual_readings.txt beside the tables, else its first) unless a reading is given; the answer lists the surname's readings so that a client can ask again with one.",
+    "description": "Author numbers (著者号) of Chinese author names after the General Chinese Author Number Table, with the process text that explains each step. A polyphonic surname is numbered under its usual reading (usual_readings.txt beside the tables, else its first) unless a reading is given; the answer lists the surname's readings so that a client can ask again with one. Requests are HTTP/1.1 (or 1.0) with one Host field and every line ended by CR LF; a header field folded onto the next line, a target that is neither a path nor an absolute http URL, and an encoded slash (%2F) in the path get 400, a method other than GET, HEAD, POST and OPTIONS 501. Paths are matched once decoded, and an absolute URL is answered as its path.",
     "version": "1"
   },
   "paths": {
@@ -61,6 +61,7 @@ constexpr std::string_view openapi = R"json({
     "/api/v1/reload": {
       "post": {
         "summary": "Load the tables again and swap them in (only with --allow-reload, from this machine, not through a proxy)",
+        "description": "Refused (403) without --allow-reload, from another address, with any header field beside those of a direct request (Host, User-Agent, Accept, Accept-Encoding, Accept-Language, Connection, Keep-Alive, Content-Length, Content-Type, Transfer-Encoding, Expect, Origin, Cache-Control, Pragma), and with an Origin other than the service's own (http://ADDRESS:PORT or http://localhost:PORT).",
         "responses": {
           "200": {"description": "the new tables serve", "content": {"application/json": {"schema": {"$ref": "#/components/schemas/info"}}}},
           "403": {"$ref": "#/components/responses/error"},

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <boost/beast/http/field.hpp>
 #include <boost/beast/http/verb.hpp>
+#include <boost/range/iterator_range.hpp>
 #include <nlohmann/json.hpp>
 
 #include "engine/table_loading.h"
@@ -39,20 +40,38 @@ bool lower_equals(std::string_view text, std::string_view lower) {
                     [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; });
 }
 
-// Reloading is for the machine's own administrator: a connection from the loopback address that
-// did not come through a proxy (a proxy on the same machine forwards everyone's requests from it,
-// and says so in one of these fields).
-bool from_this_machine(const http_request& req, const std::string& addr) {
-  const bool loopback = addr.rfind("127.", 0) == 0 || addr == "::1" || addr.rfind("::ffff:127.", 0) == 0;
-  if (!loopback) return false;
+bool loopback_address(std::string_view address) {
+  return address.rfind("127.", 0) == 0 || address == "::1" || address.rfind("::ffff:127.", 0) == 0;
+}
+
+// The header fields that a client on this machine sends when it asks the service itself. A proxy adds
+// fields of its own (Forwarded, X-Forwarded-For, Via, X-Real-IP, and names of its operator's choice),
+// so any other field is taken for a sign of one.
+constexpr std::string_view direct_fields[] = {
+    "host",         "user-agent",    "accept", "accept-encoding", "accept-language", "connection",
+    "keep-alive",   "content-length", "content-type", "transfer-encoding", "expect", "origin",
+    "cache-control", "pragma"};
+
+// The first header field of req that a direct request would not have, or empty.
+std::string_view unlisted_field(const http_request& req) {
   for (const auto& field : req) {
     const std::string_view name = field.name_string();
-    if (name.size() >= 12 && lower_equals(name.substr(0, 12), "x-forwarded-")) return false;
-    for (const char* forwarding : {"forwarded", "x-real-ip", "via", "x-client-ip", "true-client-ip",
-                                   "client-ip", "x-cluster-client-ip"})
-      if (lower_equals(name, forwarding)) return false;
+    if (std::none_of(std::begin(direct_fields), std::end(direct_fields),
+                     [&](std::string_view direct) { return lower_equals(name, direct); }))
+      return name.empty() ? std::string_view("(empty)") : name;
   }
-  return true;
+  return {};
+}
+
+// The origins of this service's own pages: its address on the connection (or localhost) and port,
+// over plain HTTP as it serves.
+bool own_origin(std::string_view origin, const request_context& context) {
+  const std::string port = context.local_port == 80 ? "" : ":" + std::to_string(context.local_port);
+  const bool v6 = context.local_address.find(':') != std::string::npos;
+  const std::string address = v6 ? "[" + context.local_address + "]" : context.local_address;
+  for (const std::string& host : {address, std::string("localhost")})
+    if (lower_equals(origin, "http://" + host + port)) return true;
+  return false;
 }
 
 nlohmann::ordered_json origin_json(const table_origin& origin, long rows) {
@@ -82,6 +101,13 @@ void add_cors(const serve_options& options, const http_request& req, std::string
     res.set(http::field::access_control_allow_headers, "Content-Type");
     res.set(http::field::access_control_max_age, "600");
   }
+}
+
+bool has_encoded_slash(std::string_view path) {
+  for (auto at = path.find('%'); at != std::string_view::npos; at = path.find('%', at + 1))
+    if (at + 2 < path.size() && path[at + 1] == '2' && (path[at + 2] == 'f' || path[at + 2] == 'F'))
+      return true;
+  return false;
 }
 
 int hex_digit(char c) {
@@ -141,11 +167,16 @@ void request_handler::answer(const http_request& req, request_context& context, 
 }
 
 void request_handler::route(const http_request& req, request_context& context, http_response& res) {
-  const std::string_view target = req.target();
+  // An absolute URL is answered as its path is; the path is matched decoded.
+  const std::string_view target = origin_form(req.target());
   const auto question = target.find('?');
-  const std::string path = url_decode(target.substr(0, question), false);
+  const std::string_view raw_path = target.substr(0, question);
+  const std::string path = raw_path.empty() ? std::string("/") : url_decode(raw_path, false);
   const std::string query(question == std::string_view::npos ? std::string_view()
                                                              : target.substr(question + 1));
+  // A slash decoded from %2F would make one path of what a proxy in front takes for another.
+  if (has_encoded_slash(raw_path))
+    return send_error(res, 400, "an encoded slash (%2F) in the path is refused");
   const http::verb method = req.method();
   const bool get = method == http::verb::get || method == http::verb::head;
   const bool post = method == http::verb::post;
@@ -162,8 +193,9 @@ void request_handler::route(const http_request& req, request_context& context, h
     set_answer(res, 200, std::string(openapi_json()), json_type);
   } else if (post && path == "/api/v1/reload") {
     reload_request(req, context, res);
-  } else if (method == http::verb::options && path.rfind("/api/v1/", 0) == 0) {
-    // Cross-origin preflight: the answer's header fields come from add_cors.
+  } else if (method == http::verb::options && (path.rfind("/api/v1/", 0) == 0 || req.target() == "*")) {
+    // Cross-origin preflight (the answer's header fields come from add_cors), or what the service
+    // takes ("*").
     res.result(http::status::no_content);
   } else if (get && (path == "/" || path == "/zzh.html")) {
     // The page (or the form) from memory at its two fixed paths; anything else is not found.
@@ -240,8 +272,20 @@ void request_handler::reload_request(const http_request& req, const request_cont
   if (!m_options.allow_reload)
     return send_error(res, 403,
                       "reloading over HTTP is off: start the service with --allow-reload, or send it SIGHUP");
-  if (!from_this_machine(req, context.remote_address))
-    return send_error(res, 403, "reloading is allowed only from this machine, not through a proxy");
+  const std::string_view proxy_field = unlisted_field(req);
+  if (!loopback_address(context.remote_address) || !proxy_field.empty())
+    return send_error(res, 403,
+                      "reloading is allowed only from this machine, not through a proxy" +
+                          (proxy_field.empty() ? std::string()
+                                               : " (the request has the header field " +
+                                                     std::string(proxy_field) +
+                                                     ", which a direct request does not)"));
+  // A page of another site that the browser was led to send here (DNS rebinding) says so in Origin.
+  for (const auto& origin : boost::make_iterator_range(req.equal_range(http::field::origin)))
+    if (!own_origin(origin.value(), context))
+      return send_error(res, 403,
+                        "reloading is allowed only from this service's own pages, not from the origin " +
+                            std::string(origin.value()));
   const reload_outcome outcome = reload();
   if (!outcome.ok)
     return send_error(res, 500,

@@ -617,3 +617,151 @@ TEST_F(http_server_test, reload_route_is_off_unless_allowed_and_refused_through_
 }
 
 }  // namespace
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Header forms that a proxy in front may read otherwise than the service would (a line ended by a
+// line feed alone, a folded field line, no Host or two), methods it has not and targets it cannot
+// serve: each refused with its status before any route, and the connection closed.
+TEST_F(http_server_test, header_forms_a_proxy_may_read_otherwise_are_refused) {
+  start();
+  const struct {
+    const char* what;
+    std::string request;
+    int status;
+  } cases[] = {
+      {"lines ended by a line feed alone", "GET /api/v1/health HTTP/1.1\nHost: zzh\n\n", 400},
+      {"a field line ended by a line feed alone", "GET /api/v1/health HTTP/1.1\r\nHost: zzh\nX-A: a\r\n\r\n", 400},
+      {"a field folded onto the next line",
+       "GET /api/v1/health HTTP/1.1\r\nHost: zzh\r\nX-A: a\r\n b\r\n\r\n", 400},
+      {"a folded line led by a tab", "GET /api/v1/health HTTP/1.1\r\nHost: zzh\r\n\tb\r\n\r\n", 400},
+      {"HTTP/1.1 without Host", "GET /api/v1/health HTTP/1.1\r\n\r\n", 400},
+      {"two Host fields", "GET /api/v1/health HTTP/1.1\r\nHost: zzh\r\nHost: other\r\n\r\n", 400},
+      {"two Host fields in HTTP/1.0", "GET /api/v1/health HTTP/1.0\r\nHost: zzh\r\nHost: other\r\n\r\n", 400},
+      {"a method nobody has", "BREW /api/v1/health HTTP/1.1\r\nHost: zzh\r\n\r\n", 501},
+      {"a method the service has not", "DELETE /api/v1/health HTTP/1.1\r\nHost: zzh\r\n\r\n", 501},
+      {"a target that is no path", "GET api/v1/health HTTP/1.1\r\nHost: zzh\r\n\r\n", 400},
+      {"a URL of another scheme", "GET ftp://zzh/api/v1/health HTTP/1.1\r\nHost: zzh\r\n\r\n", 400},
+  };
+  for (const auto& c : cases) {
+    const std::string received =
+        zzh::test::exchange(m_port, {c.request + "GET /api/v1/health HTTP/1.1\r\nHost: zzh\r\n\r\n"});
+    EXPECT_EQ(zzh::test::statuses(received), std::vector<int>{c.status}) << c.what << ":\n"
+                                                                         << received.substr(0, 300);
+    EXPECT_NE(received.find("{\"error\":"), std::string::npos) << c.what;
+  }
+}
+
+// A path is matched once decoded, as the service reads it; an absolute URL is answered as its path
+// would be; a slash that only decoding makes is refused, since a proxy in front takes it for none.
+TEST_F(http_server_test, targets_are_matched_as_their_decoded_paths) {
+  start();
+  const std::string port = std::to_string(m_port);
+  const struct {
+    std::string request;
+    int status;
+    const char* body;  // a part of the answer
+  } cases[] = {
+      {"GET http://127.0.0.1:" + port + "/api/v1/health HTTP/1.1\r\nHost: zzh\r\n\r\n", 200, "\"ok\""},
+      {"GET HTTP://zzh/api/v1/number?name=%E5%BC%A0%E4%B8%89 HTTP/1.1\r\nHost: zzh\r\n\r\n", 200, "Z730"},
+      {"GET http://zzh HTTP/1.1\r\nHost: zzh\r\n\r\n", 200, "api/v1/number"},
+      {"GET /api/v1/%68ealth HTTP/1.1\r\nHost: zzh\r\n\r\n", 200, "\"ok\""},
+      {"OPTIONS * HTTP/1.1\r\nHost: zzh\r\n\r\n", 204, ""},
+      {"POST /api%2Fv1%2Freload HTTP/1.1\r\nHost: zzh\r\nContent-Length: 0\r\n\r\n", 400, "encoded slash"},
+      {"GET /api/v1%2fhealth HTTP/1.1\r\nHost: zzh\r\n\r\n", 400, "encoded slash"},
+      {"GET http://zzh/api%2Fv1/health HTTP/1.1\r\nHost: zzh\r\n\r\n", 400, "encoded slash"},
+  };
+  for (const auto& c : cases) {
+    const std::string received = zzh::test::exchange(
+        m_port, {c.request + "GET /api/v1/health HTTP/1.1\r\nHost: zzh\r\nConnection: close\r\n\r\n"});
+    // Answered by a route, so the connection goes on to the next request.
+    EXPECT_EQ(zzh::test::statuses(received), (std::vector<int>{c.status, 200})) << c.request << "\n"
+                                                                                << received.substr(0, 400);
+    EXPECT_NE(received.find(c.body), std::string::npos) << c.request << "\n" << received.substr(0, 400);
+  }
+}
+
+// Reloading over HTTP is for the machine's administrator asking the service itself: a field that a
+// direct request lacks (whatever a proxy names it), or an Origin other than the service's own (a
+// page of another site, also one whose name leads to this address), is refused, also under a path
+// that only decoding makes the reload path.
+TEST_F(http_server_test, reload_route_refuses_any_unlisted_field_and_other_origins) {
+  zzh::serve::serve_options options;
+  options.allow_reload = true;
+  start(options);
+  const std::string own = "http://127.0.0.1:" + std::to_string(m_port);
+  const struct {
+    const char* path;
+    httplib::Headers fields;
+    int status;
+  } cases[] = {
+      {"/api/v1/reload", {{"X-Original-Client", "192.0.2.7"}}, 403},
+      {"/api/v1/reload", {{"X-Edge-Request-Id", "a1"}}, 403},
+      {"/api/v1/%72eload", {{"Forwarded-Through", "edge"}}, 403},
+      {"/api/v1/reload", {{"Origin", "https://elsewhere.example"}}, 403},
+      {"/api/v1/reload", {{"Origin", "http://rebound.example:" + std::to_string(m_port)}}, 403},
+      {"/api/v1/reload", {{"Origin", "null"}}, 403},
+      {"/api/v1/reload", {{"Origin", "http://127.0.0.1:1"}}, 403},
+      {"/api/v1/reload", {{"Origin", own}}, 200},
+      {"/api/v1/reload", {{"Origin", "http://localhost:" + std::to_string(m_port)}}, 200},
+      {"/api/v1/%72eload", {}, 200},
+  };
+  for (const auto& c : cases) {
+    m_folder.write_moved_table();
+    const auto res = client().Post(c.path, c.fields, "", "application/json");
+    ASSERT_TRUE(res) << c.path;
+    const std::string field = c.fields.empty() ? "" : c.fields.begin()->first + ": " + c.fields.begin()->second;
+    EXPECT_EQ(res->status, c.status) << c.path << " " << field << ": " << res->body;
+    // A refused reload leaves the table that was serving.
+    EXPECT_EQ(json::parse(client().Get(query({"张三", ""}))->body)["number"], c.status == 200 ? "Z740" : "Z730")
+        << field;
+    m_folder.write_original_table();
+    ASSERT_TRUE(m_server->reload().ok);
+  }
+  const auto named = client().Post("/api/v1/reload", {{"X-Original-Client", "192.0.2.7"}}, "", "application/json");
+  EXPECT_NE(named->body.find("X-Original-Client"), std::string::npos) << named->body;
+}
+
+// Uploads that send their header and then nothing hold no memory of the budget: names are still
+// answered while they wait. A body is charged as it comes, and one that the budget cannot hold is
+// asked to come again.
+TEST_F(http_server_test, uploads_that_send_only_their_header_hold_nothing) {
+  zzh::serve::serve_options options;
+  options.max_body = 1u << 20;
+  options.memory_budget = 1u << 20;
+  start(options);
+  std::vector<int> uploads;
+  for (int i = 0; i < 8; ++i) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(m_port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    // Expect: 100-continue, so that the service's word says when it has read the header.
+    const std::string header = request_with("Content-Length: 1048576\r\nExpect: 100-continue\r\n");
+    ASSERT_EQ(send(fd, header.data(), header.size(), 0), static_cast<ssize_t>(header.size()));
+    char line[64] = {};
+    pollfd poll_fd{fd, POLLIN, 0};
+    ASSERT_EQ(poll(&poll_fd, 1, 10000), 1);
+    ASSERT_GT(recv(fd, line, sizeof line - 1, 0), 0);
+    EXPECT_EQ(std::string(line).substr(0, 12), "HTTP/1.1 100") << i << ": " << line;
+    uploads.push_back(fd);
+  }
+  auto http = client();
+  for (const auto& request : zzh::test::sample_requests()) {
+    const auto res = http.Get(query(request));
+    ASSERT_TRUE(res) << request.name;
+    EXPECT_EQ(res->status, 200) << request.name << ": " << res->body;
+  }
+  for (const int fd : uploads) close(fd);
+  // A body that the budget cannot hold is refused while it comes.
+  const std::string received = zzh::test::exchange(
+      m_port, {request_with("Content-Length: 1048000\r\n", "[\"" + std::string(1048000 - 4, 'a') + "\"]")});
+  EXPECT_EQ(zzh::test::statuses(received), std::vector<int>{503}) << received.substr(0, 300);
+}
+
+}  // namespace
