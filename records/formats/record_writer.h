@@ -49,9 +49,9 @@ struct prepared_record {
 /// read), then what ends the file.
 class record_writer {
  public:
-  /// What became of a record: written with its edits, written as it was read (the edits could not
-  /// be made), or left out of the output.
-  enum class written { edited, unchanged, left_out };
+  /// What became of a record: written as asked (with its edits, when it has any), written as it was
+  /// read (the edits could not be made), or left out of the output.
+  enum class written { as_asked, unchanged, left_out };
 
   virtual ~record_writer() = default;
   /// Why record is left out before it is numbered, nullopt when it is written: a conversion takes
@@ -60,7 +60,7 @@ class record_writer {
   /// On a worker thread, for a numbered record: what needs no order. Called on several threads at
   /// once.
   virtual void prepare(const marc_record&, const std::vector<marc_edit>&, prepared_record&) const {}
-  /// Writes record with edits; error says why when it is not written edited.
+  /// Writes record with edits; error says why when it is not written as asked.
   virtual written write(marc_record& record, const std::vector<marc_edit>& edits,
                         const prepared_record& prepared, std::string& error) = 0;
   /// Writes what follows the last record.

@@ -17,18 +17,18 @@ record_writer::written iso2709_edit_writer::write(marc_record& record, const std
   m_out.write(record.gap);
   if (!edits.empty() && !prepared.bytes.empty()) {
     m_out.write(prepared.bytes);
-    return written::edited;
+    return written::as_asked;
   }
   m_out.write(record.raw);
   error = prepared.error;
-  return edits.empty() ? written::edited : written::unchanged;
+  return edits.empty() ? written::as_asked : written::unchanged;
 }
 
 void iso2709_edit_writer::finish() { m_out.write(m_reader.trailer()); }
 
 record_writer::written marcxml_edit_writer::write(marc_record& record, const std::vector<marc_edit>& edits,
                                                   const prepared_record&, std::string& error) {
-  return edits.empty() || m_editor.edit(record, edits, error) ? written::edited : written::unchanged;
+  return edits.empty() || m_editor.edit(record, edits, error) ? written::as_asked : written::unchanged;
 }
 
 void marcxml_edit_writer::finish() { m_out.write(m_editor.result()); }
@@ -44,7 +44,7 @@ record_writer::written yaz_conversion_writer::write(marc_record& record, const s
   m_bytes.clear();
   if (!m_writer.write(record, m_bytes, error)) return written::left_out;
   m_out.write(m_bytes);
-  return written::edited;
+  return written::as_asked;
 }
 
 void yaz_conversion_writer::finish() {
