@@ -17,7 +17,11 @@ bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
 }  // namespace
 
 std::u16string catalogue_number::text() const {
-  return std::u16string(1, letter) + number_text(value) + rare;
+  // In steps: GCC 12 at -O3 sees an overlap in the one expression (-Wrestrict) that it cannot have.
+  std::u16string text(1, letter);
+  text += number_text(value);
+  text += rare;
+  return text;
 }
 
 std::optional<catalogue_number> parse_catalogue_number(std::string_view value) {
