@@ -502,7 +502,7 @@ check() {
     bin=$before_bin
     [ $side = after ] && bin=$after_bin
     mkdir -p "$work/$side/$id"
-    (cd "$work/$side/$id" && BIN=$bin IN=$in && : >.status && eval "$snippet") \
+    (cd "$work/$side/$id" && BIN=$bin IN=$in && : >.status && eval "$snippet") </dev/null \
       >"$work/$side/$id/.stdout" 2>"$work/$side/$id/.stderr" || echo "snippet -> $?" >>"$work/$side/$id/.status"
     normalize "$work/$side/$id/.stdout" "$bin"
     normalize "$work/$side/$id/.stderr" "$bin"
@@ -541,6 +541,7 @@ check names invalid-utf8 'zzh --format jsonl --summary <$IN/invalid.txt >out1; z
 check names jobs 'zzh --jobs 1 --format jsonl <$IN/all.txt >out1; zzh --jobs 3 --format jsonl <$IN/all.txt >out3; zzh --jobs 16 <$IN/all.txt >out16'
 check names fixture-tables 'zzh --data $IN/fixture-data --format jsonl <$IN/fixtures.txt >out1; zzh --data $IN/fixture-data --statements --format jsonl <$IN/statements.txt >out2; zzh --data $IN/fixture-data info'
 check names usage-errors 'zzh --format xml 张三; zzh --jobs 0 张三; zzh --bogus; zzh --data $IN/none 张三; zzh --encoding latin1 张三; zzh -- --format; zzh marc; zzh sheet only-one; zzh table learn'
+check names argument-syntax 'zzh "[张,三]"; zzh --format jsonl "[]" "{张三}" "张,三" "[张三]"; for v in 0x4 010 +4 " 4" 4.0 nan -1 1e1 4; do zzh --jobs "$v" 张三; done; for v in 0x10 +10 " 10" 1e1; do zzh table learn --holdout "$v" --output a.tsv $IN/own-catalogue.csv; zzh table learn --min-records "$v" --output b.tsv $IN/own-catalogue.csv; done; for o in "--threads 0x10" "--max-body 010" "--max-names +5" "--timeout 0x3" "--listen 127.0.0.1:0x0" "--listen 127.0.0.1:+0"; do s=0; timeout 3 $BIN/zzh serve --listen 127.0.0.1:0 $o >/dev/null || s=$?; echo "zzh serve $o -> $s" >>.status; done; rm -f a.tsv b.tsv'
 check names line-feed-statement "zzh --statements --format jsonl \$'(明)吴承恩著\\n；李卓吾评'; zzh --statements \$'(明)吴承恩著\\n；李卓吾评'; zzh --format jsonl \$'张三\\n李四'; zzh --statements --format jsonl \$'(明)吴承恩著\\r\\n；李卓吾评' \$'张三\\n主编' \$'\\n张三著'" \
   "the mended line-feed statement"
 
@@ -670,7 +671,21 @@ requests += [get("/api/v1/health"), get("/api/v1/info"), get("/api/v1/openapi.js
              ("POST /api/v1/numbers HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
               "5\r\n[\"张\r\n5\r\n三\"]\r\n0\r\n\r\n").encode("utf-8"),
              ("POST /api/v1/numbers HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999\r\nConnection: close\r\n\r\n[]").encode(),
-             get("/" + "a" * 20000), get("/api/v1/health", "X-Long: " + "b" * 20000 + "\r\n")]
+             get("/" + "a" * 20000), get("/api/v1/health", "X-Long: " + "b" * 20000 + "\r\n"),
+             b"GET /api/v1/health HTTP/1.1\nHost: x\nConnection: close\n\n",
+             b"GET /api/v1/health HTTP/1.1\r\nHost: x\r\nX-Folded: a\r\n b\r\nConnection: close\r\n\r\n",
+             b"GET /api/v1/health HTTP/1.1\r\nHost: x\r\nHost: y\r\nConnection: close\r\n\r\n",
+             b"GET /api/v1/health HTTP/1.1\r\nConnection: close\r\n\r\n",
+             b"GET http://127.0.0.1/api/v1/health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
+             b"GET /api%2Fv1/health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
+             b"GET /api/v1/%68ealth HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
+             b"GET * HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
+             b"HEAD /api/v1/health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
+             b"PUT /api/v1/numbers HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nConnection: close\r\n\r\n[]",
+             b"GET /api/v1/health HTTP/1.1\r\nHost: x\r\nBad Header: y\r\nConnection: close\r\n\r\n",
+             b"GET /api/v1/health HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nContent-Length: 3\r\nConnection: close\r\n\r\nab",
+             post("/api/v1/numbers", '["张三"]', "Content-Type: application/json\r\nExpect: 100-continue\r\n"),
+             post("/api/v1/reload", "", "Origin: http://evil.example\r\n"), post("/api/v1/reload", "", "X-Forwarded-For: 1.2.3.4\r\n")]
 for k, raw in enumerate(requests):
     with open(os.path.join(out, "response-%03d" % k), "wb") as f:
         f.write(raw + b"\n=====\n" + ask(raw))
