@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     const std::string_view object = std::string_view(answer).substr(1);
-    check(object.size() <= zzh::serve::answer_bound(item.name),
+    check(object.size() <= zzh::serve::answer_bound(shipped_session().tables(), item.name),
           "the answer is within the bound reckoned before");
     check(nlohmann::json::accept(object), "the answer is JSON");
     const auto document = nlohmann::ordered_json::parse(object);

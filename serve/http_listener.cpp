@@ -194,7 +194,8 @@ class connection : public std::enable_shared_from_this<connection> {
       return m_socket.async_read_some(m_buffer.prepare(read_size),
                                       [self = shared_from_this()](const error_code& ec, std::size_t read) {
                                         self->m_buffer.commit(read);
-                                        if (self->m_timed_out) return self->refuse({408, "the request took too long"});
+                                        if (self->m_timed_out)
+                                          return self->refuse({408, "the request took too long"});
                                         if (ec) return self->close();
                                         self->scan_received_header();
                                       });
@@ -225,10 +226,9 @@ class connection : public std::enable_shared_from_this<connection> {
   // The body is read as it comes, and the memory budget charged for what it holds, not for what its
   // header announces: an upload that sends nothing holds nothing.
   void read_body() {
-    http::async_read_some(m_socket, m_buffer, *m_parser,
-                          [self = shared_from_this()](const error_code& ec, std::size_t) {
-                            self->on_body_part(ec);
-                          });
+    http::async_read_some(
+        m_socket, m_buffer, *m_parser,
+        [self = shared_from_this()](const error_code& ec, std::size_t) { self->on_body_part(ec); });
   }
 
   void on_body_part(const error_code& ec) {

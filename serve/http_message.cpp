@@ -59,7 +59,8 @@ header_scan scan_header(std::string_view received, std::size_t& scanned) {
     if (at + 1 >= received.size()) break;
     const char next = received[at + 1];
     if (next == ' ' || next == '\t') {
-      scan.refused = refusal{400, "a header field may not go on over a line that begins with a space or a tab"};
+      scan.refused =
+          refusal{400, "a header field may not go on over a line that begins with a space or a tab"};
       return scan;
     }
     if (next == '\r') {

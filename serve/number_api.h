@@ -45,10 +45,13 @@ bool valid_utf8(std::string_view text);
 bool read_batch(std::string_view body, std::size_t max_names, std::vector<name_request>& items,
                 api_error& error);
 
-/// An upper bound of the bytes that answer_name appends for `name` (UTF-8), reckoned from its
-/// length alone before any work: the process text has a line for each split of the name, each
-/// holding the name, and so grows with the square of its length.
-std::size_t answer_bound(std::string_view name);
+/// An upper bound of the bytes that answer_name appends for `name` (UTF-8) over `tables`, reckoned
+/// before any name is numbered from the prepared name and the table's rows of each of its first
+/// parts: a line for each split of the name, each holding the name (so that the text grows with the
+/// square of its length), and for each first part that the table holds, its lines (one for each of
+/// the surname's segments) with their readings and segments. A name over batch_length_limit, which
+/// answer_name refuses, gives the bound of its error.
+std::size_t answer_bound(const loaded_tables& tables, std::string_view name);
 
 /// Numbers `request` with `session` and appends its answer object to `json`. False, with error
 /// set and nothing appended, when the name or reading is not UTF-8, the name is over

@@ -48,9 +48,9 @@ bool loopback_address(std::string_view address) {
 // fields of its own (Forwarded, X-Forwarded-For, Via, X-Real-IP, and names of its operator's choice),
 // so any other field is taken for a sign of one.
 constexpr std::string_view direct_fields[] = {
-    "host",         "user-agent",    "accept", "accept-encoding", "accept-language", "connection",
-    "keep-alive",   "content-length", "content-type", "transfer-encoding", "expect", "origin",
-    "cache-control", "pragma"};
+    "host",       "user-agent", "accept",         "accept-encoding", "accept-language",
+    "connection", "keep-alive", "content-length", "content-type",    "transfer-encoding",
+    "expect",     "origin",     "cache-control",  "pragma"};
 
 // The first header field of req that a direct request would not have, or empty.
 std::string_view unlisted_field(const http_request& req) {
@@ -208,12 +208,12 @@ void request_handler::route(const http_request& req, request_context& context, h
 
 // Refuses, before any name is numbered, a request whose answer could grow past the limit (413) or
 // that the memory left to the requests in flight cannot hold now (503, to come again).
-bool request_handler::afford(const std::vector<name_request>& items, request_context& context,
-                             http_response& res) const {
+bool request_handler::afford(const loaded_tables& tables, const std::vector<name_request>& items,
+                             request_context& context, http_response& res) const {
   std::size_t bound = 2;
   std::size_t largest = 0;
   for (const auto& item : items) {
-    const std::size_t one = answer_bound(item.name) + 1;
+    const std::size_t one = answer_bound(tables, item.name) + 1;
     bound += one;
     largest = std::max(largest, one);
     if (bound > m_options.max_answer) {
@@ -239,9 +239,9 @@ void request_handler::number_one(const http_request&, const std::string& query, 
   std::optional<std::string> name = query_value(query, "name");
   if (!name) return send_error(res, 400, "missing the query parameter \"name\"");
   std::vector<name_request> items{{std::move(*name), query_value(query, "reading").value_or("")}};
-  if (!afford(items, context, res)) return;
   session* session = m_tables.thread_session();
   if (!session) return send_error(res, 503, "no tables loaded");
+  if (!afford(session->tables(), items, context, res)) return;
   std::string body;
   api_error error;
   if (!answer_name(*session, items.front(), body, error)) return send_error(res, error);
@@ -252,9 +252,9 @@ void request_handler::number_many(const http_request& req, request_context& cont
   std::vector<name_request> items;
   api_error error;
   if (!read_batch(req.body(), m_options.max_names, items, error)) return send_error(res, error);
-  if (!afford(items, context, res)) return;
   session* session = m_tables.thread_session();
   if (!session) return send_error(res, 503, "no tables loaded");
+  if (!afford(session->tables(), items, context, res)) return;
   std::string body = "[";
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (i > 0) body += ',';
@@ -274,12 +274,12 @@ void request_handler::reload_request(const http_request& req, const request_cont
                       "reloading over HTTP is off: start the service with --allow-reload, or send it SIGHUP");
   const std::string_view proxy_field = unlisted_field(req);
   if (!loopback_address(context.remote_address) || !proxy_field.empty())
-    return send_error(res, 403,
-                      "reloading is allowed only from this machine, not through a proxy" +
-                          (proxy_field.empty() ? std::string()
-                                               : " (the request has the header field " +
-                                                     std::string(proxy_field) +
-                                                     ", which a direct request does not)"));
+    return send_error(
+        res, 403,
+        "reloading is allowed only from this machine, not through a proxy" +
+            (proxy_field.empty() ? std::string()
+                                 : " (the request has the header field " + std::string(proxy_field) +
+                                       ", which a direct request does not)"));
   // A page of another site that the browser was led to send here (DNS rebinding) says so in Origin.
   for (const auto& origin : boost::make_iterator_range(req.equal_range(http::field::origin)))
     if (!own_origin(origin.value(), context))

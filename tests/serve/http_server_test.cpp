@@ -633,7 +633,8 @@ TEST_F(http_server_test, header_forms_a_proxy_may_read_otherwise_are_refused) {
     int status;
   } cases[] = {
       {"lines ended by a line feed alone", "GET /api/v1/health HTTP/1.1\nHost: zzh\n\n", 400},
-      {"a field line ended by a line feed alone", "GET /api/v1/health HTTP/1.1\r\nHost: zzh\nX-A: a\r\n\r\n", 400},
+      {"a field line ended by a line feed alone", "GET /api/v1/health HTTP/1.1\r\nHost: zzh\nX-A: a\r\n\r\n",
+       400},
       {"a field folded onto the next line",
        "GET /api/v1/health HTTP/1.1\r\nHost: zzh\r\nX-A: a\r\n b\r\n\r\n", 400},
       {"a folded line led by a tab", "GET /api/v1/health HTTP/1.1\r\nHost: zzh\r\n\tb\r\n\r\n", 400},
@@ -712,15 +713,18 @@ TEST_F(http_server_test, reload_route_refuses_any_unlisted_field_and_other_origi
     m_folder.write_moved_table();
     const auto res = client().Post(c.path, c.fields, "", "application/json");
     ASSERT_TRUE(res) << c.path;
-    const std::string field = c.fields.empty() ? "" : c.fields.begin()->first + ": " + c.fields.begin()->second;
+    const std::string field =
+        c.fields.empty() ? "" : c.fields.begin()->first + ": " + c.fields.begin()->second;
     EXPECT_EQ(res->status, c.status) << c.path << " " << field << ": " << res->body;
     // A refused reload leaves the table that was serving.
-    EXPECT_EQ(json::parse(client().Get(query({"张三", ""}))->body)["number"], c.status == 200 ? "Z740" : "Z730")
+    EXPECT_EQ(json::parse(client().Get(query({"张三", ""}))->body)["number"],
+              c.status == 200 ? "Z740" : "Z730")
         << field;
     m_folder.write_original_table();
     ASSERT_TRUE(m_server->reload().ok);
   }
-  const auto named = client().Post("/api/v1/reload", {{"X-Original-Client", "192.0.2.7"}}, "", "application/json");
+  const auto named =
+      client().Post("/api/v1/reload", {{"X-Original-Client", "192.0.2.7"}}, "", "application/json");
   EXPECT_NE(named->body.find("X-Original-Client"), std::string::npos) << named->body;
 }
 
@@ -762,6 +766,21 @@ TEST_F(http_server_test, uploads_that_send_only_their_header_hold_nothing) {
   const std::string received = zzh::test::exchange(
       m_port, {request_with("Content-Length: 1048000\r\n", "[\"" + std::string(1048000 - 4, 'a') + "\"]")});
   EXPECT_EQ(zzh::test::statuses(received), std::vector<int>{503}) << received.substr(0, 300);
+}
+
+// Short names in a full batch: their answers together are well under the limit, and so is the
+// bound reckoned from them.
+TEST_F(http_server_test, a_full_batch_of_short_names_is_answered) {
+  start();
+  std::vector<std::string> names;
+  // Sixteen characters each: a body with its department and a number.
+  for (int i = 0; i < 1000; ++i)
+    names.push_back(std::string(i % 2 ? "张明" : "欧阳") + "北京大学出版社编辑部第" +
+                    std::to_string(100 + i % 900));
+  const auto res = client().Post("/api/v1/numbers", json(names).dump(), "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200) << res->body.substr(0, 300);
+  EXPECT_LT(res->body.size(), 4u << 20);
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 
+#include "data/table_definition.h"
 #include "engine/table_loading.h"
 #include "serve/served_tables.h"
 #include "tests/serve/serve_fixture.h"
@@ -97,3 +99,47 @@ TEST(number_api, a_faulty_usual_readings_file_is_said_at_start) {
                 ":1: expected surname=reading, got \"曾 zeng1\"; polyphonic surnames take their "
                 "first reading\n");
 }
+
+namespace {
+
+// The bound reckoned before numbering holds for every surname of the shipped table with given names
+// of each length, read as asked and under each of its readings, and for names of every shape; and for
+// ordinary names it stays near their answers, so that a full batch of them is not refused.
+TEST(number_api, the_answer_bound_holds_and_stays_near_the_answers) {
+  auto loaded = zzh::load_tables(zzh::data_files::in(ZZH_TEST_SHIPPED_DATA), nullptr);
+  ASSERT_TRUE(loaded.usable());
+  zzh::session session(loaded.tables);
+  const zzh::reference_table& table = loaded.tables->author_table();
+  std::set<std::pair<std::string, std::string>> surnames;  // each word with each of its readings
+  for (long r = 1; r <= table.row_count(); ++r)
+    surnames.emplace(zzh::u16_to_utf8(table.text_at(zzh::author_column::word, r).value_or(u"")),
+                     zzh::u16_to_utf8(table.text_at(zzh::author_column::reading, r).value_or(u"")));
+  std::size_t answers = 0, bounds = 0;
+  const auto check = [&](const zzh::serve::name_request& request, bool ordinary) {
+    std::string answer;
+    zzh::serve::api_error error;
+    if (!zzh::serve::answer_name(session, request, answer, error)) return;
+    const std::size_t bound = zzh::serve::answer_bound(*loaded.tables, request.name);
+    EXPECT_LE(answer.size(), bound) << request.name << " " << request.reading;
+    if (ordinary) {
+      answers += answer.size();
+      bounds += bound;
+    }
+  };
+  for (const auto& [word, reading] : surnames)
+    for (const char* given : {"", "明", "国华", "小明明"}) {
+      check({word + given, ""}, true);
+      check({word + given, reading}, false);
+    }
+  std::string long_name, digits;
+  for (int i = 0; i < 1000; ++i) long_name += "张";
+  for (int i = 0; i < 300; ++i) digits += "欧阳" + std::to_string(i % 10);
+  for (const std::string& name : std::vector<std::string>{
+           long_name, long_name.substr(0, 999 * 3) + "3", digits, "（清）王 国 维（1877-1927）编著",
+           "[英]狄更斯", "say \"张\" \\三\x01\x1f", "𠀀𪚥张😀", "仉", "乂三", "张3", "中华人民共和国教育部",
+           "中国共产党中央委员会", "马馬马馬马馬", "王王王王王王王王王王王王王王王王王王王王", "abc", ""})
+    check({name, ""}, false);
+  EXPECT_LT(bounds, 2 * answers) << "answers " << answers << ", bounds " << bounds;
+}
+
+}  // namespace
