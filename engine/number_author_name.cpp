@@ -51,8 +51,10 @@ void append_annotation_line(std::u16string& process, const prepared_name& name) 
 
 std::u16string number_author_name(const prepared_name& prepared, std::u16string& process,
                                   reference_table& author_table, const reference_table& dictionary,
-                                  const question_chooser& chooser, const reading_hints* usual) {
+                                  const question_chooser& chooser, const reading_hints* usual,
+                                  answered_question* last) {
   const std::u16string& name = prepared.prepared;
+  if (last) last->asked = false;
   process.clear();
   if (prepared.form == name_form::statement) append_statement_line(process, prepared);
   append_annotation_line(process, prepared);
@@ -68,7 +70,7 @@ std::u16string number_author_name(const prepared_name& prepared, std::u16string&
   for (std::size_t k = name.size(); k >= 1; --k) {
     const std::u16string surname = name.substr(0, k);
     const std::u16string given = name.substr(k);
-    result = number_for_split(surname, given, split_lines, author_table, dictionary, chooser, usual);
+    result = number_for_split(surname, given, split_lines, author_table, dictionary, chooser, usual, last);
     const std::u16string_view outcome = result.empty() ? u"，结果没有命中！" : u"，结果命中！";
     if (k == name.size()) {
       for (const std::u16string_view piece : {std::u16string_view(u"直接对“"), std::u16string_view(name),

@@ -38,10 +38,12 @@ inline constexpr std::u16string_view preparation_line_start =
 /// (preparation_line_start), then the search's. `author_table` is left selected by the last
 /// condition the engine set; `dictionary` is only read. `chooser` answers polyphonic surnames
 /// (empty: no choice); a surname it does not answer takes its reading in `usual` (a library's
-/// usual readings), else the first.
+/// usual readings), else the first. `last` (when not null) keeps the last question put about a
+/// polyphonic surname and its answer; its `asked` is cleared first.
 std::u16string number_author_name(const prepared_name& name, std::u16string& process,
                                   reference_table& author_table, const reference_table& dictionary,
-                                  const question_chooser& chooser = {}, const reading_hints* usual = nullptr);
+                                  const question_chooser& chooser = {}, const reading_hints* usual = nullptr,
+                                  answered_question* last = nullptr);
 
 /// The same for `name` as typed (prepared as a name).
 std::u16string number_author_name(const std::u16string& name, std::u16string& process,

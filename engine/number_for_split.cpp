@@ -209,7 +209,7 @@ std::u16string compose_number(const std::u16string& surname, const std::u16strin
 std::u16string number_for_split(const std::u16string& surname, const std::u16string& given_name,
                                 std::u16string& process, reference_table& author_table,
                                 const reference_table& dictionary, const question_chooser& chooser,
-                                const reading_hints* usual) {
+                                const reading_hints* usual, answered_question* last) {
   author_table.select(equals(author_column::word, surname));
   std::int32_t rows = static_cast<std::int32_t>(author_table.row_count());
   std::u16string surname_reading;
@@ -253,6 +253,11 @@ std::u16string number_for_split(const std::u16string& surname, const std::u16str
         }
       }
       if (chooser) answer = chooser(question);
+      if (last && (chooser || usual)) {
+        last->asked = true;
+        last->question = question;
+        last->answer = answer;
+      }
       if (answer.empty()) {
         surname_reading = usual_at ? question.readings[*usual_at]
                                    : std::u16string(cell_view(author_table, author_column::reading, 1));

@@ -20,11 +20,12 @@ namespace zzh {
 /// text when this split gives none. Appends its process lines to `process`. Leaves `author_table`
 /// selected by the last condition set. A polyphonic surname is put to the chooser as a
 /// reading_question whose usual reading is the one `usual` sets for it (usual_reading_index); a
-/// question that the chooser does not answer takes that reading, else the table's first.
+/// question that the chooser does not answer takes that reading, else the table's first. The
+/// question and its answer are kept in `last` (when not null) whenever the readings were listed.
 std::u16string number_for_split(const std::u16string& surname, const std::u16string& given_name,
                                 std::u16string& process, reference_table& author_table,
                                 const reference_table& dictionary, const question_chooser& chooser = {},
-                                const reading_hints* usual = nullptr);
+                                const reading_hints* usual = nullptr, answered_question* last = nullptr);
 
 /// The second phase: `author_table` shows exactly the surname's `rows` (>= 1) rows, read as
 /// `surname_reading`. Chooses the segment from the given name's reading, composes the number and

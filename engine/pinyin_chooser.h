@@ -36,4 +36,12 @@ struct reading_question {
 /// for no choice. An empty std::function means "no choice" for every question.
 using question_chooser = std::function<std::u16string(const reading_question& question)>;
 
+/// The last question the engine put about a polyphonic surname while it numbered one name, and the
+/// chooser's answer (empty: none, or no chooser), for the front end to report.
+struct answered_question {
+  bool asked = false;  // a polyphonic surname was met: question and answer are set
+  reading_question question;
+  std::u16string answer;
+};
+
 }  // namespace zzh

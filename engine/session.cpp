@@ -24,32 +24,33 @@ number_result session::number(const std::u16string& name, const question_chooser
 }
 
 void session::number_prepared(const question_chooser& chooser, number_result& into) {
-  // Every part is set again, and the texts keep their buffers for the next name.
-  into.readings.clear();
-  into.surname.clear();
-  into.reading.clear();
-  into.reading_choice = number_result::choice::none;
-  into.usual = false;
-  into.over_limit = false;
   // The front end's chooser gets the engine's question as it is, the surname's usual reading
-  // preselected; what it asked and answered is kept for the front end's report.
-  const question_chooser asking = [&](const reading_question& question) {
-    std::u16string answer = chooser ? chooser(question) : std::u16string();
-    // A whole name of the usual readings (宓子贱 fu2) answers as a hint does, for that name alone: it
-    // is no default for its surname, whose other names take the surname's usual reading.
-    const bool by_whole_name = question.usual_from == reading_question::usual_source::whole_name;
-    into.reading_choice =
-        answer.empty() && !by_whole_name ? number_result::choice::defaulted : number_result::choice::chosen;
-    into.usual = answer.empty() && question.usual_from == reading_question::usual_source::surname;
-    const std::size_t usual_at = question.usual_reading_index;
-    into.reading =
-        answer.empty() && usual_at < question.readings.size() ? question.readings[usual_at] : answer;
-    into.surname = question.surname;
-    into.readings = question.readings;
-    return answer;
-  };
+  // preselected; the last question and its answer come back for the front end's report.
   into.number = number_author_name(into.preparation, into.process, *m_author_table, m_tables->dictionary(),
-                                   asking, &m_tables->usual_readings());
+                                   chooser, &m_tables->usual_readings(), &m_asked);
+  // Every part is set again, and the texts keep their buffers for the next name.
+  into.over_limit = false;
+  if (!m_asked.asked) {
+    into.surname.clear();
+    into.readings.clear();
+    into.reading.clear();
+    into.reading_choice = number_result::choice::none;
+    into.usual = false;
+    return;
+  }
+  const reading_question& question = m_asked.question;
+  const std::u16string& answer = m_asked.answer;
+  // A whole name of the usual readings (宓子贱 fu2) answers as a hint does, for that name alone: it
+  // is no default for its surname, whose other names take the surname's usual reading.
+  const bool by_whole_name = question.usual_from == reading_question::usual_source::whole_name;
+  into.reading_choice =
+      answer.empty() && !by_whole_name ? number_result::choice::defaulted : number_result::choice::chosen;
+  into.usual = answer.empty() && question.usual_from == reading_question::usual_source::surname;
+  const std::size_t usual_at = question.usual_reading_index;
+  into.reading =
+      answer.empty() && usual_at < question.readings.size() ? question.readings[usual_at] : answer;
+  into.surname = question.surname;
+  into.readings = question.readings;
 }
 
 number_result session::number_in_batch(const std::u16string& name, const question_chooser& chooser,

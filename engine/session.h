@@ -83,6 +83,7 @@ class session {
 
   std::shared_ptr<const loaded_tables> m_tables;
   std::unique_ptr<reference_table> m_author_table;  // this session's view of the author number table
+  answered_question m_asked;                        // the last name's last question, kept for its buffers
 };
 
 /// The display form of a process text, as the window and the page show it: every line feed becomes
