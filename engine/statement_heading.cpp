@@ -54,10 +54,10 @@ constexpr std::u16string_view name_ends = u"，,、";
 
 bool is_space(char16_t c) { return c == u' ' || c == u'\u3000' || c == u'\u00A0' || c == u'\t'; }
 
-// In a statement a line break or another control character (a record's subfield or a quoted cell
-// can hold one) stands between its parts as a space does.
+// In a statement a line break (a record's subfield or a quoted cell can hold one) stands between its
+// parts as a space does.
 bool is_statement_space(char16_t c) {
-  return is_space(c) || c < 0x20 || c == 0x7F || c == 0x85 || c == 0x2028 || c == 0x2029;
+  return is_space(c) || (c >= u'\n' && c <= u'\r') || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
 // Punctuation and spaces that may follow the role word or the name in a statement ("主编.", "著，").

@@ -14,6 +14,7 @@ TEST(heading_of_statement, first_author) {
       {u"鲁迅著", u"鲁迅"},  // a two-character name loses its role word too
       {u"(明)吴承恩著\n；李卓吾评", u"吴承恩"},  // a line break separates as a space does
       {u"\r\n张三\t编\r\n", u"张三"},
+      {u"张三著\r", u"张三"},
       {u"鲁迅", u"鲁迅"},
       {u"李白撰", u"李白"},
       {u"王力等著", u"王力"},
