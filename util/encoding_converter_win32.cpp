@@ -5,18 +5,21 @@
 // WideCharToMultiByte), as iconv does on the others. The system converts a whole text or refuses
 // it without saying where, so the text is cut into the byte sequences its encoding's structure
 // allows (one character each) and converted in long runs; a run the system refuses is converted
-// again one sequence at a time, which finds the first bad byte as iconv does. A system without
-// code page 54936 (Wine 8) reads GB18030 through its subset GBK (936) and computes the four-byte
-// characters beyond the Basic Multilingual Plane, which GB18030 numbers in order from U+10000;
-// its four-byte characters inside that plane are then refused, and the few two-byte characters
-// that GBK keeps in the Private Use Area (vertical forms, those GB18030-2005 moved out of it) read as
-// private characters; none of them is a character that a number is formed from.
+// again one sequence at a time, which finds the first bad byte as iconv does. GB18030's four-byte
+// sequences are read here, not by the system: those inside the Basic Multilingual Plane by the table
+// of runs made from iconv when the program is built (gb18030_ranges.py), so that they read as on
+// Linux (code page 54936 need not read each as iconv does, and GBK's 936, which Wine 8 reads GB18030
+// through, has none of them), and those beyond it by their order from U+10000. The few two-byte characters that GBK
+// keeps in the Private Use Area (vertical forms, those GB18030-2005 moved out of it) read as private
+// characters under Wine; none of them is a character that a number is formed from.
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 
 #include "util/encoding_converter.h"
+#include "util/gb18030_four_byte_runs.h"
 
 namespace zzh {
 
@@ -73,8 +76,28 @@ bool append_narrow(unsigned code_page, std::wstring_view wide, std::string& out)
   return true;
 }
 
-// GB18030 through GBK: the one- and two-byte runs by the system, the four-byte characters counted.
-bool append_wide_gb18030_over_gbk(std::string_view piece, std::wstring& wide) {
+// The character of a four-byte GB18030 sequence appended; false when it stands for none.
+bool append_four_byte(std::string_view four, std::wstring& wide) {
+  const unsigned long index = four_byte_index(four);
+  if (index < gb18030::four_byte_plane_count) {
+    const auto after = std::upper_bound(
+        std::begin(gb18030::four_byte_runs), std::end(gb18030::four_byte_runs), index,
+        [](unsigned long wanted, const gb18030::four_byte_run& run) { return wanted < run.first_index; });
+    const gb18030::four_byte_run& run = *(after - 1);
+    if (run.first_code == 0) return false;
+    wide += static_cast<wchar_t>(run.first_code + (index - run.first_index));
+    return true;
+  }
+  if (index < first_supplementary_index || index >= first_supplementary_index + 0x100000) return false;
+  const unsigned long offset = index - first_supplementary_index;
+  wide += static_cast<wchar_t>(0xD800 + (offset >> 10));
+  wide += static_cast<wchar_t>(0xDC00 + (offset & 0x3FF));
+  return true;
+}
+
+// GB18030: the one- and two-byte runs by the system's code page (54936, or GBK's 936), the
+// four-byte characters here.
+bool append_wide_gb18030(unsigned two_byte_code_page, std::string_view piece, std::wstring& wide) {
   std::size_t run = 0, at = 0;
   while (at < piece.size()) {
     const unsigned char lead = static_cast<unsigned char>(piece[at]);
@@ -83,16 +106,13 @@ bool append_wide_gb18030_over_gbk(std::string_view piece, std::wstring& wide) {
       at += lead < 0x80 ? 1 : 2;
       continue;
     }
-    if (!append_wide(gbk_code_page, piece.substr(run, at - run), wide) || at + 4 > piece.size()) return false;
-    const unsigned long index = four_byte_index(piece.substr(at, 4));
-    if (index < first_supplementary_index || index >= first_supplementary_index + 0x100000) return false;
-    const unsigned long offset = index - first_supplementary_index;
-    wide += static_cast<wchar_t>(0xD800 + (offset >> 10));
-    wide += static_cast<wchar_t>(0xDC00 + (offset & 0x3FF));
+    if (!append_wide(two_byte_code_page, piece.substr(run, at - run), wide) || at + 4 > piece.size() ||
+        !append_four_byte(piece.substr(at, 4), wide))
+      return false;
     at += 4;
     run = at;
   }
-  return append_wide(gbk_code_page, piece.substr(run), wide);
+  return append_wide(two_byte_code_page, piece.substr(run), wide);
 }
 
 bool append_narrow_gb18030_over_gbk(std::wstring_view wide, std::string& out) {
@@ -144,8 +164,9 @@ std::size_t sequence_length(unsigned code_page, std::string_view bytes, std::siz
 // is refused or the target encoding has no character for one of its characters.
 bool append_converted(unsigned from, unsigned to, std::string_view piece, std::string& out) {
   std::wstring wide;
-  const bool read = from == gb18030_over_gbk ? append_wide_gb18030_over_gbk(piece, wide)
-                                             : append_wide(from, piece, wide);
+  const bool read = from == gb18030_code_page  ? append_wide_gb18030(gb18030_code_page, piece, wide)
+                    : from == gb18030_over_gbk ? append_wide_gb18030(gbk_code_page, piece, wide)
+                                               : append_wide(from, piece, wide);
   if (!read) return false;
   const std::size_t old_size = out.size();
   const bool written = to == gb18030_over_gbk ? append_narrow_gb18030_over_gbk(wide, out)

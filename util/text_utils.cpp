@@ -4,6 +4,7 @@
 #include "util/text_utils.h"
 
 #include <cstdint>
+#include <type_traits>
 
 #include "util/utf8_decoder.h"
 
@@ -126,15 +127,54 @@ std::size_t utf8_size(std::u16string_view text) {
   return size;
 }
 
+std::string u16_to_utf8_keeping_lone_surrogates(std::u16string_view text) {
+  std::string out;
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (!is_surrogate(c)) continue;
+    if (c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      ++i;
+      continue;
+    }
+    out += u16_to_utf8(text.substr(run, i - run));
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+    run = i + 1;
+  }
+  return out + u16_to_utf8(text.substr(run));
+}
+
 std::filesystem::path path_from_utf8(std::string_view utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+  if constexpr (std::is_same_v<std::filesystem::path::value_type, wchar_t>) {
+    // The library's own conversion throws on bytes that are not UTF-8 (an argument that held a lone
+    // surrogate); the core's decoder reads them as U+FFFD. A byte-order mark is part of the name.
+    std::wstring wide;
+    struct unit_writer {
+      std::wstring& m_wide;
+      void put(char16_t c) { m_wide += static_cast<wchar_t>(c); }
+    } writer{wide};
+    utf8_decoder decoder(false);
+    decoder.decode(utf8, writer);
+    decoder.finish(writer);
+    return std::filesystem::path(wide);
+  } else {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+  }
 }
 
 std::filesystem::path path_from_u16(std::u16string_view text) { return path_from_utf8(u16_to_utf8(text)); }
 
 std::string utf8_of_path(const std::filesystem::path& path) {
-  const std::u8string u8 = path.u8string();
-  return std::string(u8.begin(), u8.end());
+  if constexpr (std::is_same_v<std::filesystem::path::value_type, wchar_t>) {
+    // The library's own conversion throws on a lone surrogate, which a Windows name may hold.
+    const auto& wide = path.native();
+    return u16_to_utf8(std::u16string(wide.begin(), wide.end()));
+  } else {
+    const std::u8string u8 = path.u8string();
+    return std::string(u8.begin(), u8.end());
+  }
 }
 
 std::u16string u16_of_path(const std::filesystem::path& path) { return utf8_to_u16(utf8_of_path(path)); }

@@ -35,13 +35,20 @@ std::string u16_to_utf8(std::u16string_view text);
 /// The number of bytes u16_to_utf8(text) has, counted without making them.
 std::size_t utf8_size(std::u16string_view text);
 
-/// A path from UTF-8 text, so that names with Chinese characters work on every platform.
+/// UTF-16 -> UTF-8 for text that must stay as damaged as it came (a Windows program's arguments): a
+/// lone surrogate keeps its own three bytes (ED A0 80 for U+D800), which UTF-8 does not allow, so
+/// that a UTF-8 reader finds the text not valid and reads the surrogate as one U+FFFD, as it reads
+/// the bad bytes of an argument on Linux.
+std::string u16_to_utf8_keeping_lone_surrogates(std::u16string_view text);
+
+/// A path from UTF-8 text, so that names with Chinese characters work on every platform. Where paths
+/// are UTF-16 (Windows), bytes that are not valid UTF-8 become U+FFFD.
 std::filesystem::path path_from_utf8(std::string_view utf8);
 
 /// A path from UTF-16 text (converted through UTF-8).
 std::filesystem::path path_from_u16(std::u16string_view text);
 
-/// A path's name as UTF-8 text.
+/// A path's name as UTF-8 text; where paths are UTF-16 (Windows), a lone surrogate becomes U+FFFD.
 std::string utf8_of_path(const std::filesystem::path& path);
 
 /// A path's name as UTF-16 text (what decode_container takes).

@@ -16,11 +16,12 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/data_location.h"
-#include "zzh/run_cli.h"
 #include "util/text_utils.h"
+#include "zzh/run_cli.h"
 
 namespace {
 
@@ -35,10 +36,15 @@ int run(const std::vector<std::string>& args, bool err_is_terminal, const char* 
 #ifdef _WIN32
 // On Windows the arguments come as UTF-16 (the narrow ones are in the ANSI code page, which holds
 // few Chinese names), and the streams carry the same bytes as on Linux: UTF-8, line feeds alone
-// (binary mode). A console shows UTF-8 once its code page says so.
+// (binary mode). A console shows UTF-8 once its code page says so. A lone surrogate in an argument
+// stays damaged, so that the name is read with U+FFFD and said to be not valid, as bad bytes are on
+// Linux.
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(zzh::utf8_of_path(std::filesystem::path(argv[i])));
+  for (int i = 1; i < argc; ++i) {
+    const std::wstring_view arg(argv[i]);
+    args.push_back(zzh::u16_to_utf8_keeping_lone_surrogates(std::u16string(arg.begin(), arg.end())));
+  }
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);

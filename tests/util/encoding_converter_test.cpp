@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 namespace {
@@ -41,6 +42,50 @@ TEST(encoding_converter, gb18030_to_utf8_replaces_or_stops_at_a_bad_byte) {
       EXPECT_EQ(bad_at, c.bad_at) << c.name;
     }
   }
+}
+
+// GB18030's four-byte sequence number `index` (81 30 81 30 is 0): the last byte counts 30..39, the
+// third 81..FE, the second 30..39, the first from 81.
+std::string four_byte_sequence(std::size_t index) {
+  std::string four(4, '\0');
+  four[3] = static_cast<char>(0x30 + index % 10), index /= 10;
+  four[2] = static_cast<char>(0x81 + index % 126), index /= 126;
+  four[1] = static_cast<char>(0x30 + index % 10), index /= 10;
+  four[0] = static_cast<char>(0x81 + index);
+  return four;
+}
+
+// Every four-byte sequence of the Basic Multilingual Plane reads as the build machine's iconv reads
+// it, alone and within a text of two-byte characters, and one that iconv refuses is refused. On
+// Windows the system's code page reads them otherwise or not at all (Wine's GBK left their digits in
+// the names).
+TEST(encoding_converter, gb18030_four_byte_sequences_read_as_iconv_reads_them) {
+  std::ifstream characters(ZZH_GB18030_CHARACTERS, std::ios::binary);
+  ASSERT_TRUE(characters);
+  zzh::encoding_converter converter("UTF-8", "GB18030");
+  std::string expected, out, text, text_read;
+  std::size_t index = 0, differing = 0, refused = 0;
+  for (; std::getline(characters, expected); ++index) {
+    const std::string four = four_byte_sequence(index);
+    std::size_t bad_at = 99;
+    const bool read = converter.convert(four, out, bad_at);
+    if (read != !expected.empty() || (read && out != expected) || (!read && bad_at != 0)) {
+      if (++differing <= 5)
+        ADD_FAILURE() << "sequence " << index << ": read as \"" << out << "\", not \"" << expected << "\"";
+    }
+    if (!read) {
+      ++refused;
+      continue;
+    }
+    text += four + "\xD5\xC5";  // 张
+    text_read += expected + "张";
+  }
+  EXPECT_EQ(index, 39420u);
+  EXPECT_EQ(differing, 0u);
+  EXPECT_LT(refused, 100u);
+  std::size_t bad_at = 0;
+  EXPECT_TRUE(converter.convert(text, out, bad_at)) << bad_at;
+  EXPECT_TRUE(out == text_read);
 }
 
 // The other direction, as sheets are written back, over more than one buffer of output.

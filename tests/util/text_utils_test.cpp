@@ -52,6 +52,44 @@ TEST(text_utils, utf8_conversion) {
     EXPECT_EQ(zzh::utf8_size(text), zzh::u16_to_utf8(text).size()) << zzh::u16_to_utf8(text);
 }
 
+// A Windows argument with a lone surrogate keeps it as three bytes that are not UTF-8, which the
+// UTF-8 reading then takes as one U+FFFD each, as u16_to_utf8 would have written it; the rest is
+// u16_to_utf8's.
+TEST(text_utils, lone_surrogates_kept_as_bytes_that_read_as_one_replacement_each) {
+  const std::u16string high(1, char16_t(0xD842)), low(1, char16_t(0xDFB7));
+  const struct {
+    std::u16string text;
+    std::string utf8;
+  } cases[] = {
+      {u"张𠮷", "张𠮷"},
+      {high, "\xED\xA1\x82"},
+      {low + u"张", "\xED\xBE\xB7张"},
+      {u"张" + high + high + low, "张\xED\xA1\x82𠮷"},
+      {low + high, "\xED\xBE\xB7\xED\xA1\x82"},
+  };
+  for (const auto& c : cases) {
+    const std::string kept = zzh::u16_to_utf8_keeping_lone_surrogates(c.text);
+    EXPECT_EQ(kept, c.utf8) << zzh::u16_to_utf8(c.text);
+    EXPECT_EQ(zzh::utf8_to_u16(kept), zzh::utf8_to_u16(zzh::u16_to_utf8(c.text))) << kept;
+  }
+}
+
+// Paths never throw on names that are not valid in the platform's other encoding.
+TEST(text_utils, paths_of_damaged_names_do_not_throw) {
+  const std::filesystem::path from_bytes = zzh::path_from_utf8("\xED\xA1\x82\xFF张");
+#ifdef _WIN32
+  EXPECT_EQ(from_bytes.native(), L"\uFFFD\uFFFD张");
+  EXPECT_EQ(zzh::utf8_of_path(std::filesystem::path(std::wstring{wchar_t(0xD842), L'a'})),
+            "\xEF\xBF\xBD"
+            "a");
+  EXPECT_EQ(zzh::path_from_utf8("\xEF\xBB\xBF张").native(), L"\uFEFF张");
+#else
+  EXPECT_EQ(from_bytes.native(), "\xED\xA1\x82\xFF张");
+  EXPECT_EQ(zzh::utf8_of_path(from_bytes), "\xED\xA1\x82\xFF张");
+#endif
+  EXPECT_EQ(zzh::utf8_of_path(zzh::path_from_utf8("表/张三.tsv")), "表/张三.tsv");
+}
+
 TEST(text_utils, trim_and_case) {
   EXPECT_EQ(zzh::trim_spaces(u"  张 三  "), u"张 三");
   EXPECT_EQ(zzh::trim_spaces(u"\u3000张\t"), u"\u3000张\t");  // only U+0020 is trimmed
