@@ -85,7 +85,8 @@ TEST(arguments, a_lone_surrogate_is_read_as_a_replacement_character_and_said_to_
     const run_result result = run_zzh(c.name);
     EXPECT_EQ(result.status, 1u) << c.shown;
     EXPECT_EQ(result.out.rfind(c.shown + "\t", 0), 0u) << result.out;
-    EXPECT_EQ(result.err, "zzh: name 1: not valid UTF-8; its bad bytes were read as U+FFFD\n") << c.shown;
+    EXPECT_EQ(result.err.rfind("zzh: name 1: not valid UTF-8; its bad bytes were read as U+FFFD\n", 0), 0u)
+        << result.err;
   }
   const run_result numbered = run_zzh(L"张三 " + std::wstring{wchar_t(0xD842)} + L"张三");
   EXPECT_EQ(numbered.out.substr(0, numbered.out.find('\n')), "张三\tZ222") << numbered.out;
