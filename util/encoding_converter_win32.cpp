@@ -9,9 +9,10 @@
 // sequences are read here, not by the system: those inside the Basic Multilingual Plane by the table
 // of runs made from iconv when the program is built (gb18030_ranges.py), so that they read as on
 // Linux (code page 54936 need not read each as iconv does, and GBK's 936, which Wine 8 reads GB18030
-// through, has none of them), and those beyond it by their order from U+10000. The few two-byte characters that GBK
-// keeps in the Private Use Area (vertical forms, those GB18030-2005 moved out of it) read as private
-// characters under Wine; none of them is a character that a number is formed from.
+// through, has none of them), and those beyond it by their order from U+10000. The few two-byte
+// characters that GBK keeps in the Private Use Area (vertical forms, those GB18030-2005 moved out of
+// it) read as private characters under Wine; none of them is a character that a number is formed
+// from.
 
 #include <windows.h>
 
