@@ -207,9 +207,11 @@ void request_handler::route(const http_request& req, request_context& context, h
 }
 
 // Refuses, before any name is numbered, a request whose answer could grow past the limit (413) or
-// that the memory left to the requests in flight cannot hold now (503, to come again).
-bool request_handler::afford(const loaded_tables& tables, const std::vector<name_request>& items,
-                             request_context& context, http_response& res) const {
+// that the memory left to the requests in flight cannot hold now (503, to come again); else gives the
+// answer's bound, which its text reserves.
+std::optional<std::size_t> request_handler::afford(const loaded_tables& tables,
+                                                   const std::vector<name_request>& items,
+                                                   request_context& context, http_response& res) const {
   std::size_t bound = 2;
   std::size_t largest = 0;
   for (const auto& item : items) {
@@ -221,17 +223,18 @@ bool request_handler::afford(const loaded_tables& tables, const std::vector<name
                  "the answer would be too large: at most " + std::to_string(m_options.max_answer) +
                      " bytes in one answer, and a name's answer grows with the square of its length; "
                      "send fewer or shorter names");
-      return false;
+      return std::nullopt;
     }
   }
-  // Beside the answer, the name being numbered holds its process text twice (as it is made and as it
-  // is written out).
-  if (context.share && !context.share->add(bound + 2 * largest)) {
+  // Beside the answer, the name being numbered holds its process text in UTF-16 as the engine makes
+  // it (two thirds of its answer's bytes, in a buffer that may have grown to twice that) and in UTF-8
+  // as it is written out.
+  if (context.share && !context.share->add(bound + 3 * largest)) {
     send_error(res, 503, "the service is busy with other large requests: try again in a moment");
     res.set(http::field::retry_after, "1");
-    return false;
+    return std::nullopt;
   }
-  return true;
+  return bound;
 }
 
 void request_handler::number_one(const http_request&, const std::string& query, request_context& context,
@@ -241,8 +244,10 @@ void request_handler::number_one(const http_request&, const std::string& query, 
   std::vector<name_request> items{{std::move(*name), query_value(query, "reading").value_or("")}};
   session* session = m_tables.thread_session();
   if (!session) return send_error(res, 503, "no tables loaded");
-  if (!afford(session->tables(), items, context, res)) return;
+  const auto bound = afford(session->tables(), items, context, res);
+  if (!bound) return;
   std::string body;
+  body.reserve(*bound);
   api_error error;
   if (!answer_name(*session, items.front(), body, error)) return send_error(res, error);
   set_answer(res, 200, std::move(body), json_type);
@@ -254,8 +259,11 @@ void request_handler::number_many(const http_request& req, request_context& cont
   if (!read_batch(req.body(), m_options.max_names, items, error)) return send_error(res, error);
   session* session = m_tables.thread_session();
   if (!session) return send_error(res, 503, "no tables loaded");
-  if (!afford(session->tables(), items, context, res)) return;
-  std::string body = "[";
+  const auto bound = afford(session->tables(), items, context, res);
+  if (!bound) return;
+  std::string body;
+  body.reserve(*bound);
+  body += '[';
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (i > 0) body += ',';
     if (!answer_name(*session, items[i], body, error)) {

@@ -40,8 +40,8 @@ class request_handler {
                   http_response& res);
   void number_many(const http_request& req, request_context& context, http_response& res);
   void reload_request(const http_request& req, const request_context& context, http_response& res);
-  bool afford(const loaded_tables& tables, const std::vector<name_request>& items, request_context& context,
-              http_response& res) const;
+  std::optional<std::size_t> afford(const loaded_tables& tables, const std::vector<name_request>& items,
+                                    request_context& context, http_response& res) const;
 
   served_tables& m_tables;
   const serve_options& m_options;

@@ -3,9 +3,10 @@
 # SPDX-License-Identifier: MIT
 #
 # zzh serve against hostile clients on the loopback address: for each kind, many at once, the
-# service's peak resident memory (VmHWM) afterwards, and what the clients got; then the CPU that
-# 1,000 idle kept-alive connections cost over ten seconds. Targets: under 100 MB resident, under 5 %
-# of one core. Bounded in count and time; not part of the test suite.
+# service's peak resident memory (VmHWM) afterwards, and what the clients got; then names asked for
+# while 64 uploads that sent only their header are held; then the CPU that 1,000 idle kept-alive
+# connections cost over ten seconds. Targets: under 100 MB resident, every name answered beside the
+# held uploads, under 5 % of one core. Bounded in count and time; not part of the test suite.
 # Usage: serve/bench/hostile_clients.py BUILD_DIR   (BUILD_DIR/bin holds zzh-serve and its data)
 import json, os, re, resource, socket, subprocess, sys, threading, time
 
@@ -107,6 +108,27 @@ for what, count, run in kinds:
     print("%-46s x%-3d answers %-22s %5.1f s   peak %6d kB" % (what, count, dict(sorted(answers.items(), key=str)),
                                                              time.time() - start, peak))
 
+# Uploads that send their header (announcing the largest body) and then nothing, held open while
+# names are asked for: each GET must be answered, none asked to come again.
+uploads = []
+for _ in range(64):
+    s = socket.create_connection(("127.0.0.1", port))
+    s.sendall(b"POST /api/v1/numbers HTTP/1.1\r\nHost: zzh\r\nContent-Type: application/json\r\n"
+              b"Content-Length: 1048576\r\n\r\n")
+    uploads.append(s)
+time.sleep(1)
+gets = {}
+start = time.time()
+for i in range(300):
+    code = exchange([b"GET /api/v1/number?name=%E5%BC%A0%E4%B8%89 HTTP/1.1\r\nHost: zzh\r\nConnection: close\r\n\r\n"])
+    gets[code] = gets.get(code, 0) + 1
+held = time.time() - start
+for s in uploads:
+    s.close()
+starved = sum(n for code, n in gets.items() if code != 200)
+print("%-46s x%-3d answers %-22s %5.1f s   (64 held uploads, %d kB resident)" %
+      ("GETs while header-only uploads are held", 300, dict(sorted(gets.items(), key=str)), held, status("VmRSS")))
+
 idle = []
 for _ in range(1000):
     s = socket.create_connection(("127.0.0.1", port))
@@ -126,5 +148,6 @@ for s in idle:
     s.close()
 serve.terminate()
 serve.wait(30)
-print("peak resident %d kB (target < 100 MB), idle %.2f %% of one core (target < 5 %%)" % (worst, share))
-sys.exit(0 if worst < 100 * 1000 and share < 5 else 1)
+print("peak resident %d kB (target < 100 MB), idle %.2f %% of one core (target < 5 %%), %d GETs not answered "
+      "beside held uploads (target 0)" % (worst, share, starved))
+sys.exit(0 if worst < 100 * 1000 and share < 5 and starved == 0 else 1)
