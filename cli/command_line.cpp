@@ -5,11 +5,13 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <exception>
 #include <filesystem>
 #include <ios>
 #include <new>
+#include <streambuf>
 #include <system_error>
 #include <type_traits>
 
@@ -100,6 +102,43 @@ std::string failure_text(const std::exception_ptr& failure) {
   }
 }
 
+// Hands every byte on to another stream buffer and keeps the system's reason for the first write
+// that it refused (the stream itself keeps only that one failed).
+class reason_keeping_buffer : public std::streambuf {
+ public:
+  explicit reason_keeping_buffer(std::streambuf* target) : m_target(target) {}
+  std::streambuf* target() const { return m_target; }
+  int error() const { return m_error; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    errno = 0;
+    if (!traits_type::eq_int_type(m_target->sputc(traits_type::to_char_type(c)), traits_type::eof())) return c;
+    keep_reason();
+    return traits_type::eof();
+  }
+  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+    errno = 0;
+    const std::streamsize written = m_target->sputn(bytes, count);
+    if (written < count) keep_reason();
+    return written;
+  }
+  int sync() override {
+    errno = 0;
+    const int synced = m_target->pubsync();
+    if (synced != 0) keep_reason();
+    return synced;
+  }
+
+ private:
+  void keep_reason() {
+    if (m_error == 0) m_error = errno;
+  }
+  std::streambuf* m_target;
+  int m_error = 0;
+};
+
 }  // namespace
 
 command_line::command_line(const std::string& description, const std::string& name)
@@ -113,6 +152,25 @@ void command_line::set_footer(const std::string& text) { m_root->footer(text); }
 
 int command_line::run(std::span<const command> commands, const std::vector<std::string>& args,
                       const context& ctx) {
+  reason_keeping_buffer out(ctx.out.rdbuf());
+  ctx.out.rdbuf(&out);
+  int status = run_parsed(commands, args, ctx);
+  // Standard output that did not take every byte (a full disk, /dev/full) fails the run, whatever
+  // the command printed: its answer is lost.
+  const bool written = static_cast<bool>(ctx.out.flush());
+  // Which also clears the stream's state.
+  ctx.out.rdbuf(out.target());
+  if (!written) {
+    ctx.err << "zzh: cannot write standard output";
+    if (out.error() != 0) ctx.err << ": " << std::generic_category().message(out.error());
+    ctx.err << '\n';
+    status = 1;
+  }
+  return status;
+}
+
+int command_line::run_parsed(std::span<const command> commands, const std::vector<std::string>& args,
+                             const context& ctx) {
   // CLI11 takes the arguments last first.
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {

@@ -61,10 +61,13 @@ class command_line {
   /// Parses args (without the program name) and runs the command named, or commands.front() when
   /// none was (the root's own). Returns its exit status; --help and --version print on ctx.out and
   /// return 0, a usage error returns 2 with the reason on ctx.err, an exception 1 after "zzh: ..."
-  /// on ctx.err.
+  /// on ctx.err. Whatever the command returned, ctx.out is flushed at the end, and a write to it that
+  /// failed returns 1 with "zzh: cannot write standard output" (and the system's reason) on ctx.err.
   int run(std::span<const command> commands, const std::vector<std::string>& args, const context& ctx);
 
  private:
+  int run_parsed(std::span<const command> commands, const std::vector<std::string>& args, const context& ctx);
+
   std::unique_ptr<CLI::App> m_root;
 };
 

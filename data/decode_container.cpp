@@ -3,6 +3,9 @@
 
 #include "data/decode_container.h"
 
+#include <optional>
+#include <string>
+
 #include "data/file_io.h"
 #include "data/scrambled_file.h"
 #include "util/text_utils.h"
@@ -43,6 +46,21 @@ std::string to_utf16le(std::u16string_view text) {
   return bytes;
 }
 
+// The payload length that the text before the marker ends with (length_tag, digits, length_end),
+// or std::nullopt when it ends otherwise (a container built before the length was written).
+std::optional<std::size_t> carried_length(std::u16string_view before) {
+  if (before.empty() || before.back() != length_end) return std::nullopt;
+  before.remove_suffix(1);
+  std::size_t digits = 0;
+  while (digits < before.size() && digits < 19 && before[before.size() - 1 - digits] >= u'0' &&
+         before[before.size() - 1 - digits] <= u'9')
+    ++digits;
+  if (digits == 0 || !before.substr(0, before.size() - digits).ends_with(length_tag)) return std::nullopt;
+  std::size_t length = 0;
+  for (const char16_t digit : before.substr(before.size() - digits)) length = length * 10 + (digit - u'0');
+  return length;
+}
+
 void warn_if(const warning_sink& warn, const char16_t* text) {
   if (warn) warn(damaged_title, text);
 }
@@ -52,6 +70,9 @@ void warn_if(const warning_sink& warn, const char16_t* text) {
 std::string build_container(std::u16string_view plain, std::u16string_view decoy) {
   std::u16string data(decoy.substr(0, static_cast<std::size_t>(decoy_length)));
   for (std::int32_t i = 0; i < padding_length; ++i) data.push_back(i % 2 == 0 ? u'\n' : u'\r');
+  data.append(length_tag);
+  for (const char digit : std::to_string(plain.size())) data.push_back(static_cast<char16_t>(digit));
+  data.push_back(length_end);
   data.append(marker);
   shift_span(plain, data, true);
   return to_utf16le(data);
@@ -70,8 +91,11 @@ std::optional<std::u16string> open_container(std::string_view bytes) {
                                        (static_cast<unsigned char>(bytes[start + 2 * i + 1]) << 8));
   const std::size_t pos = content.find(marker);
   if (pos == std::u16string::npos) return std::nullopt;
+  const std::u16string_view payload = std::u16string_view(content).substr(pos + marker.size());
+  const auto length = carried_length(std::u16string_view(content).substr(0, pos));
+  if (length && *length != payload.size()) return std::nullopt;
   std::u16string data;
-  shift_span(std::u16string_view(content).substr(pos + marker.size()), data, false);
+  shift_span(payload, data, false);
   return data;
 }
 

@@ -28,7 +28,8 @@ using warning_sink = std::function<void(const std::u16string& title, const std::
 std::string build_container(std::u16string_view plain, std::u16string_view decoy);
 
 /// The plain text carried by the container bytes, or std::nullopt when they are no container: an odd
-/// number of bytes, or no marker.
+/// number of bytes, no marker, or a payload of another length than the one the container carries
+/// (cut short or lengthened; a container without a length is taken as it stands).
 std::optional<std::u16string> open_container(std::string_view bytes);
 
 /// `way` false: decodes the container `src_file` into the plain file `dec_file`. `way` true:

@@ -46,6 +46,13 @@ std::optional<std::string> read_file_bytes(const std::filesystem::path& file) {
   return bytes;
 }
 
+bool is_same_file(const std::filesystem::path& output, const std::filesystem::path& input) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(input, ec)) return false;
+  const bool same = std::filesystem::equivalent(output, input, ec);
+  return same && !ec;
+}
+
 std::optional<std::u16string> read_utf8_file(const std::filesystem::path& file) {
   auto bytes = read_file_bytes(file);
   if (!bytes) return std::nullopt;

@@ -40,9 +40,11 @@ struct file_write {
 /// Creates or replaces file with the given bytes: written into a new file in the same folder,
 /// flushed to disk, then renamed over it (the new file removed when a step fails). The file keeps
 /// the permissions it had; a new one gets those of any new file (0666 less the umask). A symbolic
-/// link at file is never written through: the new file replaces the link, and what it pointed to
-/// stays as it was. A device, a pipe or a socket (also through a link, as /dev/stdout) takes the
-/// bytes itself, in place.
+/// link at file that leads to a regular file is never written through: the new file replaces the
+/// link, and what it pointed to stays as it was. Anything else takes the bytes itself, in place: a
+/// device, a pipe or a socket (also through a link), and a link of the process's own descriptors
+/// (/dev/stdout, /dev/fd/N, /proc/self/fd/N) whatever it is open on; on Windows a device name (NUL,
+/// CON).
 file_write write_file_bytes(const std::filesystem::path& file, std::string_view bytes);
 
 /// As write_file_bytes, for a writer that streams: write gets a stream into the new file and
@@ -56,6 +58,32 @@ file_write write_file_stream(const std::filesystem::path& file, const std::funct
 /// failure::write with no system reason.
 file_write write_file_with(const std::filesystem::path& file,
                            const std::function<bool(const std::filesystem::path&)>& write);
+
+/// Whether output names the regular file input names (by identity: through a link, or another hard
+/// link to it), so that writing output would lose input. A device or a pipe (a terminal that is
+/// both standard input and standard output) is no file that a write could lose.
+bool is_same_file(const std::filesystem::path& output, const std::filesystem::path& input);
+
+/// A lock that serialises the processes changing the files of one folder (table install and
+/// uninstall): taking it waits while another process holds it, and it is released when destroyed or
+/// when the process ends, however it ends. held() is false, with the system's reason in error(),
+/// when it could not be taken: the folder is missing, or (error() is std::errc::no_lock_available)
+/// its file system has no such locks.
+class folder_lock {
+ public:
+  explicit folder_lock(const std::filesystem::path& folder);
+  ~folder_lock();
+  folder_lock(const folder_lock&) = delete;
+  folder_lock& operator=(const folder_lock&) = delete;
+
+  bool held() const { return m_held; }
+  const std::error_code& error() const { return m_error; }
+
+ private:
+  void* m_handle = nullptr;  // the platform's handle of what is locked
+  bool m_held = false;
+  std::error_code m_error;
+};
 
 /// A whole UTF-8 text file as UTF-16 (byte-order mark skipped, invalid bytes as U+FFFD).
 std::optional<std::u16string> read_utf8_file(const std::filesystem::path& file);

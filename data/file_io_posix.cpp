@@ -8,10 +8,17 @@
 #include "data/file_io.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#ifdef __linux__
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <ostream>
@@ -63,6 +70,17 @@ int create_named(const std::filesystem::path& folder, const std::filesystem::pat
 
 std::filesystem::path folder_of(const std::filesystem::path& target) {
   return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+}
+
+// A link in /proc (/proc/self/fd/1, which /dev/stdout and /dev/fd/1 lead to): it names whatever
+// the descriptor is open on, not a file that a new one could take the place of.
+bool is_descriptor_link(const std::filesystem::path& link) {
+#ifdef __linux__
+  struct statfs folder {};
+  return ::statfs(folder_of(link).c_str(), &folder) == 0 && folder.f_type == PROC_SUPER_MAGIC;
+#else
+  return folder_of(link) == "/dev/fd";
+#endif
 }
 
 // The new file of a write: unnamed in the target's folder (O_TMPFILE) until it is complete, so
@@ -128,11 +146,30 @@ bool name_new_file(new_file& file) {
   return false;
 }
 
-// A device, a pipe or a socket, also through a symbolic link (/dev/stdout): it takes the bytes
-// itself, since it cannot be replaced by a file.
-bool is_other_than_regular(const std::filesystem::path& file) {
-  struct stat st {};
-  return ::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+// Whether file takes the bytes itself rather than being replaced by a new file: anything that is
+// neither a regular file nor a symbolic link that leads to one (or to nothing) is written through:
+// a device, a pipe, a socket. So is a link of the process's own descriptors (/dev/stdout, /dev/fd/1,
+// /proc/self/fd/1), whatever the descriptor is, a regular file too: replacing it would put a file in
+// place of the link, and the descriptor would get nothing. A folder is neither, and fails.
+bool is_written_through(const std::filesystem::path& file) {
+  std::filesystem::path at = file;
+  // As many links as the system follows in one path.
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return false;
+    if (!S_ISLNK(st.st_mode)) return !S_ISDIR(st.st_mode);
+    if (is_descriptor_link(at)) {
+      struct stat target {};
+      return ::stat(file.c_str(), &target) == 0 && !S_ISDIR(target.st_mode);
+    }
+    std::string link(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(at.c_str(), link.data(), link.size());
+    if (length < 0) return false;
+    link.resize(static_cast<std::size_t>(length));
+    const std::filesystem::path next(link);
+    at = next.is_absolute() ? next : folder_of(at) / next;
+  }
+  return false;
 }
 
 file_write write_in_place(const std::filesystem::path& file, std::string_view bytes) {
@@ -207,7 +244,7 @@ class descriptor_buffer : public std::streambuf {
 }  // namespace
 
 file_write write_file_bytes(const std::filesystem::path& file, std::string_view bytes) {
-  if (is_other_than_regular(file)) return write_in_place(file, bytes);
+  if (is_written_through(file)) return write_in_place(file, bytes);
   new_file created;
   if (!open_new_file(file, false, created)) return failed(file_write::failure::create, last_error());
   const bool written = write_all(created.fd, bytes);
@@ -215,7 +252,7 @@ file_write write_file_bytes(const std::filesystem::path& file, std::string_view 
 }
 
 file_write write_file_stream(const std::filesystem::path& file, const std::function<bool(std::ostream&)>& write) {
-  const bool in_place = is_other_than_regular(file);
+  const bool in_place = is_written_through(file);
   new_file created;
   if (in_place) {
     created.fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
@@ -246,7 +283,7 @@ file_write write_file_stream(const std::filesystem::path& file, const std::funct
 
 file_write write_file_with(const std::filesystem::path& file,
                            const std::function<bool(const std::filesystem::path&)>& write) {
-  if (is_other_than_regular(file)) return write(file) ? file_write{} : failed(file_write::failure::write, {});
+  if (is_written_through(file)) return write(file) ? file_write{} : failed(file_write::failure::write, {});
   new_file created;
   if (!open_new_file(file, true, created)) return failed(file_write::failure::create, last_error());
   struct stat made {};
@@ -267,6 +304,42 @@ file_write write_file_with(const std::filesystem::path& file,
   const bool same_mode = ::fstat(created.fd, &now) == 0 && (now.st_mode & 07777) == (made.st_mode & 07777);
   const bool ok = same_mode || ::fchmod(created.fd, made.st_mode & 07777) == 0;
   return put_in_place(created, ok, last_error());
+}
+
+// The lock is on the folder itself, so that nothing stays in it; a folder removed (and perhaps made
+// anew) while this waited is locked again as it is now.
+folder_lock::folder_lock(const std::filesystem::path& folder) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+      m_error = last_error();
+      return;
+    }
+    int locked = 0;
+    while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    if (locked != 0) {
+      // A file system without these locks (some network ones) says so in one of these ways.
+      const bool unsupported = errno == EBADF || errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL;
+      m_error = unsupported ? std::make_error_code(std::errc::no_lock_available) : last_error();
+      ::close(fd);
+      return;
+    }
+    struct stat held {};
+    struct stat now {};
+    if (::fstat(fd, &held) == 0 && ::stat(folder.c_str(), &now) == 0 && held.st_dev == now.st_dev &&
+        held.st_ino == now.st_ino) {
+      m_handle = reinterpret_cast<void*>(static_cast<std::intptr_t>(fd));
+      m_held = true;
+      return;
+    }
+    ::close(fd);
+  }
+  m_error = std::make_error_code(std::errc::resource_unavailable_try_again);
+}
+
+folder_lock::~folder_lock() {
+  if (m_held) ::close(static_cast<int>(reinterpret_cast<std::intptr_t>(m_handle)));
 }
 
 }  // namespace zzh

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "data/file_io_platform.h"
+#include "util/sha256.h"
 #include "util/text_utils.h"
 
 namespace zzh {
@@ -19,13 +20,6 @@ namespace zzh {
 namespace {
 
 file_write failed(file_write::failure step, std::error_code error) { return {step, error}; }
-
-bool is_other_than_regular(const std::filesystem::path& file) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(file, ec);
-  return !ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
-         !std::filesystem::is_directory(status);
-}
 
 std::error_code last_error() { return {static_cast<int>(GetLastError()), std::system_category()}; }
 
@@ -40,6 +34,18 @@ bool write_all(handle file, std::string_view bytes) {
     bytes.remove_prefix(written);
   }
   return true;
+}
+
+// Whether file takes the bytes itself rather than being replaced by a new file: a device (NUL, CON,
+// COM1, which are names in every folder and with any extension) or a pipe. Asked of the file once
+// opened, since only the system knows its device names.
+bool is_written_through(const std::filesystem::path& file) {
+  const handle probe = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe == no_handle) return false;
+  const DWORD type = GetFileType(probe);
+  CloseHandle(probe);
+  return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
 }
 
 // A new, empty file beside target under a name no other file has (".NAME.XXXXXX"); it gets the
@@ -58,7 +64,8 @@ handle create_beside(const std::filesystem::path& target, std::filesystem::path&
 }
 
 file_write write_in_place(const std::filesystem::path& file, std::string_view bytes) {
-  const handle out = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const handle out = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (out == no_handle) return failed(file_write::failure::create, last_error());
   const bool ok = write_all(out, bytes);
   const std::error_code error = last_error();
@@ -92,7 +99,7 @@ file_write put_in_place(handle file, bool written, std::error_code error, const 
 file_write write_file_bytes(const std::filesystem::path& file, std::string_view bytes) {
   // A link in the target's place is replaced by the new file, never written through.
   const auto& target = file;
-  if (is_other_than_regular(target)) return write_in_place(target, bytes);
+  if (is_written_through(target)) return write_in_place(target, bytes);
   std::filesystem::path name;
   const handle out = create_beside(target, name);
   if (out == no_handle) return failed(file_write::failure::create, last_error());
@@ -103,7 +110,7 @@ file_write write_file_bytes(const std::filesystem::path& file, std::string_view 
 file_write write_file_with(const std::filesystem::path& file,
                            const std::function<bool(const std::filesystem::path&)>& write) {
   const auto& target = file;
-  if (is_other_than_regular(target))
+  if (is_written_through(target))
     return write(target) ? file_write{} : failed(file_write::failure::write, {});
   std::filesystem::path name;
   handle out = create_beside(target, name);
@@ -128,6 +135,39 @@ file_write write_file_stream(const std::filesystem::path& file, const std::funct
   std::ostringstream out;
   if (!write(out)) return failed(file_write::failure::write, {});
   return write_file_bytes(file, out.str());
+}
+
+// A folder cannot be locked on Windows, so the lock is a mutex of the user's session named after
+// the folder (case folded, as Windows compares names); nothing is put into the folder. A process
+// that ends holding it leaves it abandoned, which the next one takes.
+folder_lock::folder_lock(const std::filesystem::path& folder) {
+  std::error_code ec;
+  const auto absolute = std::filesystem::absolute(folder, ec).lexically_normal();
+  if (ec || !std::filesystem::is_directory(absolute, ec)) {
+    m_error = ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory);
+    return;
+  }
+  const std::string digest = sha256_hex(u16_to_utf8(to_lower(u16_of_path(absolute)))).substr(0, 32);
+  const std::wstring name = L"Local\\zzh-folder-" + std::wstring(digest.begin(), digest.end());
+  const handle mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+  if (mutex == nullptr) {
+    m_error = last_error();
+    return;
+  }
+  const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    m_error = last_error();
+    CloseHandle(mutex);
+    return;
+  }
+  m_handle = mutex;
+  m_held = true;
+}
+
+folder_lock::~folder_lock() {
+  if (!m_held) return;
+  ReleaseMutex(m_handle);
+  CloseHandle(m_handle);
 }
 
 }  // namespace zzh

@@ -10,12 +10,17 @@
 //   offset                          length                 content
 //   0                               <= decoy_length        start of the decoy file "dbctrs7.txt"
 //   decoy                           padding_length         LF, CR, LF, CR ... (starting with LF)
-//   decoy + padding                 19 (marker_length)     "korvanedatastart" U+001D U+001E U+001F
-//   decoy + padding + 19            rest of the file       payload: the plain table text; code unit i
+//   decoy + padding                 19 + digits            the payload's length: "korvanedatalength"
+//                                                          U+001D, its decimal digits, U+001E
+//   ... + length                    19 (marker_length)     "korvanedatastart" U+001D U+001E U+001F
+//   ... + 19                        rest of the file       payload: the plain table text; code unit i
 //                                                          (1-based, i <= scrambled_span) carries
 //                                                          + (i % shift_modulus), modulo 65536
 //
-// Decoding looks only for the first marker; whatever stands before it is ignored.
+// Decoding looks for the first marker; what stands before it is ignored, except the length right
+// before it, when there is one: a payload of another length is a container cut short (also at the
+// end of a row) or lengthened. Containers built before the length was written have none and are
+// read as they stand, and a decoder that knows nothing of it passes over it with the decoy.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +41,11 @@ constexpr std::int32_t padding_length = 64;
 constexpr std::u16string_view marker = u"korvanedatastart\u001D\u001E\u001F";
 constexpr std::int32_t marker_length = 19;
 static_assert(marker.size() == marker_length);
+
+/// The payload's length, written between the padding and the marker: length_tag, the length in
+/// code units in decimal digits, length_end.
+constexpr std::u16string_view length_tag = u"korvanedatalength\u001D";
+constexpr char16_t length_end = u'\u001E';
 
 /// The byte-order mark that starts the container file (UTF-16LE).
 constexpr unsigned char bom[2] = {0xFF, 0xFE};

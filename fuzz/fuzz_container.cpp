@@ -4,7 +4,7 @@
 // Fuzzes the container codec with arbitrary bytes as "wincon.dll": open_container must not crash,
 // decode_container must write its output exactly when it succeeds (and then the decoded text), and
 // must leave an existing output file untouched when it fails. The same bytes, read as UTF-16 text
-// and packed with build_container, must come back exactly.
+// and packed with build_container, must come back exactly, and cut short must be refused.
 
 #include <stdlib.h>
 
@@ -94,9 +94,12 @@ void round_trip(std::string_view bytes) {
   if (decoy.substr(0, zzh::scrambled_file::decoy_length).find(zzh::scrambled_file::marker) !=
       std::u16string::npos)
     return;
-  const auto back = zzh::open_container(zzh::build_container(plain, decoy));
+  const std::string built = zzh::build_container(plain, decoy);
+  const auto back = zzh::open_container(built);
   check(back.has_value(), "a built container opens");
   check(*back == plain, "the payload comes back exactly");
+  // Cut short by a code unit, as a copy that stopped at the end of a row may be, it opens no more.
+  if (!plain.empty()) check(!zzh::open_container(built.substr(0, built.size() - 2)), "a cut container is refused");
 }
 
 }  // namespace

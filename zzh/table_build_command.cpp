@@ -12,6 +12,7 @@
 #include "engine/check_author_table.h"
 #include "engine/pack_author_table.h"
 #include "cli/command_line.h"
+#include "cli/output_checks.h"
 #include "zzh/zzh_commands.h"
 #include "util/text_utils.h"
 
@@ -25,6 +26,7 @@ struct build_files {
 };
 
 int run_table_build(const build_files& files, const context& ctx) {
+  if (!output_is_not_an_input("", files.container, {files.source}, ctx)) return 2;
   const auto source_file = path_from_utf8(files.source);
   const auto container_file = path_from_utf8(files.container);
   const auto text = read_utf8_file(source_file);

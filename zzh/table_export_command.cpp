@@ -11,6 +11,7 @@
 #include "data/file_io.h"
 #include "engine/pack_author_table.h"
 #include "cli/command_line.h"
+#include "cli/output_checks.h"
 #include "zzh/zzh_commands.h"
 #include "util/text_utils.h"
 
@@ -24,6 +25,7 @@ struct export_files {
 };
 
 int run_table_export(const export_files& files, const context& ctx) {
+  if (!output_is_not_an_input("", files.source, {files.container}, ctx)) return 2;
   const auto bytes = read_file_bytes(path_from_utf8(files.container));
   if (!bytes) {
     ctx.err << "zzh: " << files.container << ": cannot be read\n";

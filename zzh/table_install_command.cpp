@@ -22,6 +22,7 @@
 #include "cli/command_line.h"
 #include "engine/table_loading.h"
 #include "engine/texts.h"
+#include "cli/output_checks.h"
 #include "zzh/zzh_commands.h"
 #include "util/sha256.h"
 #include "util/text_utils.h"
@@ -64,6 +65,15 @@ int run_install(const std::string& file, const context& ctx) {
     return 1;
   }
   const std::string container = plain ? *bytes : pack_author_table(table);
+  // What loading would refuse is not installed: a container cut short, also one whose table
+  // passes the checks (it stops at the end of a row, or lacks only its last line end).
+  const auto loaded = load_tables_from_bytes(container, "", nullptr);
+  if (loaded.decode_failed) {
+    ctx.err << "zzh: " << file
+            << ": the container is cut short (its table stops before its end) and cannot be loaded; "
+               "nothing was installed\n";
+    return 1;
+  }
 
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
@@ -71,13 +81,23 @@ int run_install(const std::string& file, const context& ctx) {
     ctx.err << "zzh: " << utf8_of_path(folder) << ": cannot be created: " << ec.message() << "\n";
     return 1;
   }
+  // Another install (or uninstall) at the same time waits for this one, so that the container and
+  // the manifest beside it are always of one install.
+  const folder_lock lock(folder);
+  if (!lock.held() && lock.error() != std::errc::no_lock_available) {
+    ctx.err << "zzh: " << utf8_of_path(folder) << ": cannot be locked against another install: "
+            << lock.error().message() << "; nothing was installed\n";
+    return 1;
+  }
   const auto target = folder / path_from_u16(texts::container_file);
+  const auto manifest_file = manifest_path(target);
+  if (!output_is_not_an_input("table install: ", utf8_of_path(target), {file}, ctx) ||
+      !output_is_not_an_input("table install: ", utf8_of_path(manifest_file), {file}, ctx))
+    return 2;
   if (!replace_table(target, container, ctx.err)) return 1;
   // The manifest beside it lets every later load tell a table cut short, damaged or replaced.
-  const auto loaded = load_tables_from_bytes(container, "", nullptr);
   const table_manifest manifest{container.size(), sha256_hex(container),
                                 loaded.tables ? loaded.tables->author_rows() : 0};
-  const auto manifest_file = manifest_path(target);
   if (!write_file_bytes(manifest_file, manifest_text(manifest))) {
     ctx.err << "zzh: " << utf8_of_path(manifest_file)
             << ": cannot be written; the table is installed without it\n";

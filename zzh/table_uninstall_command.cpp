@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "data/data_location.h"
+#include "data/file_io.h"
 #include "data/table_manifest.h"
 #include "engine/texts.h"
 #include "cli/command_line.h"
@@ -26,6 +27,8 @@ int run_uninstall(const context& ctx) {
     return 1;
   }
   const auto target = folder / path_from_u16(texts::container_file);
+  // Not in the middle of an install: the container and its manifest go together.
+  const folder_lock lock(folder);
   std::error_code ec;
   // Whatever is installed goes: a file, or a link (the link itself, also a dangling one; never
   // what it points to).

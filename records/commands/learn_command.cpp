@@ -28,6 +28,7 @@
 #include "records/commands/sheet_numbering.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
+#include "cli/output_checks.h"
 #include "cli/tables.h"
 #include "util/text_utils.h"
 
@@ -250,10 +251,24 @@ void print_summary(const learn_command_options& given, const learning_options& l
             << percent(result.held_out_large_agreeing, result.held_out_large) << ")\n";
 }
 
+// The outputs are none of the files read, nor each other; false (usage, said on ctx.err) otherwise.
+bool outputs_are_not_inputs(const learn_command_options& given, const context& ctx) {
+  const auto inputs = with_data_files(given.catalogues, given.data_dir, ctx);
+  if (!output_is_not_an_input("table learn: ", given.output, inputs, ctx) ||
+      !output_is_not_an_input("table learn: ", given.report, inputs, ctx))
+    return false;
+  if (given.report.empty() ||
+      (given.report != given.output && !is_same_file(path_from_utf8(given.report), path_from_utf8(given.output))))
+    return true;
+  return usage_error(ctx, "--output and --report name the same file " + given.report + "; nothing was written");
+}
+
 int run_learn(const learn_command_options& given, const context& ctx) {
   learning_options learning;
   marc_options marc;
-  if (!make_learning_options(given, learning, ctx) || !make_marc_options(given, marc, ctx)) return 2;
+  if (!outputs_are_not_inputs(given, ctx) || !make_learning_options(given, learning, ctx) ||
+      !make_marc_options(given, marc, ctx))
+    return 2;
 
   auto tables = open_tables(given.data_dir, ctx);
   if (!tables) return 1;

@@ -22,6 +22,7 @@
 #include "cli/program_command_list.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
+#include "cli/output_checks.h"
 #include "cli/reading_options.h"
 #include "cli/tables.h"
 #include "cli/writers.h"
@@ -176,6 +177,9 @@ int run_marc(const marc_command_options& given, const context& ctx) {
   }
   marc_options options;
   reading_hints hints;
+  if (!given.check && !output_is_not_an_input("marc: ", given.out,
+                                              with_data_files({given.in, given.readings.file}, given.data_dir, ctx), ctx))
+    return 2;
   if (!make_options(given, options, ctx) || !load_reading_hints(given.readings, hints, ctx)) return 2;
   std::ifstream input;
   std::size_t input_size = 0;

@@ -19,6 +19,7 @@
 #include "records/commands/sheet_numbering.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
+#include "cli/output_checks.h"
 #include "cli/reading_options.h"
 #include "cli/tables.h"
 #include "util/text_utils.h"
@@ -80,6 +81,9 @@ bool sheet_bytes(const sheet_file& file, std::string& bytes, std::string& error)
 }
 
 int run_sheet(const sheet_command_options& given, const context& ctx) {
+  if (!output_is_not_an_input("sheet: ", given.out,
+                              with_data_files({given.in, given.readings.file}, given.data_dir, ctx), ctx))
+    return 2;
   reading_hints hints;
   if (!load_reading_hints(given.readings, hints, ctx)) return 2;
   if (!given.encoding.empty() && marc_encoding_name(given.encoding).empty()) {

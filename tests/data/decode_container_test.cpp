@@ -45,6 +45,15 @@ std::u16string shifted(std::u16string_view plain) {
   return out;
 }
 
+// The payload's length as a container carries it right before the marker.
+std::u16string length(std::size_t code_units) {
+  return std::u16string(sf::length_tag) + u16(std::to_string(code_units)) + sf::length_end;
+}
+
+std::string without_last_bytes(const std::string& bytes, std::size_t count) {
+  return bytes.substr(0, bytes.size() - count);
+}
+
 // Runs the decoder in a fresh folder, as the window does, and returns the decoded file's bytes.
 struct decode_run {
   zzh::test::temp_dir dir;
@@ -83,7 +92,9 @@ TEST(decode_container, round_trip_restores_every_code_unit) {
   EXPECT_EQ(dir.read("back.txt"), plain);
   const std::string container = dir.read("wincon.dll");
   EXPECT_EQ(container.substr(0, 2), "\xFF\xFE");
-  EXPECT_EQ(container.size(), 2 + 2 * (8 + sf::padding_length + sf::marker_length + u16(plain).size()));
+  const std::size_t length_digits = std::to_string(u16(plain).size()).size();
+  EXPECT_EQ(container.size(), 2 + 2 * (8 + sf::padding_length + sf::length_tag.size() + length_digits + 1 +
+                                       sf::marker_length + u16(plain).size()));
 }
 
 TEST(decode_container, layout_of_a_built_container) {
@@ -91,6 +102,7 @@ TEST(decode_container, layout_of_a_built_container) {
   const std::string bytes = zzh::build_container(u"ab", decoy);
   std::u16string expected(sf::decoy_length, u'd');
   for (int i = 0; i < sf::padding_length; ++i) expected.push_back(i % 2 == 0 ? u'\n' : u'\r');
+  expected += u"korvanedatalength\u001D2\u001E";
   expected += sf::marker;
   expected += shifted(u"ab");
   EXPECT_EQ(bytes, utf16le(expected));
@@ -116,6 +128,10 @@ TEST(decode_container, decoding_cases) {
       {"two markers: decoding starts after the first", utf16le(marker + shifted(marker + u"y")),
        marker + u"y"},
       {"no byte-order mark", utf16le(marker + shifted(u"z"), false), u"z"},
+      {"the payload's length before the marker", utf16le(u"junk" + length(3) + marker + shifted(u"甲\t乙")),
+       u"甲\t乙"},
+      {"a length not right before the marker is decoy", utf16le(length(9) + u"junk" + marker + shifted(u"x")),
+       u"x"},
   };
   for (const auto& c : cases) {
     decode_run run(c.container);
@@ -137,6 +153,10 @@ TEST(decode_container, damaged_containers_warn_and_write_nothing) {
       {"marker in UTF-8",
        "korvanedatastart\x1D\x1E\x1F"
        "abc"},
+      // Cut at the end of a row, or lengthened: the payload is not as long as the container says.
+      {"cut short", utf16le(length(8) + std::u16string(sf::marker) + shifted(u"甲\t乙\n"))},
+      {"lengthened", utf16le(length(2) + std::u16string(sf::marker) + shifted(u"甲\t乙\n"))},
+      {"built and cut at the end of a row", without_last_bytes(zzh::build_container(u"甲\t乙\n丙\t丁\n", u"decoy"), 8)},
   };
   for (const auto& c : cases) {
     decode_run run(c.container);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -166,6 +167,27 @@ TEST(file_io, a_link_to_a_device_is_written_through) {
     EXPECT_TRUE(fs::is_symlink(dir / "null")) << writer.name;
   }
 }
+
+// A link of the process's own descriptors (/dev/stdout is one) leads to whatever the descriptor is
+// open on, here a regular file: that file takes the bytes, and a link to it stays a link.
+TEST(file_io, a_link_of_the_own_descriptors_is_written_through) {
+  for (const auto& writer : writers) {
+    const zzh::test::temp_dir dir;
+    dir.write("out.tsv", "old\n");
+    const int fd = ::open((dir / "out.tsv").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::string number = std::to_string(fd);
+    fs::create_symlink("/proc/self/fd/" + number, dir / "stdout");
+    for (const fs::path& link : {dir / "stdout", fs::path("/proc/self/fd/" + number), fs::path("/dev/fd/" + number)}) {
+      dir.write("out.tsv", "old\n");
+      ASSERT_TRUE(writer.write(link, "new\n")) << writer.name << " " << link;
+      EXPECT_EQ(dir.read("out.tsv"), "new\n") << writer.name << " " << link;
+      EXPECT_TRUE(fs::is_symlink(dir / "stdout")) << writer.name << " " << link;
+      EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"out.tsv", "stdout"})) << writer.name;
+    }
+    ::close(fd);
+  }
+}
 #endif
 
 // Whatever step fails, the target is as it was and no new file stays beside it.
@@ -220,6 +242,17 @@ TEST(file_io, a_file_is_replaced_whole) {
   EXPECT_EQ(dir.read("表.tsv"), "new\n");
   EXPECT_EQ(dir.read("new.xlsx"), "PK");
   EXPECT_EQ(names_in(dir.path()).size(), 2u);
+}
+
+// A device name (NUL, in any folder, in any case) takes the bytes itself: nothing is made beside it.
+TEST(file_io, a_device_name_is_written_through) {
+  const zzh::test::temp_dir dir;
+  for (const fs::path& device : {fs::path("NUL"), fs::path("nul"), dir / "NUL"}) {
+    EXPECT_TRUE(zzh::write_file_bytes(device, "bytes")) << device;
+    EXPECT_TRUE(zzh::write_file_stream(device, [](std::ostream& out) { return static_cast<bool>(out << "bytes"); }))
+        << device;
+  }
+  EXPECT_TRUE(names_in(dir.path()).empty());
 }
 #else
 // A device cannot be replaced by a file: it takes the bytes itself and stays a device.

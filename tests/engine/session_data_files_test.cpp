@@ -57,21 +57,25 @@ struct shipped_folder {
   }
 };
 
-// A container cut at an even byte count keeps its marker and decodes, but its table stops inside a
-// row: it is refused as a damaged one, not used with its last rows lost.
+// A container cut at an even byte count keeps its marker, but its table stops inside a row or at
+// the end of one, short of the length the container carries: it is refused as a damaged one, not
+// used with its last rows lost.
 TEST(data_files, a_container_cut_short_is_refused) {
   const shipped_folder shipped;
   ASSERT_GT(shipped.container.size(), 100000u);
-  std::size_t cut = shipped.container.size() / 2 & ~std::size_t{1};
-  while (zzh::open_container(shipped.container.substr(0, cut)).value_or(u"\n").back() == u'\n') cut -= 2;
-  const std::string short_container = shipped.container.substr(0, cut);
-  const shipped_folder folder(&short_container);
-  std::u16string warnings;
-  const auto result = folder.load(warnings);
-  EXPECT_FALSE(result.usable());
-  EXPECT_TRUE(result.decode_failed);
-  EXPECT_NE(warnings.find(zzh::decode_damaged_text), std::u16string::npos) << zzh::u16_to_utf8(warnings);
-  EXPECT_FALSE(zzh::load_tables_from_bytes(short_container, "x\tx\n", nullptr).usable());
+  const std::u16string plain = zzh::open_container(shipped.container).value_or(u"");
+  const std::size_t payload_at = shipped.container.size() - 2 * plain.size();
+  const std::size_t row_end = plain.find(u'\n', plain.size() / 2) + 1;
+  for (const std::size_t cut : {payload_at + 2 * row_end, payload_at + 2 * (row_end - 3)}) {
+    const std::string short_container = shipped.container.substr(0, cut);
+    const shipped_folder folder(&short_container);
+    std::u16string warnings;
+    const auto result = folder.load(warnings);
+    EXPECT_FALSE(result.usable()) << cut;
+    EXPECT_TRUE(result.decode_failed) << cut;
+    EXPECT_NE(warnings.find(zzh::decode_damaged_text), std::u16string::npos) << zzh::u16_to_utf8(warnings);
+    EXPECT_FALSE(zzh::load_tables_from_bytes(short_container, "x\tx\n", nullptr).usable()) << cut;
+  }
 }
 
 // A manifest beside the container that agrees says nothing; one that disagrees, or cannot be read,

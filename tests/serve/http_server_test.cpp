@@ -325,10 +325,15 @@ TEST_F(http_server_test, a_table_its_manifest_disagrees_with_or_cut_short_is_not
       << refused->body;
 
   std::filesystem::remove(m_folder.path() / "wincon.dll.manifest");
-  ASSERT_TRUE(zzh::write_file_bytes(m_folder.path() / "wincon.dll", container.substr(0, container.size() - 4)));
-  outcome = m_server->reload();
-  EXPECT_FALSE(outcome.ok);
-  EXPECT_EQ(client().Get(query({"张三", ""}))->body, before);
+  // Cut inside its last row, and exactly at the end of the row before it.
+  const std::u16string plain = zzh::open_container(container).value_or(u"");
+  const std::size_t last_row = plain.size() - (plain.rfind(u'\n', plain.size() - 2) + 1);
+  for (const std::size_t cut : {std::size_t{4}, 2 * last_row}) {
+    ASSERT_TRUE(zzh::write_file_bytes(m_folder.path() / "wincon.dll", container.substr(0, container.size() - cut)));
+    outcome = m_server->reload();
+    EXPECT_FALSE(outcome.ok) << cut;
+    EXPECT_EQ(client().Get(query({"张三", ""}))->body, before) << cut;
+  }
 
   m_folder.write_moved_table();
   EXPECT_TRUE(m_server->reload().ok);
