@@ -62,8 +62,9 @@ number_result session::number_in_batch(const std::u16string& name, const questio
 
 void session::number_in_batch(const std::u16string& name, const question_chooser& chooser,
                               number_result& into, name_form form) {
-  prepare_name(name, form, into.preparation);
-  if (into.preparation.prepared.size() > batch_length_limit) {
+  const bool too_long = name.size() > typed_length_limit;
+  prepare_name(too_long ? std::u16string_view() : std::u16string_view(name), form, into.preparation);
+  if (too_long || into.preparation.prepared.size() > batch_length_limit) {
     into.number.clear();
     into.process.clear();
     into.surname.clear();

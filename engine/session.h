@@ -28,6 +28,16 @@ inline constexpr std::size_t name_entry_limit = 100;
 /// name, so the process text grows with the square of the length; longer names are not numbered.
 inline constexpr std::size_t batch_length_limit = 10 * name_entry_limit;
 
+/// A batch refuses a name longer than this many UTF-16 code units as typed, before preparing it, as
+/// it refuses one over batch_length_limit: preparation takes several copies of the name, and no name
+/// that comes out at most batch_length_limit long needs a thousand times as much around it. Lines
+/// are cut at typed_line_limit bytes while they are read, which is more than this in any encoding.
+inline constexpr std::size_t typed_length_limit = 1024 * batch_length_limit;
+/// A line of more bytes than this is longer than typed_length_limit in UTF-8 and GB18030 alike (a
+/// UTF-16 code unit takes at most four bytes of either), also when the character it is cut in is
+/// left out.
+inline constexpr std::size_t typed_line_limit = 4 * typed_length_limit + 4;
+
 /// The answer for one name.
 struct number_result {
   std::u16string number;   // the author number, or empty
@@ -66,7 +76,8 @@ class session {
   /// Prepares the name once and numbers it exactly as the window does (number_author_name), asking
   /// chooser for a polyphonic surname (empty: the first reading).
   number_result number(const std::u16string& name, const question_chooser& chooser = {});
-  /// The same for a batch: a name over batch_length_limit is refused (over_limit) and not numbered.
+  /// The same for a batch: a name over typed_length_limit as typed, or over batch_length_limit after
+  /// preparation, is refused (over_limit) and not numbered.
   number_result number_in_batch(const std::u16string& name, const question_chooser& chooser = {},
                                 name_form form = name_form::name);
   /// The same into a result the caller keeps from one name to the next: every part of it is set

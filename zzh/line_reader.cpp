@@ -5,7 +5,10 @@
 
 #include <utf8.h>
 
+#include <limits>
+
 #include "cli/command_line.h"
+#include "engine/session.h"
 #include "util/text_utils.h"
 
 namespace zzh::cli {
@@ -56,9 +59,46 @@ bool line_reader::next(std::u16string& line, bool& valid) {
 }
 
 bool line_reader::next_bytes(std::string& bytes) {
-  if (!std::getline(m_in, bytes)) return false;
+  // One byte more than the limit, so that a line over it is told from one at it.
+  m_buffer.resize(typed_line_limit + 2);
+  m_in.getline(m_buffer.data(), static_cast<std::streamsize>(m_buffer.size()));
+  auto size = static_cast<std::size_t>(m_in.gcount());
+  if (m_in.fail() && !m_in.eof() && !m_in.bad() && size == m_buffer.size() - 1) {
+    // No line feed within the limit: the line's start is kept, the rest goes unread into memory.
+    m_in.clear();
+    m_in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    bytes.assign(m_buffer.data(), whole_characters(size));
+    return true;
+  }
+  if (size == 0 && m_in.fail()) return false;
+  // gcount counts the line feed taken, which getline does not store.
+  if (!m_in.eof()) --size;
+  bytes.assign(m_buffer.data(), size);
   if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
   return true;
+}
+
+// How many of the buffer's first `size` bytes end with a whole character of the encoding: a line
+// cut in a character must not read as one that is not valid.
+std::size_t line_reader::whole_characters(std::size_t size) const {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(m_buffer[i]); };
+  if (m_encoding == input_encoding::utf8) {
+    std::size_t start = size;
+    while (start > 0 && size - start < 4 && (byte(start - 1) & 0xC0) == 0x80) --start;
+    if (start == 0) return size;
+    const unsigned char lead = byte(start - 1);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return start - 1 + length > size ? start - 1 : size;
+  }
+  // GB18030 is read from the start: a byte of 0x81 and above begins a character of two bytes, or of
+  // four when a digit follows it.
+  std::size_t at = 0;
+  while (at < size) {
+    const std::size_t length = byte(at) < 0x81 ? 1 : at + 1 < size && byte(at + 1) >= '0' && byte(at + 1) <= '9' ? 4 : 2;
+    if (at + length > size) break;
+    at += length;
+  }
+  return at;
 }
 
 }  // namespace zzh::cli

@@ -42,14 +42,20 @@ class line_reader {
   bool next(std::u16string& line, bool& valid);
   /// The next line's bytes as they are (without its line feed and one carriage return before it),
   /// not converted: for a batch whose workers convert UTF-8 lines. False at the end of the input.
+  /// A line longer than typed_line_limit is cut while it is read: its first bytes, up to the end of
+  /// the last whole character, which are more than the batch numbers (so that it is refused as
+  /// over the limit), and the rest skipped.
   bool next_bytes(std::string& bytes);
 
  private:
+  std::size_t whole_characters(std::size_t size) const;
+
   std::istream& m_in;
   input_encoding m_encoding;
   std::unique_ptr<encoding_converter> m_gb18030;
   std::string m_bytes;
   std::string m_utf8;
+  std::string m_buffer;  // a line read up to typed_line_limit
 };
 
 }  // namespace zzh::cli

@@ -102,6 +102,30 @@ class hostile_input(zzh_run):
         peak_kib = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
         self.assertLess(peak_kib, 1024 * 1024, "peak memory of a run")
 
+    def test_a_line_of_millions_of_characters_is_cut_while_it_is_read(self):
+        # Far over what any name needs: refused as too long before it is prepared, its start echoed
+        # up to a whole character (never read as not valid), the next line answered.
+        cases = [
+            ("Latin letters before a name", [], b"a" * 5000000 + "张三".encode()),
+            ("UTF-8 of three bytes", [], "张".encode() * 1700000 + b"x"),
+            ("UTF-8 of four bytes", [], "𠀀".encode() * 1300000 + b"x"),
+            ("GB18030 of two bytes", ["--encoding", "gb18030"], "张".encode("gb18030") * 2500001),
+            ("GB18030 of four bytes", ["--encoding", "gb18030"], "\u3400".encode("gb18030") * 1250001),
+        ]
+        for label, options, line in cases:
+            done = self.run_zzh(options, line + b"\n" + "张三".encode(options and "gb18030" or "utf-8") + b"\n")
+            self.assertEqual(done.returncode, 0, label + ": " + done.stderr.decode("utf-8")[:200])
+            rows = done.stdout.decode("utf-8").split("\n")
+            self.assertEqual(len(rows), 3, label)
+            echoed, number = rows[0].rsplit("\t", 1)
+            self.assertEqual(number, "", label)
+            whole = line.decode(options and "gb18030" or "utf-8")
+            self.assertTrue(whole.startswith(echoed), label)
+            self.assertLess(len(echoed), len(whole), label)
+            self.assertEqual(rows[1], "张三\tZ730", label)
+            self.assertEqual(done.stderr.decode("utf-8"),
+                             "zzh: line 1: more than 1000 Chinese characters after preparation; not numbered\n", label)
+
     def test_long_names_up_to_the_limit_are_numbered_whole(self):
         name = "张" * 1000
         done = self.run_zzh(["--format", "jsonl", name])

@@ -290,6 +290,23 @@ TEST(session, a_result_used_again_answers_as_a_new_one) {
   }
 }
 
+// A name far longer as typed than any name needs is refused before it is prepared, however short
+// preparation would leave it; one at the limit is prepared and numbered.
+TEST(session, a_name_over_the_typed_limit_is_refused_before_preparation) {
+  zzh::session numbering(zzh::test::hint_tables());
+  for (const auto form : {zzh::name_form::name, zzh::name_form::statement}) {
+    const std::u16string at_limit = std::u16string(zzh::typed_length_limit - 2, u'a') + u"张三";
+    const zzh::number_result numbered = numbering.number_in_batch(at_limit, {}, form);
+    EXPECT_FALSE(numbered.over_limit);
+    EXPECT_EQ(numbered.number, numbering.number_in_batch(u"张三", {}, form).number);
+    const zzh::number_result refused = numbering.number_in_batch(at_limit + u"a", {}, form);
+    EXPECT_TRUE(refused.over_limit);
+    EXPECT_TRUE(refused.number.empty());
+    EXPECT_TRUE(refused.process.empty());
+    EXPECT_TRUE(refused.preparation.prepared.empty());
+  }
+}
+
 // A statement is numbered as its first author's heading, after one line that says what was dropped.
 TEST(session, a_statement_is_numbered_as_its_heading) {
   zzh::session numbering(zzh::test::hint_tables());
