@@ -25,10 +25,22 @@ struct marc_xml_editor::impl {
   std::vector<pugi::xml_node> records;
   std::vector<change> changes;
 
+  // The namespace of an element's name, from the declarations on it and around it, as the reader
+  // finds it: "" for none (or a prefix that nothing declares).
+  static std::string_view namespace_of(pugi::xml_node node) {
+    const std::string_view name = node.name();
+    const std::size_t prefix = name.size() - local_name(name).size();
+    const std::string declaration =
+        prefix == 0 ? std::string("xmlns") : "xmlns:" + std::string(name.substr(0, prefix - 1));
+    for (; node; node = node.parent())
+      if (const pugi::xml_attribute uri = node.attribute(declaration.c_str())) return uri.value();
+    return {};
+  }
+
   void collect(pugi::xml_node node) {
     for (; node; node = node.next_sibling()) {
       if (node.type() != pugi::node_element) continue;
-      if (local_name(node.name()) == "record") {
+      if (local_name(node.name()) == "record" && is_marc_record_namespace(namespace_of(node))) {
         records.push_back(node);
       } else {
         collect(node.first_child());

@@ -23,12 +23,16 @@ bool has_local_name(const xmlNode* node, std::string_view name) {
   return node->type == XML_ELEMENT_NODE && local_name(reinterpret_cast<const char*>(node->name)) == name;
 }
 
-bool is_record_element(const xmlNode* node) { return has_local_name(node, "record"); }
+bool is_record_element(const xmlNode* node) {
+  return has_local_name(node, "record") &&
+         is_marc_record_namespace(node->ns && node->ns->href ? reinterpret_cast<const char*>(node->ns->href) : "");
+}
 
 void quiet_xml_error(void*, const char*, ...) {}
 
 // Records in document order: the root itself, or the record elements anywhere below it (a
-// collection, or a wrapper such as an OAI-PMH response); never records inside records.
+// collection, or a wrapper such as an OAI-PMH response, whose own record elements hold one each);
+// never records inside records.
 void collect_records(xmlNode* node, std::vector<xmlNode*>& records) {
   for (; node; node = node->next) {
     if (is_record_element(node)) {
@@ -39,26 +43,53 @@ void collect_records(xmlNode* node, std::vector<xmlNode*>& records) {
   }
 }
 
+// The text that a record's references to entities may bring, all its fields together: ten times
+// what an exchange record holds whole (99,999 bytes), and far less than the copies a few small
+// entities referenced again and again would make.
+constexpr std::size_t entity_text_limit = 1 << 20;
+
+// What the entities of the record being read have brought so far.
+struct entity_text {
+  std::size_t size = 0;
+  bool over = false;  // past entity_text_limit: the record is not read further
+};
+
 // The text of the nodes from first on, as XML defines it: text and CDATA, and in place of a
 // reference to an entity the document itself defines, that entity's text. False at a reference to
-// an entity that is not read (an external one, none is ever loaded), or at an element.
-bool append_text(const xmlNode* first, std::string& out, int depth = 0) {
+// an entity that is not read (an external one, none is ever loaded), at an element, or when the
+// record's entities bring more than entity_text_limit (entities.over).
+bool append_text(const xmlNode* first, std::string& out, entity_text& entities, int depth = 0) {
+  // Text inside an entity counts against the record's limit.
+  const auto take = [&](std::string_view text) {
+    if (depth > 0) {
+      entities.size += text.size();
+      if (entities.size > entity_text_limit) {
+        entities.over = true;
+        return false;
+      }
+    }
+    out += text;
+    return true;
+  };
   for (const xmlNode* node = first; node; node = node->next) {
     switch (node->type) {
       case XML_TEXT_NODE:
       case XML_CDATA_SECTION_NODE:
-        if (node->content) out += reinterpret_cast<const char*>(node->content);
+        if (node->content && !take(reinterpret_cast<const char*>(node->content))) return false;
         break;
       case XML_ENTITY_REF_NODE: {
         const xmlEntity* entity = xmlGetDocEntity(node->doc, node->name);
         if (!entity || entity->etype != XML_INTERNAL_GENERAL_ENTITY || depth > 40) return false;
         if (entity->children) {
-          if (!append_text(entity->children, out, depth + 1)) return false;
+          if (!append_text(entity->children, out, entities, depth + 1)) return false;
         } else if (entity->content) {
           // An entity that no reference had expanded yet: its text, when it holds no markup.
           const std::string_view text = reinterpret_cast<const char*>(entity->content);
           if (text.find_first_of("<&") != std::string_view::npos) return false;
-          out += text;
+          ++depth;
+          const bool taken = take(text);
+          --depth;
+          if (!taken) return false;
         }
         break;
       }
@@ -98,7 +129,7 @@ void note_loss(marc_record& record, std::string loss) {
 }
 
 // The indicators and subfields of a datafield element. The field's subfields are reused.
-void read_data_field(const xmlNode* element, marc_field& field, marc_record& record) {
+void read_data_field(const xmlNode* element, marc_field& field, marc_record& record, entity_text& entities) {
   std::string value;
   for (const char* name : {"ind1", "ind2"}) {
     if (!attribute(element, name, value) || !is_one_plain_byte(value))
@@ -114,14 +145,17 @@ void read_data_field(const xmlNode* element, marc_field& field, marc_record& rec
     if (!is_one_plain_byte(subfield.code))
       note_loss(record, field.tag + ": subfield code '" + subfield.code + "' is not one character");
     subfield.data.clear();
-    if (!append_text(sub->children, subfield.data))
+    if (!append_text(sub->children, subfield.data, entities)) {
+      if (entities.over) return;
       mark_damaged(record, field.tag + "$" + subfield.code + ": its text cannot be read");
+    }
   }
   field.subfields.resize(subs);
 }
 
 // A controlfield or datafield element into field.
-void read_field(const xmlNode* element, bool control, marc_field& field, marc_record& record) {
+void read_field(const xmlNode* element, bool control, marc_field& field, marc_record& record,
+                entity_text& entities) {
   attribute(element, "tag", field.tag);
   field.control = control;
   field.data.clear();
@@ -132,10 +166,11 @@ void read_field(const xmlNode* element, bool control, marc_field& field, marc_re
     note_loss(record, std::string(control ? "control field " : "data field ") + field.tag +
                           (control ? " has a data field's tag" : " has a control field's tag"));
   if (!control) {
-    read_data_field(element, field, record);
+    read_data_field(element, field, record, entities);
     return;
   }
-  if (!append_text(element->children, field.data)) mark_damaged(record, field.tag + ": its text cannot be read");
+  if (!append_text(element->children, field.data, entities) && !entities.over)
+    mark_damaged(record, field.tag + ": its text cannot be read");
   field.subfields.clear();
 }
 
@@ -143,28 +178,33 @@ void read_field(const xmlNode* element, bool control, marc_field& field, marc_re
 // the data fields with their subfields, in order, as the editor counts them. A record whose text
 // cannot be read whole, or whose leader gives other counts than 2 indicators and one-byte codes, is
 // damaged; one that ISO 2709 or another character set cannot hold as it is notes why
-// (conversion_loss). The record's fields and subfields are reused.
-void read_xml_record(const xmlNode* node, marc_record& record) {
+// (conversion_loss). The record's fields and subfields are reused. False, the record read only in
+// part, when its entities bring more text than entity_text_limit.
+bool read_xml_record(const xmlNode* node, marc_record& record) {
   record.leader.clear();
   std::size_t fields = 0;
   bool has_leader = false;
-  for (const xmlNode* child = node->children; child; child = child->next) {
+  entity_text entities;
+  for (const xmlNode* child = node->children; child && !entities.over; child = child->next) {
     if (is_named(child, "leader")) {
       has_leader = true;
       record.leader.clear();
-      if (!append_text(child->children, record.leader)) mark_damaged(record, "the leader's text cannot be read");
+      if (!append_text(child->children, record.leader, entities) && !entities.over)
+        mark_damaged(record, "the leader's text cannot be read");
       continue;
     }
     const bool control = is_named(child, "controlfield");
     if (!control && !is_named(child, "datafield")) continue;
     if (fields == record.fields.size()) record.fields.emplace_back();
-    read_field(child, control, record.fields[fields++], record);
+    read_field(child, control, record.fields[fields++], record, entities);
   }
+  if (entities.over) return false;
   record.fields.resize(fields);
   if (!has_leader)
     mark_damaged(record, "no leader");
   else if (record.leader.size() < 12 || record.leader[10] != '2' || record.leader[11] != '2')
     mark_damaged(record, "leader '" + record.leader + "': not indicator count 2 and identifier length 2");
+  return true;
 }
 
 }  // namespace
@@ -239,7 +279,12 @@ bool marcxml_reader::next(marc_record& record) {
   xmlNode* node = state.records[state.position];
   record.position = ++state.position;
   record.line = xmlGetLineNo(node);
-  read_xml_record(node, record);
+  if (!read_xml_record(node, record)) {
+    // A document that makes a record's text many times its own size is not read on.
+    m_error = "record " + std::to_string(record.position) + " at line " + std::to_string(record.line) +
+              ": its entities expand to more than " + std::to_string(entity_text_limit >> 20) + " MiB of text";
+    return false;
+  }
   return true;
 }
 

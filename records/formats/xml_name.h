@@ -16,6 +16,15 @@ inline std::string_view local_name(std::string_view name) {
   return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
+/// Whether an element named `record` in the namespace `uri` ("" for none, or a prefix that no
+/// namespace declares) is a MARC record: MARCXML's, MarcXchange's, or one without a namespace. A
+/// record of another namespace (an OAI-PMH or SRU response's) wraps records, which are looked for
+/// inside it.
+inline bool is_marc_record_namespace(std::string_view uri) {
+  return uri.empty() || uri == "http://www.loc.gov/MARC21/slim" || uri == "info:lc/xmlns/marcxchange-v1" ||
+         uri == "info:lc/xmlns/marcxchange-v2";
+}
+
 /// Text escaped for an element's content or a quoted attribute value.
 inline std::string xml_escaped(std::string_view text) {
   std::string out;

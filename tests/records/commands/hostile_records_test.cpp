@@ -156,6 +156,130 @@ TEST(hostile_records, marcxml_text_in_cdata_or_entities_is_read_whole) {
   }
 }
 
+// The record elements of a MARCXML collection as YAZ writes them, each declaring MARCXML's
+// namespace itself, its elements under `prefix` when one is given.
+std::vector<std::string> record_elements(const std::string& collection, const std::string& prefix = "") {
+  std::vector<std::string> records;
+  for (std::size_t at = collection.find("<record>"); at != std::string::npos;
+       at = collection.find("<record>", at + 1)) {
+    const std::size_t end = collection.find("</record>", at) + std::string("</record>").size();
+    std::string record = collection.substr(at, end - at);
+    if (!prefix.empty()) {
+      std::string named;
+      for (std::size_t i = 0; i < record.size(); ++i) {
+        named += record[i];
+        if (record[i] == '<') named += record[i + 1] == '/' ? (++i, "/" + prefix + ":") : prefix + ":";
+      }
+      record = named;
+    }
+    const std::string tag = "<" + (prefix.empty() ? std::string() : prefix + ":") + "record";
+    record.replace(0, tag.size() + 1,
+                   tag + " xmlns" + (prefix.empty() ? std::string() : ":" + prefix) +
+                       "=\"http://www.loc.gov/MARC21/slim\">");
+    records.push_back(record);
+  }
+  return records;
+}
+
+// An OAI-PMH or SRU response holds each MARCXML record in a record element of its own protocol:
+// the MARC records are numbered one by one (an OAI-PMH record deleted at the source holds none),
+// and the response's other bytes are kept.
+TEST(hostile_records, records_wrapped_in_a_protocols_own_record_elements_are_numbered_one_by_one) {
+  const fixture_record li = {{"001", "", {}, "r2"}, {"701", " 0", {{"a", "李四"}}}, {"905", "  ", {{"a", "LIB"}}}};
+  const std::string collection = yaz_records({zhang, li}, YAZ_MARC_MARCXML);
+  const auto oai = [](const std::vector<std::string>& records) {
+    std::string response =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OAI-PMH xmlns=\"http://www.openarchives.org/OAI/2.0/\">\n"
+        "<responseDate>2027-01-01T00:00:00Z</responseDate>\n<request verb=\"ListRecords\">http://x/oai</request>\n"
+        "<ListRecords>\n<record><header status=\"deleted\"><identifier>oai:x:0</identifier></header></record>\n";
+    for (const auto& record : records)
+      response += "<record>\n<header><identifier>oai:x</identifier></header>\n<metadata>\n" + record +
+                  "\n</metadata>\n</record>\n";
+    return response + "</ListRecords>\n</OAI-PMH>\n";
+  };
+  const auto sru = [](const std::vector<std::string>& records) {
+    std::string response =
+        "<?xml version=\"1.0\"?>\n<zs:searchRetrieveResponse xmlns:zs=\"http://www.loc.gov/zing/srw/\">"
+        "<zs:numberOfRecords>2</zs:numberOfRecords><zs:records>\n";
+    for (const auto& record : records)
+      response += "<zs:record><zs:recordSchema>marcxml</zs:recordSchema><zs:recordData>" + record +
+                  "</zs:recordData></zs:record>\n";
+    return response + "</zs:records></zs:searchRetrieveResponse>\n";
+  };
+  const std::string cases[] = {oai(record_elements(collection)), oai(record_elements(collection, "marc")),
+                               sru(record_elements(collection)), sru(record_elements(collection, "m"))};
+  session session(hint_tables());
+  const std::string numbers[] = {window_number(session, "张三", ""), window_number(session, "李四", "")};
+  for (const auto& in : cases) {
+    for (const bool convert : {false, true}) {
+      marc_options options;
+      if (convert) options.to = marc_format::iso2709;
+      std::string out;
+      std::ostringstream report;
+      batch_report names{nullptr};
+      const marc_run run = number_marc(in, options, session, nullptr, out, lines_into(report), names);
+      ASSERT_FALSE(run.failed) << in << run.error;
+      EXPECT_EQ(run.counts.read, 2) << in << report.str();
+      EXPECT_EQ(run.counts.numbered, 2) << in << report.str();
+      const auto after = records_in(out, convert ? marc_format::iso2709 : marc_format::marcxml, "utf-8");
+      ASSERT_EQ(after.size(), 2u) << out;
+      for (std::size_t r = 0; r < 2; ++r) {
+        ASSERT_NE(after[r].fields.back().subfield("e"), nullptr) << out;
+        EXPECT_EQ(after[r].fields.back().subfield("e")->data, numbers[r]) << out;
+      }
+      if (!convert) {
+        const std::size_t first = in.find("<datafield tag=\"905\"") == std::string::npos
+                                      ? in.find(":datafield tag=\"905\"")
+                                      : in.find("<datafield tag=\"905\"");
+        EXPECT_EQ(out.substr(0, first), in.substr(0, first));
+        EXPECT_EQ(out.substr(out.size() - 40), in.substr(in.size() - 40));
+      }
+    }
+  }
+}
+
+// The text that a record's entities expand to is capped: a small document whose entity, referenced
+// again and again, would make gigabytes of text is refused at that record, nothing written; records
+// whose entities each bring less are read.
+TEST(hostile_records, a_records_entities_expand_to_a_megabyte_at_most) {
+  const auto with_entity = [](std::size_t entity_size, std::size_t references, std::size_t records) {
+    std::string document = "<?xml version=\"1.0\"?>\n<!DOCTYPE collection [<!ENTITY e \"" +
+                           std::string(entity_size, 'x') + "\">]>\n<collection xmlns=\"http://www.loc.gov/MARC21/slim\">\n";
+    std::string text;
+    for (std::size_t i = 0; i < references; ++i) text += "&e;";
+    for (std::size_t r = 0; r < records; ++r)
+      document += "<record><leader>00000nam0 2200000   450 </leader>\n<datafield tag=\"701\" ind1=\" \" ind2=\"0\">"
+                  "<subfield code=\"a\">张三</subfield></datafield>\n<datafield tag=\"330\" ind1=\" \" ind2=\" \">"
+                  "<subfield code=\"a\">" + text + "</subfield><subfield code=\"b\">" + text +
+                  "</subfield></datafield>\n</record>\n";
+    return document + "</collection>\n";
+  };
+  session session(hint_tables());
+  const struct {
+    std::string in;
+    long read;  // -1: refused
+  } cases[] = {
+      {with_entity(50 * 1024, 20000, 1), -1},
+      {with_entity(1, 600 * 1024, 1), -1},  // many small references: what they bring counts
+      {with_entity(1000, 530, 2), -1},      // two subfields of 530,000 bytes: one record
+      {with_entity(1000, 500, 3), 3},       // a megabyte in each record, not in all together
+  };
+  for (const auto& c : cases) {
+    marc_options options;
+    std::string out;
+    std::ostringstream report;
+    batch_report names{nullptr};
+    const marc_run run = number_marc(c.in, options, session, nullptr, out, lines_into(report), names);
+    if (c.read < 0) {
+      EXPECT_TRUE(run.failed) << c.in.size();
+      EXPECT_EQ(run.error, "record 1 at line 4: its entities expand to more than 1 MiB of text");
+    } else {
+      ASSERT_FALSE(run.failed) << run.error;
+      EXPECT_EQ(run.counts.numbered, c.read) << report.str();
+    }
+  }
+}
+
 // A field that the output's character set or format cannot hold leaves the record out of the
 // conversion, rather than writing it shortened.
 TEST(hostile_records, a_field_a_conversion_cannot_hold_leaves_the_record_out) {
