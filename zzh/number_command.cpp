@@ -164,11 +164,16 @@ int run_numbering(const number_options& options, const context& ctx) {
   };
   batch_runner<name_item> runner(std::move(tables), batch_jobs(options.jobs));
   runner.run(read, work, emit, flush, weigh);
+  // A read that the system failed (EIO) ends the stream as its end would, silently: the names after
+  // it were never read.
+  const bool input_failed = !from_arguments && ctx.in.bad();
+  if (input_failed)
+    ctx.err << "zzh: standard input could not be read to its end (" << count << " lines read)\n";
 
   const bool written = writer.finish();
   if (options.summary || ctx.err_is_terminal) ctx.err << "zzh: " << u16_to_utf8(report.summary()) << '\n';
   // Bytes that were not valid were read as U+FFFD, so their names may have been numbered as others.
-  return written && report.counts().bad_encoding == 0 ? 0 : 1;
+  return written && !input_failed && report.counts().bad_encoding == 0 ? 0 : 1;
 }
 
 }  // namespace

@@ -148,6 +148,31 @@ TEST_F(run_cli, numbers_in_options_are_decimal_digits_alone) {
   EXPECT_EQ(run({"--jobs", "02", "张三"}).out, "张三\tZ730\n");
 }
 
+// Standard input whose read the system fails (as /proc/self/mem's does with EIO) after its first
+// lines: the rows of those, then the failure said and exit status 1, not the silent end of a
+// shorter input.
+TEST_F(run_cli, standard_input_that_the_system_fails_to_read_is_said_to_be_cut) {
+  class failing_input : public std::streambuf {
+   public:
+    explicit failing_input(std::string bytes) : m_bytes(std::move(bytes)) {
+      setg(m_bytes.data(), m_bytes.data(), m_bytes.data() + m_bytes.size());
+    }
+
+   protected:
+    int_type underflow() override { throw std::ios_base::failure("read error"); }
+
+   private:
+    std::string m_bytes;
+  } input("张三\n欧阳修\n");
+  std::istream in(&input);
+  std::ostringstream out, err;
+  const int status = zzh::cli::run_cli({"--data", m_dir.path().string()},
+                                       zzh::cli::context{in, out, err, false, m_dir.path()});
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(out.str(), "张三\tZ730\n欧阳修\tO320\n");
+  EXPECT_EQ(err.str(), "zzh: standard input could not be read to its end (2 lines read)\n");
+}
+
 #ifdef __linux__
 // A file the system fails to read (/proc/self/mem reads with EIO) is named in the command's own
 // message, never with the text of an exception.
