@@ -484,7 +484,7 @@ compare() {
           echo "-- $f: only in $([ -e "$a/$f" ] && echo BEFORE || echo AFTER)"
         elif grep -qI . "$a/$f" 2>/dev/null || [ ! -s "$a/$f" ]; then
           echo "-- $f"
-          { diff -u --label BEFORE --label AFTER "$a/$f" "$b/$f" || true; } | head -14 | cut -c1-240
+          { diff -u --label BEFORE --label AFTER "$a/$f" "$b/$f" || true; } | head -14 | perl -CSD -pe 's/^(.{0,240}).*$/$1/'
         else
           echo "-- $f (binary): $({ cmp "$a/$f" "$b/$f" 2>&1 || true; } | head -1 | sed "s|$work/||g")"
         fi
