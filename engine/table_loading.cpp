@@ -165,11 +165,24 @@ struct table_loader {
     // Each file is read whole and decoded in memory, the dictionary after the decoding as the window
     // does it: nothing is written anywhere.
     const auto container = read_file_bytes(files.container);
-    auto plain = decoded(view_of(container), sink);
+    // An installed container shorter than its manifest says is one cut short (a copy that stopped),
+    // also one built before containers carried their length: refused as a damaged one.
+    const bool cut_short = container && container->size() < installed_size(files.container);
+    auto plain = decoded(cut_short ? std::nullopt : view_of(container), sink);
     load_result result =
         loaded(std::move(tables), std::move(plain), view_of(read_file_bytes(files.dictionary)), sink);
     if (container && result.tables) check_manifest(files.container, *container, result, sink);
     return result;
+  }
+
+  // The size the container's manifest gives, or 0 when it has none that can be read.
+  static std::uintmax_t installed_size(const std::filesystem::path& container_file) {
+    const auto manifest_file = manifest_path(container_file);
+    std::error_code ec;
+    if (!std::filesystem::exists(manifest_file, ec)) return 0;
+    const auto text = read_file_bytes(manifest_file);
+    const auto manifest = text ? parse_manifest(*text) : std::nullopt;
+    return manifest ? manifest->size : 0;
   }
 
   // An installed table is loaded as it was installed: its manifest, when it has one, gives its

@@ -129,8 +129,9 @@ struct load_result {
 /// (also when it cannot be read), texts::numbers_may_be_wrong; the dictionary and the decoded table
 /// are loaded (a missing or faulty file leaves its table empty); empty_table once when a table has
 /// no rows; then, when the container has a manifest beside it (data/table_manifest.h) that disagrees
-/// with it, a warning (manifest_problem). A decoded table whose text stops inside a row (a container
-/// cut short) counts as a decoding failure. Messages reach sink in that order (nullptr: none). No
+/// with it, a warning (manifest_problem). A container cut short counts as a decoding failure: one
+/// whose payload is not as long as it says (data/scrambled_file.h), whose decoded text stops inside a
+/// row, or that is shorter than its manifest says. Messages reach sink in that order (nullptr: none). No
 /// file is written anywhere.
 load_result load_tables(const data_files& files, const startup_sink& sink);
 

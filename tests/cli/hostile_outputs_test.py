@@ -210,6 +210,18 @@ class cut_containers(zzh_test):
         self.assertEqual(run.stdout, packed.stdout)
         self.zzh("table", "install", "wincon.dll", check=True)
         self.assertEqual(self.installed("张三").stdout, run.stdout)
+        # Installed, and then cut at the end of a row: its manifest tells, at start too.
+        installed = self.path("home", "zzh", "wincon.dll")
+        with open(installed, "rb") as f:
+            whole = f.read()
+        last_row = self.plain.splitlines(keepends=True)[-1]
+        with open(installed, "wb") as f:
+            f.write(whole[: len(whole) - 2 * len(last_row)])
+        cut = self.installed("张三", check=False)
+        self.assertEqual((cut.returncode, cut.stdout), (1, b""), cut.stderr.decode())
+        self.assertIn("数据库遭到破坏，请重新安装本系统进行修复!", cut.stderr.decode())
+        with open(installed, "wb") as f:
+            f.write(whole)
         # Without its last line end, loading refuses it, and so does install.
         self.write("wincon.dll", old_container(self.plain[:-1]))
         self.assertEqual(self.zzh("--data", ".", "张三").returncode, 1)
