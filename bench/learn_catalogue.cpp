@@ -125,7 +125,7 @@ int score(const std::string& data, const std::string& learned_file, const std::s
     while (bucket < 4 && learned_from[it.entry] >= bucket_limits[bucket]) ++bucket;
     ++bucket_names[bucket];
     bucket_agreeing[bucket] += agrees;
-    if (learned_from[it.entry] >= 20) {
+    if (learned_from[it.entry] >= static_cast<long>(zzh::rich_entry_records)) {
       ++large;
       large_agreeing += agrees;
     }

@@ -7,6 +7,8 @@
 #include <limits>
 #include <numeric>
 
+#include "engine/learn_author_table.h"
+
 namespace zzh {
 
 namespace {
@@ -16,10 +18,6 @@ namespace {
 // open a segment of their own.
 constexpr std::int64_t miss_cost = 1000;
 constexpr std::int64_t segment_cost = 1500;
-
-// An entry reading with this many records or more leaves out the candidates that one record alone
-// supports.
-constexpr std::size_t large_entry = 20;
 
 constexpr std::int64_t unreachable = std::numeric_limits<std::int64_t>::max() / 4;
 constexpr std::int32_t continued = -1;  // a group that goes on the segment of the group before
@@ -120,7 +118,7 @@ class row_search {
     // A candidate that one record alone supports never opens a segment (it would cost more than the
     // record it explains); in a large entry such candidates, mostly wrong numbers, are left out, so
     // that the pass stays within its states however many mistakes an entry holds.
-    if (m_observations.size() >= large_entry) {
+    if (m_observations.size() >= rich_entry_records) {
       std::size_t kept = 0;
       for (std::size_t i = 0; i < m_candidates.size();) {
         std::size_t same = i;

@@ -23,10 +23,6 @@ namespace zzh {
 
 namespace {
 
-// Entry readings with this many records or more are learned first, and their sub-division tables
-// settle the ties of the others.
-constexpr std::size_t many_records = 20;
-
 // The open table's rows in file order, with their main numbers decoded.
 std::vector<open_row> read_open_rows(const reference_table& open_table) {
   std::vector<open_row> rows;
@@ -336,7 +332,7 @@ void table_learner::learn_one(entry_reading& u, const tie_costs& ties) {
 void table_learner::learn_large_entries() {
   std::array<long, table_choice_count> table_use{};
   for (auto& u : m_units) {
-    if (u.dropped || u.observations.size() < std::max(many_records, m_options.min_records)) continue;
+    if (u.dropped || u.observations.size() < std::max(rich_entry_records, m_options.min_records)) continue;
     tie_costs open_ties;
     open_ties.fill(1);
     open_ties[choice_of(u.open_rows.front().table)] = 0;
@@ -378,7 +374,7 @@ void table_learner::place_letters() {
   for (auto& u : m_units)
     if (!u.dropped) letters[u.reading.front()].push_back(&u);
   const relearning relearn = [&](entry_reading& u, std::int32_t above, std::int32_t below) {
-    return infer_rows(u.observations, u.observations.size() >= many_records ? m_tie_cost : few_ties(u),
+    return infer_rows(u.observations, u.observations.size() >= rich_entry_records ? m_tie_cost : few_ties(u),
                       m_known, above, below);
   };
   for (auto& [letter, list] : letters) {

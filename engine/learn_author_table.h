@@ -21,6 +21,11 @@
 
 namespace zzh {
 
+/// An entry reading with this many records or more is a rich one: its records show its own
+/// segments and sub-division tables, so it is learned first, candidates that one record alone
+/// supports are left out of it, and the figures count it apart.
+inline constexpr std::size_t rich_entry_records = 20;
+
 /// One record of a catalogue: where it is, its name and its number as the catalogue holds them.
 struct catalogue_record {
   std::size_t position = 0;    // 1 for the first record (or sheet row after the header)

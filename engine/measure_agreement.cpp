@@ -10,15 +10,12 @@ namespace zzh {
 
 namespace {
 
-// Entry readings with this many records learned from or more count among the large ones.
-constexpr long large_entry = 20;
-
 // Counts a held-out record's agreement, overall and, for an entry reading with many records, among
 // the large ones.
 void count_held_out(learning_result& result, std::int32_t entry, bool agrees) {
   ++result.held_out;
   result.held_out_agreeing += agrees;
-  if (entry >= 0 && result.entries[static_cast<std::size_t>(entry)].records >= large_entry) {
+  if (entry >= 0 && result.entries[static_cast<std::size_t>(entry)].records >= static_cast<long>(rich_entry_records)) {
     ++result.held_out_large;
     result.held_out_large_agreeing += agrees;
   }

@@ -141,7 +141,7 @@ TEST(learn_author_table, held_out_names_get_the_library_numbers) {
     const bool agrees = u16_to_utf8(number_author_name(u16(truth.name), process, table, dictionary)) == truth.true_number;
     ++held_out;
     agreeing += agrees;
-    if (learned_from[truth.entry] >= 20) {
+    if (learned_from[truth.entry] >= static_cast<long>(rich_entry_records)) {
       ++large;
       large_agreeing += agrees;
     }
