@@ -3,8 +3,10 @@
 
 #include "zzh/run_cli.h"
 
-#include "data/data_location.h"
+#include <iostream>
+
 #include "cli/command_line.h"
+#include "data/data_location.h"
 #include "zzh/program_commands.h"
 #include "zzh/zzh_commands.h"
 
@@ -45,6 +47,12 @@ int run_cli(const std::vector<std::string>& args, const context& ctx) {
 
 int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
   return run_cli(args, context{in, out, err, false, zzh::program_folder()});
+}
+
+int run_cli_on_standard_streams(const std::vector<std::string>& args, bool err_is_terminal, const char* argv0) {
+  std::ios::sync_with_stdio(false);
+  const context ctx{std::cin, std::cout, std::cerr, err_is_terminal, program_folder(argv0)};
+  return run_cli(args, ctx);
 }
 
 }  // namespace zzh::cli

@@ -24,4 +24,9 @@ int run_cli(const std::vector<std::string>& args, const context& ctx);
 /// of the running program.
 int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
 
+/// The same on the process's standard streams, for main(): err_is_terminal says whether standard
+/// error is a terminal, and argv0 (the program's argv[0], or null where the system tells the program's
+/// file itself) finds the program's folder.
+int run_cli_on_standard_streams(const std::vector<std::string>& args, bool err_is_terminal, const char* argv0);
+
 }  // namespace zzh::cli

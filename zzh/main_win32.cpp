@@ -3,37 +3,21 @@
 
 // zzh: the command-line companion of the desktop program. Numbers author names in a batch (TSV or
 // JSON lines), packs and unpacks the scrambled author number table, and builds a container from a
-// library's own table. Everything but the process's own streams lives in run_cli().
+// library's own table. Everything but the process's own streams lives in run_cli(); this file
+// hands them over on Windows.
 
-#ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
-#else
-#include <unistd.h>
-#endif
 
 #include <cstdio>
-#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "data/data_location.h"
 #include "util/text_utils.h"
 #include "zzh/run_cli.h"
 
-namespace {
-
-int run(const std::vector<std::string>& args, bool err_is_terminal, const char* argv0) {
-  std::ios::sync_with_stdio(false);
-  const zzh::cli::context ctx{std::cin, std::cout, std::cerr, err_is_terminal, zzh::program_folder(argv0)};
-  return zzh::cli::run_cli(args, ctx);
-}
-
-}  // namespace
-
-#ifdef _WIN32
 // On Windows the arguments come as UTF-16 (the narrow ones are in the ANSI code page, which holds
 // few Chinese names), and the streams carry the same bytes as on Linux: UTF-8, line feeds alone
 // (binary mode). A console shows UTF-8 once its code page says so. A lone surrogate in an argument
@@ -50,11 +34,5 @@ int wmain(int argc, wchar_t** argv) {
   _setmode(_fileno(stderr), _O_BINARY);
   const bool err_is_terminal = _isatty(_fileno(stderr)) != 0;
   if (_isatty(_fileno(stdout)) != 0 || err_is_terminal) SetConsoleOutputCP(CP_UTF8);
-  return run(args, err_is_terminal, nullptr);
+  return zzh::cli::run_cli_on_standard_streams(args, err_is_terminal, nullptr);
 }
-#else
-int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return run(args, isatty(STDERR_FILENO) == 1, argc > 0 ? argv[0] : nullptr);
-}
-#endif
