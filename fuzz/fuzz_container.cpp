@@ -53,7 +53,7 @@ std::u16string code_units(std::string_view bytes) {
 }
 
 // The run's own input files, written plainly: only the decoder's output needs to reach the disk.
-void put(const std::filesystem::path& file, std::string_view bytes) {
+void write_input(const std::filesystem::path& file, std::string_view bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   check(static_cast<bool>(out), "input written");
@@ -63,8 +63,8 @@ void decode_file(std::string_view bytes) {
   const auto container = work_dir() / "wincon.dll";
   const auto decoded = work_dir() / "temprundata.dll";
   constexpr std::string_view sentinel = "left by an earlier run";
-  put(container, bytes);
-  put(decoded, sentinel);
+  write_input(container, bytes);
+  write_input(decoded, sentinel);
   int warnings = 0;
   const zzh::warning_sink warn = [&warnings](const std::u16string&, const std::u16string&) { ++warnings; };
   const bool ok = zzh::decode_container(zzh::utf8_to_u16(container.string()),
