@@ -46,8 +46,9 @@ constexpr std::size_t read_size = 16u << 10;
 constexpr std::chrono::seconds linger_time{2};
 constexpr std::size_t linger_bytes = 1u << 20;
 
-// A string body that grows with the bytes that come, where Beast's own reserves the whole
-// Content-Length as soon as the header has been read.
+// A string body that grows with the bytes that come (to twice what has come at most, and never past
+// the Content-Length), where Beast's own reserves the whole Content-Length as soon as the header has
+// been read.
 struct received_body {
   using value_type = std::string;
 
@@ -55,18 +56,29 @@ struct received_body {
    public:
     template <bool is_request, class Fields>
     reader(http::header<is_request, Fields>&, value_type& body) : m_body(body) {}
-    void init(const boost::optional<std::uint64_t>&, error_code& ec) { ec = {}; }
+    void init(const boost::optional<std::uint64_t>& length, error_code& ec) {
+      m_length = length.value_or(0);
+      ec = {};
+    }
     template <class Buffers>
     std::size_t put(const Buffers& buffers, error_code& ec) {
+      const std::size_t bytes = beast::buffer_bytes(buffers);
+      const std::size_t needed = m_body.size() + bytes;
+      if (needed > m_body.capacity()) {
+        const std::size_t grown = std::max(needed, 2 * m_body.capacity());
+        m_body.reserve(m_length >= needed ? static_cast<std::size_t>(std::min<std::uint64_t>(m_length, grown))
+                                          : grown);
+      }
       for (const auto piece : beast::buffers_range_ref(buffers))
         m_body.append(static_cast<const char*>(piece.data()), piece.size());
       ec = {};
-      return beast::buffer_bytes(buffers);
+      return bytes;
     }
     void finish(error_code& ec) { ec = {}; }
 
    private:
     value_type& m_body;
+    std::uint64_t m_length = 0;  // the Content-Length (0: none, or chunked)
   };
 };
 

@@ -738,7 +738,7 @@ TEST_F(http_server_test, reload_route_refuses_any_unlisted_field_and_other_origi
 // asked to come again.
 TEST_F(http_server_test, uploads_that_send_only_their_header_hold_nothing) {
   zzh::serve::serve_options options;
-  options.max_body = 1u << 20;
+  options.max_body = 2u << 20;
   options.memory_budget = 1u << 20;
   start(options);
   std::vector<int> uploads;
@@ -751,7 +751,7 @@ TEST_F(http_server_test, uploads_that_send_only_their_header_hold_nothing) {
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     // Expect: 100-continue, so that the service's word says when it has read the header.
-    const std::string header = request_with("Content-Length: 1048576\r\nExpect: 100-continue\r\n");
+    const std::string header = request_with("Content-Length: 2097152\r\nExpect: 100-continue\r\n");
     ASSERT_EQ(send(fd, header.data(), header.size(), 0), static_cast<ssize_t>(header.size()));
     char line[64] = {};
     pollfd poll_fd{fd, POLLIN, 0};
@@ -769,7 +769,7 @@ TEST_F(http_server_test, uploads_that_send_only_their_header_hold_nothing) {
   for (const int fd : uploads) close(fd);
   // A body that the budget cannot hold is refused while it comes.
   const std::string received = zzh::test::exchange(
-      m_port, {request_with("Content-Length: 1048000\r\n", "[\"" + std::string(1048000 - 4, 'a') + "\"]")});
+      m_port, {request_with("Content-Length: 1500000\r\n", "[\"" + std::string(1500000 - 4, 'a') + "\"]")});
   EXPECT_EQ(zzh::test::statuses(received), std::vector<int>{503}) << received.substr(0, 300);
 }
 
