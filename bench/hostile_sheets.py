@@ -9,6 +9,8 @@
 #                lie far apart)
 #   long.xlsx    a small sheet whose shared strings and styles unpack to PART_MB MiB each
 #                (a small file of long parts)
+#   string.xlsx  a name cell whose shared string is 127 MiB of one letter, in a file of about
+#                130 KB (one string far past what a cell may hold, within the part limit)
 import sys
 import zipfile
 
@@ -54,6 +56,22 @@ def sheet(rows, far):
     return ''.join(out)
 
 
+def write_long_string(path, mib=127):
+    with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
+        for name, text in PARTS.items():
+            z.writestr(name, text)
+        z.writestr("xl/worksheets/sheet1.xml",
+                   HEAD + '<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c></row>'
+                   '<row r="2"><c r="A2" t="s"><v>3</v></c></row></sheetData></worksheet>')
+        z.writestr("xl/styles.xml", STYLES + '</styleSheet>')
+        with z.open("xl/sharedStrings.xml", 'w', force_zip64=True) as part:
+            part.write((STRINGS + '<si><t>').encode())
+            block = b'x' * (1 << 20)
+            for _ in range(mib):
+                part.write(block)
+            part.write(b'</t></si></sst>')
+
+
 def write(path, rows, far, part_mb=0):
     with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
         for name, text in PARTS.items():
@@ -79,6 +97,7 @@ def main():
     write(f"{folder}/plain.xlsx", rows, False)
     write(f"{folder}/far.xlsx", rows, True)
     write(f"{folder}/long.xlsx", 10, False, part_mb)
+    write_long_string(f"{folder}/string.xlsx")
 
 
 if __name__ == "__main__":

@@ -5,9 +5,10 @@
 # The peak memory and time of zzh sheet on small workbooks made to cost much (bench/hostile_sheets.py):
 # one cell at column XFD on each of ROWS rows, and a sheet whose shared strings and styles unpack to
 # PART_MB MiB each (over the 128 MiB limit, so refused), and one of parts under the limit; each
-# against the floor, an ordinary sheet of the same rows, in the same run. The aim: the far cells cost
-# what the floor does (memory follows the cells present, not their coordinates), and no part costs
-# more than about twice the limit.
+# against the floor, an ordinary sheet of the same rows, in the same run; and a 127 MiB shared string
+# in a file of about 130 KB. The aim: the far cells cost what the floor does (memory follows the
+# cells present, not their coordinates), no part costs more than about twice the limit, and the long
+# string is refused at a cost near the floor's (under 300 MB in any case).
 # Usage: bench/sheets.sh [BUILD_DIR] [ROWS] [PART_MB]   (default: build-bench, 3000, 1000)
 # Not part of the test suite.
 set -euo pipefail
@@ -39,9 +40,9 @@ measure() {
 }
 
 echo "file                  peak memory    time"
-for f in plain far long long-under-limit; do
+for f in plain far long long-under-limit string; do
   measure "$work/$f.xlsx"
 done
-for f in plain far long long-under-limit; do
+for f in plain far long long-under-limit string; do
   printf '%s.xlsx: %d bytes\n' "$f" "$(stat -c %s "$work/$f.xlsx")"
 done

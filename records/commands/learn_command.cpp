@@ -137,7 +137,7 @@ bool read_sheet_catalogue(const std::string& file, const learn_command_options& 
   }
   // Rows are counted as a spreadsheet counts them, the header being row 1.
   for (const auto& row : table.rows)
-    if (row.index > 0) out.push_back({row.index + 1, {}, row.text_at(*name), row.text_at(*number)});
+    if (row.index > 0) out.push_back({row.index + 1, {}, name_text(row, *name), row.text_at(*number)});
   return true;
 }
 

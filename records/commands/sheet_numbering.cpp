@@ -130,8 +130,8 @@ sheet_run number_sheet(sheet& table, const sheet_options& options, session& numb
     if (next >= table.rows.size()) return false;
     const auto& row = table.rows[next];
     item.row = next++;
-    item.name = name ? row.text_at(*name) : std::string();
-    item.statement = statement ? row.text_at(*statement) : std::string();
+    item.name = name ? name_text(row, *name) : std::string();
+    item.statement = statement ? name_text(row, *statement) : std::string();
     item.pinyin = pinyin ? row.text_at(*pinyin) : std::string();
     const sheet_cell* existing = row.find(into_column);
     item.existing = existing ? existing->text : std::string();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "records/formats/sheet.h"
 
@@ -37,6 +38,98 @@ zip_archive open_archive(std::string_view bytes, int flags, zip_source_t** kept_
   }
   zip_error_fini(&zip_error);
   return archive;
+}
+
+namespace {
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The form in which two names of one part are equal: no leading slash, percent-encoding decoded,
+// ASCII letters in lower case.
+std::string matching_form(std::string_view name) {
+  if (name.starts_with('/')) name.remove_prefix(1);
+  std::string out;
+  out.reserve(name.size());
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (c == '%' && i + 2 < name.size() && hex_value(name[i + 1]) >= 0 && hex_value(name[i + 2]) >= 0) {
+      c = static_cast<char>(hex_value(name[i + 1]) * 16 + hex_value(name[i + 2]));
+      i += 2;
+    }
+    out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool part_index::build(zip_t* archive, std::string& error) {
+  m_entries.clear();
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
+    if (!name) {
+      error = std::string("not an XLSX file (") + zip_strerror(archive) + ")";
+      return false;
+    }
+    const std::string_view entry = name;
+    if (entry.empty() || entry.ends_with('/')) continue;
+    const auto [at, added] = m_entries.emplace(matching_form(entry), entry);
+    if (added) continue;
+    if (at->second == entry)
+      error = "the workbook holds two entries named " + at->second;
+    else
+      error = "the workbook holds entries " + at->second + " and " + std::string(entry) + ", which name one part";
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::string> part_index::entry(std::string_view part_name) const {
+  const auto found = m_entries.find(matching_form(part_name));
+  if (found == m_entries.end()) return std::nullopt;
+  return found->second;
+}
+
+std::string resolve_target(std::string_view source, std::string_view target) {
+  std::string path;
+  if (!target.starts_with('/')) {
+    const auto slash = source.rfind('/');
+    if (slash != std::string_view::npos) path = source.substr(0, slash + 1);
+  }
+  path += target;
+  // Segments of the path, "." dropped and ".." taking the one before it (none above the root).
+  std::vector<std::string_view> segments;
+  const std::string_view whole = path;
+  std::size_t start = whole.starts_with('/') ? 1 : 0;
+  while (start <= whole.size()) {
+    auto end = whole.find('/', start);
+    if (end == std::string_view::npos) end = whole.size();
+    const std::string_view segment = whole.substr(start, end - start);
+    if (segment == "..") {
+      if (!segments.empty()) segments.pop_back();
+    } else if (segment != ".") {
+      segments.push_back(segment);
+    }
+    start = end + 1;
+  }
+  std::string resolved;
+  for (const auto segment : segments) {
+    if (!resolved.empty()) resolved += '/';
+    resolved += segment;
+  }
+  return resolved;
+}
+
+std::string relationships_part(std::string_view source) {
+  const auto slash = source.rfind('/');
+  const std::size_t file = slash == std::string_view::npos ? 0 : slash + 1;
+  return std::string(source.substr(0, file)) + "_rels/" + std::string(source.substr(file)) + ".rels";
 }
 
 bool read_part_pieces(zip_t* archive, const std::string& name, const part_consumer& consume,

@@ -20,17 +20,29 @@ namespace {
 
 using namespace xlsx;
 
-// The part a relationship's target names, relative to the workbook's folder xl/ or absolute.
-std::string part_path(std::string_view target) {
-  if (target.starts_with("/")) return std::string(target.substr(1));
-  return "xl/" + std::string(target);
+std::string cell_limit_text() {
+  return std::to_string(xlsx_cell_limit) + " characters, far more than a spreadsheet's cell holds";
 }
+
+// The length of a text in characters as a spreadsheet counts them (UTF-16 code units), added up
+// piece by piece; false once it passes xlsx_cell_limit.
+struct cell_length {
+  std::size_t units = 0;
+  bool add(std::string_view utf8) {
+    for (const char c : utf8) {
+      const auto byte = static_cast<unsigned char>(c);
+      if ((byte & 0xC0) != 0x80) units += byte >= 0xF0 ? 2 : 1;
+    }
+    return units <= xlsx_cell_limit;
+  }
+};
 
 struct relationships_reader {
   XML_Parser parser = nullptr;
   std::string error;
   std::map<std::string, std::string> targets;  // by Id
   std::string shared_strings;                  // the target of the shared strings relationship
+  std::string office_document;                 // the package's: the target of its main part
   void start(std::string_view name, const char*, const XML_Char** attributes) {
     if (name != "Relationship") return;
     const char* id = attribute(attributes, "Id");
@@ -39,6 +51,8 @@ struct relationships_reader {
     if (!id || !target) return;
     targets[id] = target;
     if (type && std::string_view(type).ends_with("/sharedStrings")) shared_strings = target;
+    if (type && std::string_view(type).ends_with("/officeDocument") && office_document.empty())
+      office_document = target;
   }
   void end(std::string_view) {}
   void text(std::string_view) {}
@@ -65,13 +79,22 @@ struct shared_strings_reader {
   // Every string one after the other, and where each ends: a few bytes an item, however many.
   std::string all;
   std::vector<std::size_t> ends;
-  void start(std::string_view name, const char*, const XML_Char**) { stack.push_back(element_of(name)); }
+  cell_length length;  // of the string being read
+  void start(std::string_view name, const char*, const XML_Char**) {
+    stack.push_back(element_of(name));
+    if (stack.back() == element::si && stack.size() == 2) length = {};
+  }
   void end(std::string_view) {
     if (stack.back() == element::si && stack.size() == 2) ends.push_back(all.size());
     stack.pop_back();
   }
   void text(std::string_view s) {
-    if (stack.size() >= 3 && stack[1] == element::si && in_string_text(stack, element::si)) all += s;
+    if (stack.size() < 3 || stack[1] != element::si || !in_string_text(stack, element::si)) return;
+    if (!length.add(s)) {
+      error = "shared string " + std::to_string(ends.size()) + " is longer than " + cell_limit_text();
+      return;
+    }
+    all += s;
   }
 };
 
@@ -85,6 +108,7 @@ struct sheet_reader {
   sheet_row row;
   sheet_cell cell;
   std::string type, value;
+  cell_length length;  // of the cell's value or inline string
   bool has_value = false;
   int sheet_data_seen = 0;
 
@@ -104,6 +128,7 @@ struct sheet_reader {
       const char* t = attribute(attributes, "t");
       type = t ? t : "n";
       value.clear();
+      length = {};
       has_value = false;
       row.width = cell.column + 1;
     } else if (stack.size() == 4 && at_cells(stack, 1)) {
@@ -125,11 +150,15 @@ struct sheet_reader {
 
   void text(std::string_view s) {
     // <c><v>, and <c><is><t> or <c><is><r><t> (an inline string).
-    if (stack.size() == 5 && stack[4] == element::v && at_cells(stack, 2))
-      value += s;
-    else if (stack.size() >= 6 && stack[4] == element::is && at_cells(stack, stack.size() - 3) &&
-             in_string_text(stack, element::is))
-      cell.text += s;
+    const bool in_value = stack.size() == 5 && stack[4] == element::v && at_cells(stack, 2);
+    const bool in_string = !in_value && stack.size() >= 6 && stack[4] == element::is &&
+                           at_cells(stack, stack.size() - 3) && in_string_text(stack, element::is);
+    if (!in_value && !in_string) return;
+    if (!length.add(s)) {
+      error = "cell " + cell_reference(row.index, cell.column) + " is longer than " + cell_limit_text();
+      return;
+    }
+    (in_value ? value : cell.text) += s;
   }
 
   void finish_cell() {
@@ -153,8 +182,11 @@ struct sheet_reader {
       cell.what = sheet_cell::kind::text;
     } else {
       cell.text = value;
-      if (type == "str" || type == "d")
+      // A date (t="d", its ISO 8601 text) is a value, as a number is.
+      if (type == "str")
         cell.what = sheet_cell::kind::text;
+      else if (type == "d")
+        cell.what = sheet_cell::kind::number;
       else if (type == "b")
         cell.what = sheet_cell::kind::boolean;
       else if (type == "e")
@@ -179,9 +211,24 @@ bool open_xlsx(std::string_view bytes, xlsx_book& book, std::string& error) {
   book.bytes = bytes;
   zip_archive archive = open_archive(bytes, ZIP_RDONLY, nullptr, error);
   if (!archive) return false;
+  part_index parts;
+  if (!parts.build(archive.get(), error)) return false;
+  // A part by its name as a relationship gives it; one no entry holds is missing under that name.
+  const auto entry = [&parts](const std::string& part) { return parts.entry(part).value_or(part); };
+  // The workbook is the package's main part, which its relationships name; a package without them
+  // is taken to hold it where spreadsheet programs put it.
+  std::string workbook_part = "xl/workbook.xml";
+  if (const auto package_part = parts.entry(relationships_part(""))) {
+    std::string package_xml;
+    relationships_reader package;
+    if (!read_part(archive.get(), *package_part, package_xml, error) ||
+        !parse_xml(package_xml, package, "the package's relationships", error))
+      return false;
+    if (!package.office_document.empty()) workbook_part = resolve_target("", package.office_document);
+  }
   std::string workbook_xml, relationships_xml;
-  if (!read_part(archive.get(), "xl/workbook.xml", workbook_xml, error) ||
-      !read_part(archive.get(), "xl/_rels/workbook.xml.rels", relationships_xml, error)) {
+  if (!read_part(archive.get(), entry(workbook_part), workbook_xml, error) ||
+      !read_part(archive.get(), entry(relationships_part(workbook_part)), relationships_xml, error)) {
     error = "not an XLSX workbook (" + error + ")";
     return false;
   }
@@ -197,10 +244,10 @@ bool open_xlsx(std::string_view bytes, xlsx_book& book, std::string& error) {
       return false;
     }
     book.sheet_names.push_back(name);
-    book.sheet_parts.push_back(part_path(target->second));
+    book.sheet_parts.push_back(entry(resolve_target(workbook_part, target->second)));
   }
   if (!relationships.shared_strings.empty())
-    book.shared_strings_part = part_path(relationships.shared_strings);
+    book.shared_strings_part = entry(resolve_target(workbook_part, relationships.shared_strings));
   if (book.sheet_names.empty()) {
     error = "the workbook has no sheet";
     return false;

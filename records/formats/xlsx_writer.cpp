@@ -63,6 +63,71 @@ struct edit {
   std::string text;
 };
 
+// How a part's XML is encoded, found as expat finds it: a byte-order mark, the first bytes of UTF-16
+// without one, else the encoding its declaration names (UTF-8 when it names none).
+struct xml_encoding {
+  std::string name = "UTF-8";  // as iconv names it
+  std::size_t mark = 0;        // the length of its byte-order mark
+  char32_t last = 0x10FFFF;    // the last character it holds
+};
+
+bool find_encoding(std::string_view xml, xml_encoding& found, std::string& error) {
+  found = {};
+  if (xml.starts_with("\xFF\xFE") || (xml.size() >= 2 && xml[0] == '<' && xml[1] == '\0')) {
+    found.name = "UTF-16LE";
+  } else if (xml.starts_with("\xFE\xFF") || (xml.size() >= 2 && xml[0] == '\0' && xml[1] == '<')) {
+    found.name = "UTF-16BE";
+  }
+  if (found.name != "UTF-8") {
+    found.mark = xml.starts_with("\xFF\xFE") || xml.starts_with("\xFE\xFF") ? 2 : 0;
+    return true;
+  }
+  const auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  if (xml.size() < 6 || !xml.starts_with("<?xml") || !is_space(xml[5])) return true;
+  const std::string_view declaration = xml.substr(0, xml.find("?>"));
+  std::size_t i = declaration.find("encoding");
+  if (i == std::string_view::npos) return true;
+  i += 8;
+  while (i < declaration.size() && (is_space(declaration[i]) || declaration[i] == '=')) ++i;
+  if (i >= declaration.size() || (declaration[i] != '"' && declaration[i] != '\'')) return true;
+  const std::size_t end = declaration.find(declaration[i], i + 1);
+  if (end == std::string_view::npos) return true;
+  const std::string_view named = declaration.substr(i + 1, end - i - 1);
+  std::string lower;
+  for (const char c : named) lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  if (lower == "utf-8") return true;
+  if (lower == "iso-8859-1") {
+    found.name = "ISO-8859-1";
+    found.last = 0xFF;
+  } else if (lower == "us-ascii") {
+    found.name = "US-ASCII";
+    found.last = 0x7F;
+  } else {
+    error = "its XML is in " + std::string(named) + ", which no number cell can be written in";
+    return false;
+  }
+  return true;
+}
+
+// UTF-8 text with each character past `last` written as a character reference, for a part whose
+// encoding does not hold it.
+std::string with_references(std::string_view text, char32_t last) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
+      code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    if (code > last)
+      out += "&#" + std::to_string(code) + ";";
+    else
+      out.append(text.substr(i, length));
+    i += length;
+  }
+  return out;
+}
+
 struct sheet_writer {
   XML_Parser parser = nullptr;
   std::string error;
@@ -71,6 +136,7 @@ struct sheet_writer {
   std::size_t next = 0;                       // the first edit not yet placed
   std::size_t last_row = 0, last_column = 0;  // the bounds of every edit, for the dimension
   std::vector<splice> splices;
+  char32_t last_character = 0x10FFFF;  // the last the part's encoding holds
   std::vector<element> stack;
   row_position where;
   // The namespace prefix of sheetData ("x:" or ""), and the full names of it and of the row being
@@ -122,6 +188,7 @@ struct sheet_writer {
       error = "the sheet's XML cannot be edited in place";
       return;
     }
+    if (last_character < 0x10FFFF) insert = with_references(insert, last_character);
     splices.push_back({at, erase, std::move(insert)});
   }
 
@@ -261,8 +328,28 @@ bool write_xlsx_sheet(const xlsx_book& book, std::size_t index, const sheet& tab
   const std::string& part = book.sheet_parts[index];
   std::string xml;
   if (!read_part(archive.get(), part, xml, error)) return false;
+  // A sheet in another encoding than UTF-8 is edited as UTF-8 and written back in its own, so that
+  // its bytes are never mixed with another encoding's.
+  const std::string what = "sheet \"" + table.name + "\"";
+  xml_encoding encoding;
+  if (!find_encoding(xml, encoding, error)) {
+    error = what + ": " + error;
+    return false;
+  }
+  const bool utf8 = encoding.name == "UTF-8";
+  const std::string mark = xml.substr(0, encoding.mark);
+  if (!utf8) {
+    std::string text;
+    if (!convert_encoding(std::string_view(xml).substr(encoding.mark), encoding.name.c_str(), "UTF-8", text,
+                          error)) {
+      error = what + ": " + error;
+      return false;
+    }
+    xml = std::move(text);
+  }
   writer.xml = xml;
-  if (!parse_xml(xml, writer, "sheet \"" + table.name + "\"", error)) return false;
+  writer.last_character = encoding.last;
+  if (!parse_xml(xml, writer, what, error, utf8 ? nullptr : "UTF-8")) return false;
   if (writer.next != writer.edits.size()) {
     error = "sheet \"" + table.name + "\" has no place for cell " +
             cell_reference(writer.edits[writer.next].row, writer.edits[writer.next].column);
@@ -279,6 +366,14 @@ bool write_xlsx_sheet(const xlsx_book& book, std::size_t index, const sheet& tab
   edited.append(xml, copied);
   xml.clear();
   xml.shrink_to_fit();
+  if (!utf8) {
+    std::string back;
+    if (!convert_encoding(edited, "UTF-8", encoding.name.c_str(), back, error)) {
+      error = what + ": " + error;
+      return false;
+    }
+    edited = mark + back;
+  }
 
   const zip_int64_t entry = zip_name_locate(archive.get(), part.c_str(), 0);
   zip_source_t* replacement = zip_source_buffer(archive.get(), edited.data(), edited.size(), 0);

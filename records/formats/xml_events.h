@@ -20,11 +20,13 @@
 namespace zzh::xlsx {
 
 // Expat calling the start, end and text members of handler with local names; the handler stops the
-// parse by setting its `error`. Fed the text of a part in one piece or several.
+// parse by setting its `error`. Fed the text of a part in one piece or several, in the encoding its
+// byte-order mark or declaration gives, or in `encoding` whatever they say.
 template <typename Handler>
 class xml_events {
  public:
-  xml_events(Handler& handler, std::string what) : m_handler(handler), m_what(std::move(what)) {
+  xml_events(Handler& handler, std::string what, const char* encoding = nullptr)
+      : m_handler(handler), m_what(std::move(what)), m_parser(XML_ParserCreate(encoding), &XML_ParserFree) {
     if (!m_parser) return;
     handler.parser = m_parser.get();
     XML_SetUserData(m_parser.get(), &handler);
@@ -74,18 +76,20 @@ class xml_events {
     XML_StopParser(h.parser, XML_FALSE);
   }
   static void text(void* data, const XML_Char* s, int length) {
-    static_cast<Handler*>(data)->text(std::string_view(s, static_cast<std::size_t>(length)));
+    auto& h = *static_cast<Handler*>(data);
+    if (h.error.empty()) h.text(std::string_view(s, static_cast<std::size_t>(length)));
+    if (!h.error.empty()) XML_StopParser(h.parser, XML_FALSE);
   }
 
   Handler& m_handler;
   std::string m_what;
-  std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> m_parser{
-      XML_ParserCreate(nullptr), &XML_ParserFree};
+  std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> m_parser;
 };
 
 template <typename Handler>
-bool parse_xml(std::string_view text, Handler& handler, const std::string& what, std::string& error) {
-  return xml_events<Handler>(handler, what).feed(text, true, error);
+bool parse_xml(std::string_view text, Handler& handler, const std::string& what, std::string& error,
+               const char* encoding = nullptr) {
+  return xml_events<Handler>(handler, what, encoding).feed(text, true, error);
 }
 
 // A part parsed as it is unpacked, so that what it holds and not its size takes memory.

@@ -157,6 +157,52 @@ TEST(xlsx_sheet, numbering_a_workbook_changes_only_the_number_column) {
   EXPECT_FALSE(open_xlsx("PK\x03\x04 not really", again, error));
 }
 
+// A name or statement cell that holds a value (a boolean, an error, a date, a number, or a formula
+// that gives one) is no name, whatever its stored form would prepare to ("1" to 一); a string or a
+// formula's text is one.
+TEST(xlsx_sheet, typed_cells_are_no_names) {
+  session session(hint_tables());
+  const std::string zhang = window_number(session, "张三", "");
+  const struct {
+    const char* what;
+    std::string cell;  // in column A of row 2, under 著者
+    bool named;
+  } cases[] = {
+      {"boolean", R"(<c r="A2" t="b"><v>1</v></c>)", false},
+      {"error", R"(<c r="A2" t="e"><v>#N/A</v></c>)", false},
+      {"date", R"(<c r="A2" t="d"><v>2024-01-02</v></c>)", false},
+      {"number", R"(<c r="A2"><v>12</v></c>)", false},
+      {"formula giving a number", R"(<c r="A2"><f>6*2</f><v>12</v></c>)", false},
+      {"formula giving a boolean", R"(<c r="A2" t="b"><f>TRUE()</f><v>1</v></c>)", false},
+      {"shared string", R"(<c r="A2" t="s"><v>1</v></c>)", true},
+      {"inline string", R"(<c r="A2" t="inlineStr"><is><t>张三</t></is></c>)", true},
+      {"formula giving text", R"(<c r="A2" t="str"><f>"张三"</f><v>张三</v></c>)", true},
+  };
+  for (const bool as_statement : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (as_statement ? " as a statement" : ""));
+      const std::string bytes =
+          zip_of(workbook_parts(R"(<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c></row><row r="2">)" +
+                                    c.cell + "</row></sheetData>",
+                                "<si><t>著者</t></si><si><t>张三</t></si>"));
+      xlsx_book book;
+      sheet table;
+      std::string error;
+      ASSERT_TRUE(open_xlsx(bytes, book, error)) << error;
+      ASSERT_TRUE(read_xlsx_sheet(book, 0, table, error)) << error;
+      sheet_options options;
+      if (as_statement) options.statement_column = "著者";
+      std::ostringstream report;
+      batch_report names{nullptr};
+      const sheet_run run = number_sheet(table, options, session, nullptr, lines_into(report), names);
+      ASSERT_FALSE(run.failed) << run.error;
+      EXPECT_EQ(run.counts.numbered, c.named ? 1 : 0);
+      EXPECT_EQ(run.counts.without_name, c.named ? 0 : 1);
+      EXPECT_EQ(table.rows.at(1).text_at(1), c.named ? zhang : "");
+    }
+  }
+}
+
 // Where a number cell goes in the sheet's XML: a header row the file does not hold, a self-closed
 // row, elements with a namespace prefix, an empty styled cell (its style kept), a formula (kept).
 TEST(xlsx_sheet, number_cells_are_spliced_into_the_sheet_as_it_is_written) {
