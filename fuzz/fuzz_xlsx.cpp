@@ -6,7 +6,9 @@
 // when it has one, zipped into a workbook here so that the fuzzer works on the XML itself. A sheet
 // that reads must come back from the writer, with a number cell added after each row and the first
 // cell of the header replaced, as the same sheet with exactly those cells changed and every other
-// part of the workbook byte for byte as it was.
+// part of the workbook byte for byte as it was. The seeds and fuzz_xlsx.dict hold sheets in UTF-16
+// (either byte order, with and without a byte-order mark), ISO-8859-1 and US-ASCII, parts named in
+// another case, through "..", percent-encoded or away from xl/, one entry name twice, typed cells.
 
 #include <cstddef>
 #include <cstdint>
