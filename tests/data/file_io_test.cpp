@@ -4,7 +4,9 @@
 #include "data/file_io.h"
 
 #include <gtest/gtest.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -253,6 +255,15 @@ TEST(file_io, a_device_name_is_written_through) {
         << device;
   }
   EXPECT_TRUE(names_in(dir.path()).empty());
+}
+
+// The console takes the bytes too, when the program has one (a console of its own here).
+TEST(file_io, the_console_is_written_through) {
+  if (GetConsoleWindow() == nullptr && !AllocConsole()) GTEST_SKIP() << "no console";
+  const zzh::test::temp_dir dir;
+  const fs::path console("CON");
+  EXPECT_TRUE(zzh::write_file_bytes(console, "bytes\n"));
+  EXPECT_TRUE(zzh::write_file_stream(console, [](std::ostream& out) { return static_cast<bool>(out << "bytes\n"); }));
 }
 #else
 // A device cannot be replaced by a file: it takes the bytes itself and stays a device.
