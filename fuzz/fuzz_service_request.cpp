@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!parser.is_done()) return 0;  // the client has more to send
     const zzh::serve::http_request request = parser.release();
-    zzh::serve::request_context context{"192.0.2.1", nullptr};
+    zzh::serve::request_context context{"192.0.2.1", nullptr, "127.0.0.1", 8080};
     zzh::serve::http_response res;
     served.handler.answer(request, context, res);
     const int s = res.result_int();

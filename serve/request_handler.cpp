@@ -3,6 +3,8 @@
 
 #include "serve/request_handler.h"
 
+#include <utf8.h>
+
 #include <algorithm>
 #include <boost/beast/http/field.hpp>
 #include <boost/beast/http/verb.hpp>
@@ -280,6 +282,13 @@ void request_handler::reload_request(const http_request& req, const request_cont
   if (!m_options.allow_reload)
     return send_error(res, 403,
                       "reloading over HTTP is off: start the service with --allow-reload, or send it SIGHUP");
+  // A page of another site that the browser was led to send here (DNS rebinding) says so in Origin.
+  for (const auto& origin : boost::make_iterator_range(req.equal_range(http::field::origin)))
+    if (!own_origin(origin.value(), context))
+      // A field's value may hold any byte; the message must stay UTF-8 to be written at all.
+      return send_error(res, 403,
+                        "reloading is allowed only from this service's own pages, not from the origin " +
+                            utf8::replace_invalid(std::string(origin.value())));
   const std::string_view proxy_field = unlisted_field(req);
   if (!loopback_address(context.remote_address) || !proxy_field.empty())
     return send_error(
@@ -288,12 +297,6 @@ void request_handler::reload_request(const http_request& req, const request_cont
             (proxy_field.empty() ? std::string()
                                  : " (the request has the header field " + std::string(proxy_field) +
                                        ", which a direct request does not)"));
-  // A page of another site that the browser was led to send here (DNS rebinding) says so in Origin.
-  for (const auto& origin : boost::make_iterator_range(req.equal_range(http::field::origin)))
-    if (!own_origin(origin.value(), context))
-      return send_error(res, 403,
-                        "reloading is allowed only from this service's own pages, not from the origin " +
-                            std::string(origin.value()));
   const reload_outcome outcome = reload();
   if (!outcome.ok)
     return send_error(res, 500,

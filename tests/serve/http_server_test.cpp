@@ -710,6 +710,7 @@ TEST_F(http_server_test, reload_route_refuses_any_unlisted_field_and_other_origi
       {"/api/v1/reload", {{"Origin", "http://rebound.example:" + std::to_string(m_port)}}, 403},
       {"/api/v1/reload", {{"Origin", "null"}}, 403},
       {"/api/v1/reload", {{"Origin", "http://127.0.0.1:1"}}, 403},
+      {"/api/v1/reload", {{"Origin", "http://caf\xe9.example"}}, 403},  // not UTF-8
       {"/api/v1/reload", {{"Origin", own}}, 200},
       {"/api/v1/reload", {{"Origin", "http://localhost:" + std::to_string(m_port)}}, 200},
       {"/api/v1/%72eload", {}, 200},
@@ -721,6 +722,7 @@ TEST_F(http_server_test, reload_route_refuses_any_unlisted_field_and_other_origi
     const std::string field =
         c.fields.empty() ? "" : c.fields.begin()->first + ": " + c.fields.begin()->second;
     EXPECT_EQ(res->status, c.status) << c.path << " " << field << ": " << res->body;
+    EXPECT_TRUE(json::accept(res->body)) << res->body;
     // A refused reload leaves the table that was serving.
     EXPECT_EQ(json::parse(client().Get(query({"张三", ""}))->body)["number"],
               c.status == 200 ? "Z740" : "Z730")
