@@ -56,11 +56,23 @@ trails = list(range(0x40, 0x7F)) + list(range(0x80, 0xFF))
 with open(work + "/two_byte.txt", "wb") as out:
     for lead in range(0x81, 0xFF):
         out.write(b"".join(bytes([lead, trail]) for trail in trails) + b"\n")
+# Every four-byte sequence of the Basic Multilingual Plane (81 30 81 30 on), ten a line after 张: the
+# Windows converter reads them by its own table, made from iconv, as the C library does.
+sequences = []
+for index in range(39420):
+    fourth, index = index % 10, index // 10
+    third, index = index % 126, index // 126
+    second, first = index % 10, index // 10
+    sequences.append(bytes([0x81 + first, 0x30 + second, 0x81 + third, 0x30 + fourth]))
+with open(work + "/four_byte.txt", "wb") as out:
+    for start in range(0, len(sequences), 10):
+        out.write(b"\xd5\xc5" + b"".join(sequences[start:start + 10]) + b"\n")
 pick = random.Random(2026)
 with open(work + "/random.txt", "wb") as out:
     for _ in range(300):
         out.write(pick.randbytes(40).replace(b"\n", b" ") + b"\n")
 PYTHON
+compare "every four-byte GB18030 sequence of the plane" "$work/four_byte.txt" --encoding gb18030 --summary
 for input in two_byte random; do
   status_linux=0 status_windows=0
   "$linux" --encoding gb18030 < "$work/$input.txt" 2>/dev/null | awk -F'\t' '{print $NF}' > "$work/numbers.linux" ||
