@@ -43,8 +43,9 @@ struct file_write {
 /// link at file that leads to a regular file is never written through: the new file replaces the
 /// link, and what it pointed to stays as it was. Anything else takes the bytes itself, in place: a
 /// device, a pipe or a socket (also through a link), and a link of the process's own descriptors
-/// (/dev/stdout, /dev/fd/N, /proc/self/fd/N) whatever it is open on; on Windows a device name (NUL,
-/// CON).
+/// (/dev/stdout, /dev/fd/N, /proc/self/fd/N) whatever it is open on, written where the descriptor
+/// stands (after what a file opened to append holds, as a shell's >> opens it); on Windows a device
+/// name (NUL, CON).
 file_write write_file_bytes(const std::filesystem::path& file, std::string_view bytes);
 
 /// As write_file_bytes, for a writer that streams: write gets a stream into the new file and

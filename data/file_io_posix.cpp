@@ -146,34 +146,59 @@ bool name_new_file(new_file& file) {
   return false;
 }
 
-// Whether file takes the bytes itself rather than being replaced by a new file: anything that is
-// neither a regular file nor a symbolic link that leads to one (or to nothing) is written through:
-// a device, a pipe, a socket. So is a link of the process's own descriptors (/dev/stdout, /dev/fd/1,
-// /proc/self/fd/1), whatever the descriptor is, a regular file too: replacing it would put a file in
-// place of the link, and the descriptor would get nothing. A folder is neither, and fails.
-bool is_written_through(const std::filesystem::path& file) {
+// How a write reaches file when it does not replace it: a device, a pipe or a socket takes the
+// bytes itself (also through a link); so does a link of the process's own descriptors (/dev/stdout,
+// /dev/fd/1, /proc/self/fd/1), whatever the descriptor is open on, a regular file too: replacing it
+// would put a file in place of the link, and the descriptor would get nothing. A regular file, a
+// symbolic link that leads to one (or to nothing) and a folder (which then fails) are replaced.
+struct written_through {
+  bool through = false;
+  // The process's own descriptor that file names, written where it stands (appending when it was
+  // opened to append, as a shell's >> opens it); -1 when file is opened by its name.
+  int descriptor = -1;
+};
+
+// The descriptor that a link in /proc names when it is one of this process's (/proc/self/fd/N).
+int own_descriptor(const std::filesystem::path& link) {
+  std::error_code ec;
+  const auto folder = std::filesystem::canonical(folder_of(link), ec);
+  if (ec || folder != std::filesystem::path("/proc/" + std::to_string(::getpid()) + "/fd")) return -1;
+  const std::string name = link.filename().string();
+  if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos) return -1;
+  return std::stoi(name);
+}
+
+written_through how_written(const std::filesystem::path& file) {
   std::filesystem::path at = file;
   // As many links as the system follows in one path.
   for (int hop = 0; hop < 40; ++hop) {
     struct stat st {};
-    if (::lstat(at.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return false;
-    if (!S_ISLNK(st.st_mode)) return !S_ISDIR(st.st_mode);
+    if (::lstat(at.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+    if (!S_ISLNK(st.st_mode)) return {!S_ISDIR(st.st_mode)};
     if (is_descriptor_link(at)) {
       struct stat target {};
-      return ::stat(file.c_str(), &target) == 0 && !S_ISDIR(target.st_mode);
+      if (::stat(file.c_str(), &target) != 0 || S_ISDIR(target.st_mode)) return {};
+      return {true, own_descriptor(at)};
     }
     std::string link(PATH_MAX, '\0');
     const ssize_t length = ::readlink(at.c_str(), link.data(), link.size());
-    if (length < 0) return false;
+    if (length < 0) return {};
     link.resize(static_cast<std::size_t>(length));
     const std::filesystem::path next(link);
     at = next.is_absolute() ? next : folder_of(at) / next;
   }
-  return false;
+  return {};
 }
 
-file_write write_in_place(const std::filesystem::path& file, std::string_view bytes) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+// A descriptor to write file through: a copy of the process's own, or file opened (and emptied,
+// as any output is).
+int open_through(const std::filesystem::path& file, const written_through& how) {
+  if (how.descriptor >= 0) return ::fcntl(how.descriptor, F_DUPFD_CLOEXEC, 0);
+  return ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+}
+
+file_write write_in_place(const std::filesystem::path& file, const written_through& how, std::string_view bytes) {
+  const int fd = open_through(file, how);
   if (fd < 0) return failed(file_write::failure::create, last_error());
   const bool ok = write_all(fd, bytes);
   const std::error_code error = last_error();
@@ -244,7 +269,8 @@ class descriptor_buffer : public std::streambuf {
 }  // namespace
 
 file_write write_file_bytes(const std::filesystem::path& file, std::string_view bytes) {
-  if (is_written_through(file)) return write_in_place(file, bytes);
+  const written_through how = how_written(file);
+  if (how.through) return write_in_place(file, how, bytes);
   new_file created;
   if (!open_new_file(file, false, created)) return failed(file_write::failure::create, last_error());
   const bool written = write_all(created.fd, bytes);
@@ -252,10 +278,11 @@ file_write write_file_bytes(const std::filesystem::path& file, std::string_view 
 }
 
 file_write write_file_stream(const std::filesystem::path& file, const std::function<bool(std::ostream&)>& write) {
-  const bool in_place = is_written_through(file);
+  const written_through how = how_written(file);
+  const bool in_place = how.through;
   new_file created;
   if (in_place) {
-    created.fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    created.fd = open_through(file, how);
     if (created.fd < 0) return failed(file_write::failure::create, last_error());
   } else if (!open_new_file(file, false, created)) {
     return failed(file_write::failure::create, last_error());
@@ -283,7 +310,7 @@ file_write write_file_stream(const std::filesystem::path& file, const std::funct
 
 file_write write_file_with(const std::filesystem::path& file,
                            const std::function<bool(const std::filesystem::path&)>& write) {
-  if (is_written_through(file)) return write(file) ? file_write{} : failed(file_write::failure::write, {});
+  if (how_written(file).through) return write(file) ? file_write{} : failed(file_write::failure::write, {});
   new_file created;
   if (!open_new_file(file, true, created)) return failed(file_write::failure::create, last_error());
   struct stat made {};

@@ -102,6 +102,11 @@ class outputs(zzh_test):
                     self.assertEqual(run.returncode, 0, run.stderr.decode())
                     self.assertEqual(self.read("out"), bytes_wanted)
                     self.assertEqual(os.readlink(self.path("stdout")), "/proc/self/fd/1")
+                    # Standard output opened to append (>>) gets the bytes after what it holds.
+                    with open(self.path("out"), "ab") as out:
+                        run = self.zzh(*args, stdout=out)
+                    self.assertEqual(run.returncode, 0, run.stderr.decode())
+                    self.assertEqual(self.read("out"), bytes_wanted + bytes_wanted)
 
     def inputs(self):
         """The inputs of the cases below, made anew."""

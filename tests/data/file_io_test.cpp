@@ -171,23 +171,32 @@ TEST(file_io, a_link_to_a_device_is_written_through) {
 }
 
 // A link of the process's own descriptors (/dev/stdout is one) leads to whatever the descriptor is
-// open on, here a regular file: that file takes the bytes, and a link to it stays a link.
+// open on, here a regular file: the descriptor takes the bytes where it stands (after what a file
+// opened to append holds, as a shell's >> opens it), and a link to it stays a link.
 TEST(file_io, a_link_of_the_own_descriptors_is_written_through) {
+  const struct {
+    int flags;
+    const char* want;
+  } opened[] = {{O_TRUNC, "new\n"}, {O_APPEND, "old\nnew\n"}};
   for (const auto& writer : writers) {
-    const zzh::test::temp_dir dir;
-    dir.write("out.tsv", "old\n");
-    const int fd = ::open((dir / "out.tsv").c_str(), O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    const std::string number = std::to_string(fd);
-    fs::create_symlink("/proc/self/fd/" + number, dir / "stdout");
-    for (const fs::path& link : {dir / "stdout", fs::path("/proc/self/fd/" + number), fs::path("/dev/fd/" + number)}) {
-      dir.write("out.tsv", "old\n");
-      ASSERT_TRUE(writer.write(link, "new\n")) << writer.name << " " << link;
-      EXPECT_EQ(dir.read("out.tsv"), "new\n") << writer.name << " " << link;
-      EXPECT_TRUE(fs::is_symlink(dir / "stdout")) << writer.name << " " << link;
-      EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"out.tsv", "stdout"})) << writer.name;
+    for (const auto& open : opened) {
+      // A writer that needs a name opens the file as it will itself (emptied, by a std::ofstream).
+      if (open.flags == O_APPEND && std::string(writer.name) == "name") continue;
+      for (const char* form : {"link", "/proc/self/fd/", "/dev/fd/"}) {
+        const zzh::test::temp_dir dir;
+        dir.write("out.tsv", "old\n");
+        const int fd = ::open((dir / "out.tsv").c_str(), O_WRONLY | O_CLOEXEC | open.flags);
+        ASSERT_GE(fd, 0);
+        const std::string number = std::to_string(fd);
+        fs::create_symlink("/proc/self/fd/" + number, dir / "stdout");
+        const fs::path link = std::string(form) == "link" ? dir / "stdout" : fs::path(form + number);
+        ASSERT_TRUE(writer.write(link, "new\n")) << writer.name << " " << link;
+        ::close(fd);
+        EXPECT_EQ(dir.read("out.tsv"), open.want) << writer.name << " " << link;
+        EXPECT_TRUE(fs::is_symlink(dir / "stdout")) << writer.name << " " << link;
+        EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"out.tsv", "stdout"})) << writer.name;
+      }
     }
-    ::close(fd);
   }
 }
 #endif
