@@ -64,13 +64,30 @@ class table_checker {
   checked_author_table& result() { return m_result; }
 
   void report(long line_number, const std::string& reason) {
-    m_err << m_source << ':' << line_number << ": " << reason << '\n';
+    if (shown())
+      m_err << m_source << ':' << line_number << ": " << reason << '\n';
+    else
+      ++m_hidden_problems;
     ++m_result.problems;
   }
 
   void warn(long line_number, const std::string& reason) {
-    m_err << m_source << ':' << line_number << ": warning: " << reason << '\n';
+    if (shown())
+      m_err << m_source << ':' << line_number << ": warning: " << reason << '\n';
+    else
+      ++m_hidden_warnings;
     ++m_result.warnings;
+  }
+
+  // The count of the lines not shown, when there are any: "TABLE: 1234 more problems and 5 more
+  // warnings not shown".
+  void end_report() {
+    if (m_hidden_problems == 0 && m_hidden_warnings == 0) return;
+    m_err << m_source << ": ";
+    if (m_hidden_problems > 0) m_err << count_text(m_hidden_problems, "more problem", "more problems");
+    if (m_hidden_problems > 0 && m_hidden_warnings > 0) m_err << " and ";
+    if (m_hidden_warnings > 0) m_err << count_text(m_hidden_warnings, "more warning", "more warnings");
+    m_err << " not shown\n";
   }
 
   void check_header(std::u16string_view text) {
@@ -206,6 +223,9 @@ class table_checker {
   const std::string& m_source;
   std::span<const subdivision_range> m_tables;
   std::ostream& m_err;
+  long m_hidden_problems = 0, m_hidden_warnings = 0;
+
+  bool shown() const { return m_result.problems + m_result.warnings < shown_check_lines; }
   checked_author_table m_result;
   std::set<std::u16string> m_surnames;
   std::set<std::tuple<std::u16string, std::u16string, std::int32_t, std::int32_t>> m_numbers;
@@ -276,6 +296,7 @@ checked_author_table check_author_table(std::u16string_view text, const std::str
   auto& result = check.result();
   if (result.problems == 0 && result.rows.empty()) check.report(1, "the table has no rows");
   check.finish();
+  check.end_report();
   if (result.problems > 0) result.rows.clear();
   return std::move(result);
 }

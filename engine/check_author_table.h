@@ -22,6 +22,9 @@ inline constexpr std::u16string_view author_table_header = u"surname\treading\ts
 /// 16-bit arithmetic.
 inline constexpr std::int32_t largest_number = 32767;
 
+/// How many of its problems and warnings the checker writes, in file order.
+inline constexpr long shown_check_lines = 100;
+
 /// Whether `word` may be a table's surname: one character or more, each in U+4E00..U+9FA5.
 bool is_table_surname(std::u16string_view word);
 
@@ -59,6 +62,8 @@ struct checked_author_table {
 /// shares its simplified form's numbers) is no overlap. A
 /// reading with another number of syllables than its surname has characters is a warning,
 /// "source:line: warning: ...". Blank lines are skipped; CR LF and a byte order mark are accepted.
+/// At most shown_check_lines problems and warnings go to err, then one line that counts the others
+/// (a damaged or random file can have a problem on each of its lines).
 checked_author_table check_author_table(std::u16string_view text, const std::string& source,
                                         std::ostream& err);
 

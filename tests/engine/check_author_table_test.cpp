@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -126,6 +127,42 @@ TEST(check_author_table, a_reading_with_another_syllable_count_than_its_surname_
   EXPECT_EQ(err.str(),
             "t.tsv:2: warning: reading \"ou1\" has 1 syllable but surname 欧阳 has 2 characters\n"
             "t.tsv:4: warning: reading \"si1ma3\" has 2 syllables but surname 司 has 1 character\n");
+}
+
+// A file with a problem on each of its lines (a random or foreign file) gets the first lines of its
+// report and one line that counts the rest; the counts are of every problem and warning.
+TEST(check_author_table, a_long_report_is_cut_with_a_count_of_the_rest) {
+  const auto rows = [](int count, const char* row) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += row;
+    return text;
+  };
+  const struct {
+    int bad, warned;  // rows with a problem, then rows with a warning only
+    const char* last;
+  } cases[] = {
+      {zzh::shown_check_lines, 0, "t.tsv:101: expected 5 columns, got 1\n"},
+      {zzh::shown_check_lines + 1, 0, "t.tsv: 1 more problem not shown\n"},
+      {250, 0, "t.tsv: 150 more problems not shown\n"},
+      {99, 3, "t.tsv: 2 more warnings not shown\n"},
+      {150, 4, "t.tsv: 50 more problems and 4 more warnings not shown\n"},
+  };
+  for (const auto& c : cases) {
+    // One syllable too many in each, one surname after another.
+    const char* warned_rows[] = {"马\tma1ma1\tA\t10\t0\n", "欧\tou1ou1\tA\t20\t0\n", "司\tsi1si1\tA\t30\t0\n",
+                                 "张\tzhang1zhang1\tA\t40\t0\n"};
+    std::string warned;
+    for (int i = 0; i < c.warned; ++i) warned += warned_rows[i];
+    std::ostringstream err;
+    const auto checked = check(std::string(header) + rows(c.bad, "x\n") + warned, err);
+    EXPECT_EQ(checked.problems, c.bad);
+    EXPECT_EQ(checked.warnings, c.warned);
+    const std::string report = err.str();
+    const long lines = static_cast<long>(std::count(report.begin(), report.end(), '\n'));
+    const long all = c.bad + c.warned;
+    EXPECT_EQ(lines, all > zzh::shown_check_lines ? zzh::shown_check_lines + 1 : all) << c.bad;
+    EXPECT_TRUE(report.ends_with(c.last)) << c.bad << "\n" << report.substr(report.size() - 200);
+  }
 }
 
 TEST(check_author_table, pinyin_syllables) {
