@@ -37,6 +37,12 @@ inline constexpr std::u16string_view container_damaged = decode_damaged_text;
 inline constexpr std::u16string_view numbers_may_be_wrong = u"本系统获取的著者号可能会不正常！";
 inline constexpr std::u16string_view tables_damaged =
     u"汉字库遭到破坏，请重新安装本软件，否则产生著者号可能发生错误！";
+/// Why the page does not take a library's own container that does not load (it cannot be decoded,
+/// is cut short or holds no rows): about that file, after "NAME 未被采用：", not the window's
+/// start-up warnings, which speak of the program's own tables.
+inline constexpr std::u16string_view own_table_damaged =
+    u"文件不是完整的著者号码表容器，读不出其中的号码表（可能已被截断或改动），"
+    u"请改用本馆号码表的文本文件或重新生成的容器。";
 /// The introduction: four paragraphs, each indented by two ideographic spaces, joined by CR LF with
 /// nothing after the last.
 inline constexpr std::u16string_view introduction =

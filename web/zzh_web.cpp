@@ -348,6 +348,7 @@ val system_texts() {
   texts.set("warningTitle", js_text(t::warning_title));
   texts.set("numbersMayBeWrong", js_text(t::numbers_may_be_wrong));
   texts.set("tablesDamaged", js_text(t::tables_damaged));
+  texts.set("ownTableDamaged", js_text(t::own_table_damaged));
   texts.set("batchLengthLimit", val(static_cast<unsigned>(zzh::batch_length_limit)));
   texts.set("nameEntryLimit", val(static_cast<unsigned>(zzh::name_entry_limit)));
   texts.set("firstNotice", js_text(t::page_first_notice));

@@ -499,10 +499,20 @@ describe("a library's own table", () => {
     assert.equal(lineMessages.length, 2);
     const damaged = path.join(work, 'wincon.dll');
     fs.writeFileSync(damaged, Buffer.from([0xff, 0xfe, 0x41, 0x00, 0x42])); // odd length, no marker
+    // A random file, and a container cut short, each named .dll: refused with a word about that
+    // file, not with the start-up warnings that speak of the program's own tables.
+    const random = path.join(work, 'random.dll');
+    let seed = 7;
+    fs.writeFileSync(random, Buffer.from(Array.from({ length: 4096 }, () => (seed = (seed * 1103515245 + 12345) % 2147483648) >> 16 & 255)));
+    const whole = fs.readFileSync(path.join(dataDir, 'wincon.dll'));
+    const cut = path.join(work, 'cut.dll');
+    fs.writeFileSync(cut, whole.subarray(0, whole.length - 1000));
+    const ownTableDamaged = '文件不是完整的著者号码表容器，读不出其中的号码表（可能已被截断或改动），请改用本馆号码表的文本文件或重新生成的容器。';
     const cases = [
       { file: path.join(fixtures, 'own_table_bad.tsv'), messages: lineMessages },
-      { file: damaged, messages: ['数据库遭到破坏，请重新安装本系统进行修复!', '本系统获取的著者号可能会不正常！',
-        '汉字库遭到破坏，请重新安装本软件，否则产生著者号可能发生错误！'] },
+      { file: damaged, messages: [ownTableDamaged] },
+      { file: random, messages: [ownTableDamaged] },
+      { file: cut, messages: [ownTableDamaged] },
     ];
     for (const c of cases) {
       await openTable(page, c.file);

@@ -273,7 +273,7 @@
       : { file: record.file, name: record.name });
     if (!outcome.ok) return outcome;
     const loaded = engine.load(outcome.container, shipped.dictionary, record.name, shipped.usual);
-    if (!loaded.usable) return { ok: false, messages: loaded.messages.map((m) => m.text), problems: 0, warnings: 0 };
+    if (!loaded.usable) return { ok: false, messages: [texts.ownTableDamaged], problems: 0, warnings: 0 };
     table = { container: outcome.container, label: record.name, own: { name: record.name, lastModified: record.lastModified } };
     return outcome;
   }

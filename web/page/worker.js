@@ -19,12 +19,15 @@ let engine = null;
 // problems, warnings, container}.
 function checkTable(bytes, name, dictionary) {
   const refused = (messages, problems = 0, warnings = 0) => ({ ok: false, messages, problems, warnings });
+  // A container that does not load is refused with a word about that file, not with the start-up
+  // warnings, which are about the program's own tables.
+  const unloaded = () => refused([Z.systemTexts().ownTableDamaged]);
   const utf16 = bytes.length >= 2 && bytes[0] === 0xff && bytes[1] === 0xfe;
   let checked = /\.dll$/i.test(name) ? null : utf16 ? Z.checkContainer(bytes, name) : { opened: false };
   let container = bytes;
   if (!checked || checked.opened) {
     const loaded = engine.load(bytes, dictionary, name, '');
-    if (!loaded.usable) return refused(loaded.messages.map((x) => x.text));
+    if (!loaded.usable) return unloaded();
     checked = checked || Z.checkContainer(bytes, name);
     if (!checked.ok) return refused(checked.messages || [], checked.problems, checked.warnings);
   } else {
@@ -34,7 +37,7 @@ function checkTable(bytes, name, dictionary) {
     if (!checked.ok) return refused(checked.messages, checked.problems, checked.warnings);
     container = checked.container;
     const loaded = engine.load(container, dictionary, name, '');
-    if (!loaded.usable) return refused(loaded.messages.map((x) => x.text));
+    if (!loaded.usable) return unloaded();
   }
   return { ok: true, messages: checked.messages, problems: 0, warnings: checked.warnings, container };
 }
