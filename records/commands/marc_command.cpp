@@ -118,6 +118,14 @@ bool check_input_encoding(std::istream& input, const marc_command_options& given
   input.clear();
   input.seekg(0);
   if (found.utf8) return true;
+  if (found.mixed) {
+    // Each record would have to be guessed on its own, and the output would have no one encoding.
+    ctx.err << "zzh: marc: " << given.in << ": records in more than one encoding: the record at byte "
+            << found.utf8_record_at << " is UTF-8, but the file is not (at byte " << found.bad_utf8_at
+            << "); nothing was numbered" << (given.out.empty() ? "" : ", " + given.out + " was not written")
+            << " (--encoding utf-8 or --encoding gbk reads every record in that one)\n";
+    return false;
+  }
   if (found.gb18030) {
     options.encoding = "gb18030";
     ctx.err << "zzh: marc: " << given.in << " is not valid UTF-8 but reads as GB18030 throughout: read as GB18030"

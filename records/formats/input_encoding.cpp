@@ -5,7 +5,9 @@
 
 #include <utf8.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "util/encoding_converter.h"
 
@@ -33,6 +35,50 @@ bool read_through(std::istream& in, Check take) {
     pending.erase(0, done);
   }
   return true;
+}
+
+// A stretch without a record's end this long is judged a piece at a time, each cut at an ASCII byte
+// (which ends a UTF-8 character), so that a file without record ends holds no more than this.
+constexpr std::size_t longest_record_piece = 1 << 20;
+
+// Where the record that starts at `from` ends (just after its terminator or "record>"), or npos.
+std::size_t record_end(const std::string& bytes, std::size_t from) {
+  const std::size_t terminator = bytes.find('\x1D', from);
+  const std::size_t tag = bytes.find("record>", from);
+  if (terminator == std::string::npos && tag == std::string::npos) return std::string::npos;
+  return terminator < tag ? terminator + 1 : tag + 7;
+}
+
+// Whether the record's bytes hold text outside ASCII, all of it valid UTF-8.
+bool is_utf8_record(std::string_view record) {
+  return std::any_of(record.begin(), record.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
+         utf8::is_valid(record.begin(), record.end());
+}
+
+// The offset of the first record of `in` that is UTF-8 (is_utf8_record), or npos.
+std::size_t first_utf8_record(std::istream& in) {
+  std::size_t offset = 0, found = std::string::npos;
+  read_through(in, [&](const std::string& pending, bool end) {
+    std::size_t start = 0;
+    while (start < pending.size()) {
+      std::size_t stop = record_end(pending, start);
+      if (stop == std::string::npos) {
+        if (pending.size() - start < longest_record_piece && !end) break;
+        stop = pending.size();
+        if (!end) {
+          while (stop > start + 1 && static_cast<unsigned char>(pending[stop - 1]) >= 0x80) --stop;
+        }
+      }
+      if (is_utf8_record(std::string_view(pending).substr(start, stop - start))) {
+        found = offset + start;
+        return std::string::npos;
+      }
+      start = stop;
+    }
+    offset += start;
+    return start;
+  });
+  return found;
 }
 
 }  // namespace
@@ -63,6 +109,12 @@ whole_file_encoding check_whole_file(std::istream& in) {
     if (end || pending.size() - bad_at > longest_cut) return std::string::npos;
     return bad_at;
   });
+  if (!result.gb18030) return result;
+  in.clear();
+  in.seekg(0);
+  result.utf8_record_at = first_utf8_record(in);
+  result.mixed = result.utf8_record_at != std::string::npos;
+  if (!result.mixed) result.utf8_record_at = 0;
   return result;
 }
 

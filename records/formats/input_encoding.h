@@ -16,11 +16,18 @@ struct whole_file_encoding {
   bool utf8 = false;     // valid UTF-8 throughout
   bool gb18030 = false;  // every byte read as GB18030 characters (false when utf8 is true)
   std::size_t bad_utf8_at = 0;  // not utf8: the offset of the first byte that is not UTF-8
+  /// gb18030, yet some record beside the one at bad_utf8_at is UTF-8 (its text outside ASCII valid
+  /// UTF-8): records in two encodings, which no one reading of the file gives.
+  bool mixed = false;
+  std::size_t utf8_record_at = 0;  // mixed: the offset of the first such record
 };
 
 /// Reads `in` to its end, a block at a time, and says whether it is UTF-8 throughout and, when it is
 /// not, whether it is GB18030 throughout (GBK is part of GB18030), which reads it a second time from
-/// its start (so `in` must be a file). Afterwards the stream is to be cleared and wound back.
+/// its start (so `in` must be a file), and a third time to look for records that are UTF-8 (a record
+/// ends at an ISO 2709 record terminator or at "record>", the end of a MARCXML record's tags; the
+/// bytes of GBK text are almost never valid UTF-8 as a whole record). Afterwards the stream is to be
+/// cleared and wound back.
 whole_file_encoding check_whole_file(std::istream& in);
 
 }  // namespace zzh

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "records/formats/iso2709_reader.h"
 #include "tests/records/commands/records_cli_fixture.h"
 #include "tests/records/commands/records_fixture.h"
@@ -195,6 +197,46 @@ TEST_F(marc_input, a_file_that_is_not_utf8_is_checked_before_any_record_is_numbe
     EXPECT_EQ(refused.out, "");
   }
   EXPECT_EQ(m_dir.read("out.mrc"), "old");
+
+  // Records in two encodings (UTF-8 records around GBK ones: their bytes read as GB18030 throughout
+  // all the same) are refused, never read whole as GB18030; so is a MARCXML document without a
+  // declared encoding whose one record holds GBK text.
+  const std::vector<zzh::test::fixture_record> plain = {{{"701", " 0", {{"a", "张三"}}}},
+                                                         {{"701", " 0", {{"a", "李四"}}}}};
+  const std::string utf8 = zzh::test::yaz_records(plain, YAZ_MARC_ISO2709);
+  const std::string plain_gbk = zzh::test::yaz_records(plain, YAZ_MARC_ISO2709, "gbk");
+  std::string xml = zzh::test::yaz_records(plain, YAZ_MARC_MARCXML);
+  const std::size_t name_at = xml.find("李四");
+  ASSERT_NE(name_at, std::string::npos);
+  xml.replace(name_at, std::string("李四").size(), "\xC0\xEE\xCB\xC4");
+  // Where the first record with UTF-8 text starts: after the record end ("record>" or the ISO 2709
+  // terminator) before the text.
+  const auto record_start = [](const std::string& bytes, std::size_t text) {
+    const std::size_t tag = bytes.rfind("record>", text), terminator = bytes.rfind('\x1D', text);
+    const std::size_t after_tag = tag == std::string::npos ? 0 : tag + 7;
+    const std::size_t after_terminator = terminator == std::string::npos ? 0 : terminator + 1;
+    return std::max(after_tag, after_terminator);
+  };
+  const struct {
+    const char* file;
+    std::string bytes;
+    std::size_t utf8_at, gbk_at;
+  } mixed[] = {
+      {"mixed.mrc", utf8 + plain_gbk + utf8, 0, utf8.size() + plain_gbk.find("\xD5\xC5")},
+      {"gbk-first.mrc", plain_gbk + utf8, plain_gbk.size(), plain_gbk.find("\xD5\xC5")},
+      {"mixed.xml", xml, record_start(xml, xml.find("张三")), name_at},
+  };
+  for (const auto& c : mixed) {
+    m_dir.write(c.file, c.bytes);
+    const auto refused = run({"marc", path(c.file), path("out.mrc")});
+    EXPECT_EQ(refused.status, 1) << c.file;
+    EXPECT_EQ(refused.err, "zzh: marc: " + path(c.file) + ": records in more than one encoding: the record at byte " +
+                               std::to_string(c.utf8_at) + " is UTF-8, but the file is not (at byte " +
+                               std::to_string(c.gbk_at) + "); nothing was numbered, " + path("out.mrc") +
+                               " was not written (--encoding utf-8 or --encoding gbk reads every record in that one)\n")
+        << c.file;
+    EXPECT_EQ(m_dir.read("out.mrc"), "old") << c.file;
+  }
 
   // A MARCXML document that declares its own encoding is read in it, as XML has it.
   m_dir.write("latin1.xml",
