@@ -210,6 +210,7 @@ class table_learner {
  private:
   void take(std::size_t r, const catalogue_record& record, learning_result& result);
   void drop_unused_readings();
+  void drop_rare_entries();
   void weigh_readings();
   void learn_one(entry_reading& u, const tie_costs& ties);
   void learn_large_entries();
@@ -222,6 +223,7 @@ class table_learner {
   std::vector<entry_reading> m_units;
   const entry_index m_entries;
   std::unordered_map<std::u16string, word_use> m_uses;
+  std::map<std::u16string, long> m_rare_uses;  // one-character entries numbered as rare surnames
   reading_weights m_known;
   tie_costs m_tie_cost{};
   std::u16string m_entry, m_given;  // the split of the record being read
@@ -267,8 +269,12 @@ void table_learner::take(std::size_t r, const catalogue_record& record, learning
     ++result.unmatched_letter;
     return;
   }
-  // A rare surname's number says nothing about the entry's rows.
-  if (!number->rare.empty()) return;
+  // A rare surname's number says nothing about the entry's rows, but that the library's table
+  // lacks a one-character entry, which the engine then numbers as a rare surname too.
+  if (!number->rare.empty()) {
+    if (m_entry.size() == 1) ++m_rare_uses[m_entry];
+    return;
+  }
   m_units[under->unit].observations.push_back(observe(m_given, number->value, m_dictionary));
   auto& use = m_uses[m_entry];
   ++use.by_unit[under->unit];
@@ -277,6 +283,7 @@ void table_learner::take(std::size_t r, const catalogue_record& record, learning
 
 void table_learner::learn() {
   drop_unused_readings();
+  drop_rare_entries();
   weigh_readings();
   learn_large_entries();
   learn_other_entries();
@@ -299,6 +306,24 @@ void table_learner::drop_unused_readings() {
       if (u.words.empty()) {
         u.dropped = true;
         u.note = "left out: the library numbers " + u16_to_utf8(word) + " under another reading";
+      }
+    }
+  }
+}
+
+// An entry that the library numbers as a rare surname (".91") more often than by the table is left
+// out, so that the engine numbers it as the library does: with the number of the reading before it.
+void table_learner::drop_rare_entries() {
+  for (const auto& [word, rare] : m_rare_uses) {
+    const auto found = m_uses.find(word);
+    const long numbered = found == m_uses.end() ? 0 : found->second.total;
+    if (rare < static_cast<long>(std::max<std::size_t>(m_options.min_records, 1)) || rare <= numbered) continue;
+    for (const auto& reading : *m_entries.readings(word)) {
+      entry_reading& u = m_units[reading.unit];
+      u.words.erase(std::remove(u.words.begin(), u.words.end(), word), u.words.end());
+      if (u.words.empty() && !u.dropped) {
+        u.dropped = true;
+        u.note = "left out: the library numbers " + u16_to_utf8(word) + " as a rare surname (.91)";
       }
     }
   }

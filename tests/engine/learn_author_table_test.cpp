@@ -108,6 +108,46 @@ TEST(learn_author_table, an_entry_with_one_record_keeps_the_open_sub_division_ta
     EXPECT_EQ(u16_to_utf8(number_author_name(u16(name), process, learned, words)), library_number(name)) << name;
 }
 
+// A surname that the open table holds and the library's table lacks is numbered by the library as a
+// rare surname, with the number of the reading before it and ".91": the learned table leaves it
+// out, so that the engine numbers it so too. One numbered as rare only now and then stays.
+TEST(learn_author_table, an_entry_the_library_numbers_as_a_rare_surname_is_left_out) {
+  const reference_table words = dictionary_with_given("U+1\t张\tzhang1\nU+1\t仉\tzhang3\n");
+  const std::vector<table_row> library{{u"张", u"zhang1", u"A", 400, 10}};
+  const std::vector<table_row> open{{u"张", u"zhang1", u"A", 700, 10}, {u"仉", u"zhang3", u"A", 720, 5}};
+  reference_table source = test::engine_table(library);
+  std::u16string process;
+  const auto library_number = [&](const std::string& name) {
+    return u16_to_utf8(number_author_name(u16(name), process, source, words));
+  };
+  ASSERT_EQ(library_number("仉安"), "Z400.91");
+  for (const std::size_t rare_count : {1u, 5u}) {
+    std::vector<catalogue_record> records;
+    for (const auto& [first, unused] : given)
+      for (const auto& [second, unused2] : given) {
+        const std::string name = std::string("张") + first + second;
+        records.push_back({records.size() + 1, "", name, library_number(name)});
+      }
+    // Five records of 仉 as the library numbers them, or one beside four numbered by a table.
+    for (std::size_t i = 0; i < 5; ++i) {
+      const std::string name = std::string("仉") + given[i][0];
+      records.push_back({records.size() + 1, "", name, i < rare_count ? library_number(name) : "Z720"});
+    }
+    learning_result result = learn_author_table(records, test::engine_table(open), words, learning_options{});
+    const reference_table learned = checked_table(result);
+    measure_agreement(records, learned, words, learning_options{}, result);
+    ASSERT_EQ(result.entries.size(), 2u);
+    EXPECT_EQ(result.entries[1].words, u"仉");
+    if (rare_count == 5) {
+      EXPECT_EQ(result.entries[1].note, "left out: the library numbers 仉 as a rare surname (.91)");
+      EXPECT_EQ(result.agreeing, static_cast<long>(records.size()));
+    } else {
+      EXPECT_EQ(result.entries[1].note, "learned");
+      EXPECT_EQ(result.agreeing, static_cast<long>(records.size()) - 1);
+    }
+  }
+}
+
 // A catalogue numbered by a library's own table, with the noise of a real one: the learned table
 // passes the check and numbers the held-out names as the library's table does.
 TEST(learn_author_table, held_out_names_get_the_library_numbers) {
