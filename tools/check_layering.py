@@ -38,7 +38,8 @@ ALLOWED = {
 # Folders whose files may include any of the project's headers.
 FREE = ("tests", "fuzz", "bench")
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".in"}
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+# Both forms: a project header named in angle brackets is found through the same include folders.
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 
 
 def folder_rule(relative, table):
@@ -88,7 +89,7 @@ def check(root):
             match = INCLUDE.match(line)
             if not match:
                 continue
-            include = match.group(1)
+            include = match.group(1) or match.group(2)
             if ".." in include.split("/"):
                 faults.append(f'{relative}:{number}: "{include}" climbs out of its folder; include it by its path from the top')
                 continue

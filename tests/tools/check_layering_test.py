@@ -23,6 +23,8 @@ CASES = [
      'records/formats/a.cpp:1: records/formats/ may not include "records/commands/marc_numbering.h"'),
     ("records/formats/a.cpp", '#include "cli/commands.h"\n', 1, "records/formats/ may not include"),
     ("data/a.cpp", '  #  include "engine/session.h"\n', 1, "data/ may not include"),
+    ("data/a_win32.cpp", '#include <windows.h>\n#include <engine/texts.h>\n', 1,
+     'data/a_win32.cpp:2: data/ may not include "engine/texts.h"'),
 ]
 
 failed = 0
