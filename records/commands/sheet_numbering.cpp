@@ -57,6 +57,155 @@ bool find_name_columns(const sheet_row& header, const sheet_options& options,
   return true;
 }
 
+// Rows are counted from 1, the header being row 1, as a spreadsheet numbers them.
+void say(const report_sink& report, std::size_t row, std::string what) {
+  if (report) report({"row " + std::to_string(row + 1), std::move(what)});
+}
+
+// The columns a run reads its names from and writes its numbers into.
+struct sheet_columns {
+  std::optional<std::size_t> name, statement, pinyin;
+  std::size_t into = 0;
+};
+
+// The number column of the header: the one options.into names, else a new one after the widest
+// row, so that it never lands on a cell that a row longer than the header holds, under the header
+// text given; false with error set when options.into is a column number the sheet lacks or no
+// column is left.
+bool find_number_column(sheet& table, const sheet_options& options, std::size_t& into, std::string& error) {
+  sheet_row& header = table.rows.front();
+  if (const std::optional<std::size_t> found = find_sheet_column(header, options.into)) {
+    into = *found;
+    return true;
+  }
+  if (is_column_number(options.into)) {
+    error = column_error(options.into);
+    return false;
+  }
+  std::size_t widest = 0;
+  for (const auto& row : table.rows) widest = std::max(widest, row.width);
+  if (widest >= sheet_column_limit) {
+    error = "the sheet has no column left after its widest row for \"" + options.into + "\"";
+    return false;
+  }
+  into = widest;
+  sheet_cell& title = header.at(widest);
+  title.what = sheet_cell::kind::text;
+  title.text = options.into;
+  title.changed = true;
+  return true;
+}
+
+// The header's columns as options name them, the number column added when it is new; false with
+// error set when the sheet has no header or a column is not there.
+bool find_columns(sheet& table, const sheet_options& options, sheet_columns& columns, std::string& error) {
+  if (table.rows.empty()) {
+    error = "the sheet has no header row";
+    return false;
+  }
+  // The header is row 1; a sheet whose first row holds nothing does not store it.
+  if (table.rows.front().index != 0) table.rows.insert(table.rows.begin(), sheet_row{});
+  return find_name_columns(table.rows.front(), options, columns.name, columns.statement, columns.pinyin,
+                           error) &&
+         find_number_column(table, options, columns.into, error);
+}
+
+// One row on its way through the numbering.
+struct row_item {
+  std::size_t row = 0;  // the row's place in table.rows
+  std::string name, statement, pinyin, existing;
+  bool from_statement = false;  // the name cell gave none: numbered from the statement
+  bool formula = false;         // the number cell holds a formula
+  enum class outcome { without_name, kept, formula_kept, numbered } what = outcome::numbered;
+  number_result result;  // without its process text, which no row shows
+  hint_outcome hint;
+};
+
+// The cells of `row` (at `index` in the sheet's rows) that its numbering reads.
+void read_row(const sheet_row& row, std::size_t index, const sheet_columns& columns, row_item& item) {
+  item.row = index;
+  item.name = columns.name ? name_text(row, *columns.name) : std::string();
+  item.statement = columns.statement ? name_text(row, *columns.statement) : std::string();
+  item.pinyin = columns.pinyin ? row.text_at(*columns.pinyin) : std::string();
+  const sheet_cell* existing = row.find(columns.into);
+  item.existing = existing ? existing->text : std::string();
+  item.formula = existing && existing->formula;
+}
+
+// What becomes of the row, and its number when it is numbered: from the name cell, else from the
+// statement's first author.
+void number_row(batch_worker& worker, const sheet_options& options, const reading_hints* hints,
+                row_item& item) {
+  std::u16string name_text = utf8_to_u16(item.name);
+  item.from_statement = false;
+  const bool gives_name = !prepare_name(name_text).prepared.empty();
+  if (!gives_name && !item.statement.empty()) {
+    std::u16string statement_text = utf8_to_u16(item.statement);
+    item.from_statement = !prepare_name(statement_text, name_form::statement).prepared.empty();
+    if (item.from_statement) name_text = std::move(statement_text);
+  }
+  if (!item.from_statement && !gives_name) {
+    item.what = row_item::outcome::without_name;
+  } else if (!options.overwrite && !trimmed(item.existing).empty()) {
+    item.what = row_item::outcome::kept;
+  } else if (item.formula) {
+    // A formula may be the head of a shared formula that other cells follow: it stays.
+    item.what = row_item::outcome::formula_kept;
+  } else {
+    item.what = row_item::outcome::numbered;
+    item.hint = {};
+    copy_without_process(worker.number(name_text, hint_chooser(utf8_to_u16(item.pinyin), hints, item.hint),
+                                       item.from_statement ? name_form::statement : name_form::name),
+                         item.result);
+  }
+}
+
+// A row left as it was without being numbered (row `r` of the sheet) counted and, where the reason
+// is worth a line, reported; false for a row that was numbered.
+bool count_unnumbered(const row_item& item, std::size_t r, const report_sink& report, sheet_counts& counts) {
+  switch (item.what) {
+    case row_item::outcome::without_name:
+      ++counts.without_name;
+      say(report, r, "no name with a Chinese character; left unchanged");
+      return true;
+    case row_item::outcome::kept:
+      ++counts.kept;
+      return true;
+    case row_item::outcome::formula_kept:
+      ++counts.kept;
+      say(report, r, "the number cell holds a formula; left unchanged");
+      return true;
+    case row_item::outcome::numbered:
+      break;
+  }
+  return false;
+}
+
+// A numbered row: its name in the batch's report, an unmatched hint said, and its number written
+// into the number cell (the row left unchanged when none was found).
+void write_number(const row_item& item, sheet_row& row, std::size_t into, const report_sink& report,
+                  batch_report& names, sheet_counts& counts) {
+  const std::size_t r = row.index;
+  const number_result& result = item.result;
+  names.add(batch_item{u"row", static_cast<long>(r + 1)},
+            utf8_to_u16(item.from_statement ? item.statement : item.name), result);
+  if (item.hint.unmatched) {
+    ++counts.hint_unmatched;
+    say(report, r, u16_to_utf8(unmatched_hint_text(item.hint, result)));
+  }
+  if (result.number.empty()) {
+    ++counts.without_number;
+    say(report, r, "left unchanged");
+    return;
+  }
+  if (result.reading_choice == number_result::choice::defaulted) ++counts.defaulted;
+  sheet_cell& cell = row.at(into);
+  cell.what = sheet_cell::kind::text;
+  cell.text = u16_to_utf8(result.number);
+  cell.changed = true;
+  ++counts.numbered;
+}
+
 }  // namespace
 
 std::optional<std::size_t> sheet_name_column(const sheet_row& header, const sheet_options& options,
@@ -73,131 +222,26 @@ sheet_run number_sheet(sheet& table, const sheet_options& options, session& numb
                        const reading_hints* hints, const report_sink& report, batch_report& names,
                        const std::function<void(std::size_t, std::size_t)>& progress) {
   sheet_run run;
-  // Rows are counted from 1, the header being row 1, as a spreadsheet numbers them.
-  const auto say = [&report](std::size_t row, std::string what) {
-    if (report) report({"row " + std::to_string(row + 1), std::move(what)});
-  };
-  if (table.rows.empty()) {
-    run.failed = true;
-    run.error = "the sheet has no header row";
-    return run;
-  }
-  // The header is row 1; a sheet whose first row holds nothing does not store it.
-  if (table.rows.front().index != 0) table.rows.insert(table.rows.begin(), sheet_row{});
-  auto& header = table.rows.front();
-  std::optional<std::size_t> name, statement, pinyin;
-  if (!find_name_columns(header, options, name, statement, pinyin, run.error)) {
+  sheet_columns columns;
+  if (!find_columns(table, options, columns, run.error)) {
     run.failed = true;
     return run;
   }
-  std::optional<std::size_t> into = find_sheet_column(header, options.into);
-  if (!into && is_column_number(options.into)) {
-    run.failed = true;
-    run.error = column_error(options.into);
-    return run;
-  }
-  if (!into) {
-    // A new number column goes after the widest row, so that it never lands on a cell that a row
-    // longer than the header holds; under the header text given.
-    std::size_t widest = 0;
-    for (const auto& row : table.rows) widest = std::max(widest, row.width);
-    if (widest >= sheet_column_limit) {
-      run.failed = true;
-      run.error = "the sheet has no column left after its widest row for \"" + options.into + "\"";
-      return run;
-    }
-    into = widest;
-    sheet_cell& title = header.at(widest);
-    title.what = sheet_cell::kind::text;
-    title.text = options.into;
-    title.changed = true;
-  }
-  const std::size_t into_column = *into;
-
   // Each row's cells are read here, its name numbered on a worker, and the row counted, reported
   // and written here again, in row order; the workers never touch the sheet.
-  struct row_item {
-    std::size_t row = 0;  // the row's place in table.rows
-    std::string name, statement, pinyin, existing;
-    bool from_statement = false;  // the name cell gave none: numbered from the statement
-    bool formula = false;         // the number cell holds a formula
-    enum class outcome { without_name, kept, formula_kept, numbered } what = outcome::numbered;
-    number_result result;  // without its process text, which no row shows
-    hint_outcome hint;
-  };
   std::size_t next = 1;
   const auto read = [&](row_item& item) {
     if (next >= table.rows.size()) return false;
-    const auto& row = table.rows[next];
-    item.row = next++;
-    item.name = name ? name_text(row, *name) : std::string();
-    item.statement = statement ? name_text(row, *statement) : std::string();
-    item.pinyin = pinyin ? row.text_at(*pinyin) : std::string();
-    const sheet_cell* existing = row.find(into_column);
-    item.existing = existing ? existing->text : std::string();
-    item.formula = existing && existing->formula;
+    read_row(table.rows[next], next, columns, item);
+    ++next;
     return true;
   };
-  const auto work = [&](batch_worker& worker, row_item& item) {
-    std::u16string name_text = utf8_to_u16(item.name);
-    item.from_statement = false;
-    const bool gives_name = !prepare_name(name_text).prepared.empty();
-    if (!gives_name && !item.statement.empty()) {
-      std::u16string statement_text = utf8_to_u16(item.statement);
-      item.from_statement = !prepare_name(statement_text, name_form::statement).prepared.empty();
-      if (item.from_statement) name_text = std::move(statement_text);
-    }
-    if (!item.from_statement && !gives_name) {
-      item.what = row_item::outcome::without_name;
-    } else if (!options.overwrite && !trimmed(item.existing).empty()) {
-      item.what = row_item::outcome::kept;
-    } else if (item.formula) {
-      // A formula may be the head of a shared formula that other cells follow: it stays.
-      item.what = row_item::outcome::formula_kept;
-    } else {
-      item.what = row_item::outcome::numbered;
-      item.hint = {};
-      copy_without_process(worker.number(name_text, hint_chooser(utf8_to_u16(item.pinyin), hints, item.hint),
-                                         item.from_statement ? name_form::statement : name_form::name),
-                           item.result);
-    }
-  };
+  const auto work = [&](batch_worker& worker, row_item& item) { number_row(worker, options, hints, item); };
   const auto emit = [&](row_item& item) {
-    const std::size_t r = table.rows[item.row].index;
     ++run.counts.rows;
     if (progress) progress(item.row, table.rows.size() - 1);
-    if (item.what == row_item::outcome::without_name) {
-      ++run.counts.without_name;
-      say(r, "no name with a Chinese character; left unchanged");
-      return;
-    }
-    if (item.what == row_item::outcome::kept) {
-      ++run.counts.kept;
-      return;
-    }
-    if (item.what == row_item::outcome::formula_kept) {
-      ++run.counts.kept;
-      say(r, "the number cell holds a formula; left unchanged");
-      return;
-    }
-    const number_result& result = item.result;
-    names.add(batch_item{u"row", static_cast<long>(r + 1)},
-              utf8_to_u16(item.from_statement ? item.statement : item.name), result);
-    if (item.hint.unmatched) {
-      ++run.counts.hint_unmatched;
-      say(r, u16_to_utf8(unmatched_hint_text(item.hint, result)));
-    }
-    if (result.number.empty()) {
-      ++run.counts.without_number;
-      say(r, "left unchanged");
-      return;
-    }
-    if (result.reading_choice == number_result::choice::defaulted) ++run.counts.defaulted;
-    sheet_cell& cell = table.rows[item.row].at(into_column);
-    cell.what = sheet_cell::kind::text;
-    cell.text = u16_to_utf8(result.number);
-    cell.changed = true;
-    ++run.counts.numbered;
+    if (!count_unnumbered(item, table.rows[item.row].index, report, run.counts))
+      write_number(item, table.rows[item.row], columns.into, report, names, run.counts);
   };
   batch_runner<row_item> runner(numbering.shared_tables(), batch_jobs(options.jobs));
   runner.run(read, work, emit);
