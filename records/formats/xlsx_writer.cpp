@@ -82,6 +82,9 @@ bool find_encoding(std::string_view xml, xml_encoding& found, std::string& error
     found.mark = xml.starts_with("\xFF\xFE") || xml.starts_with("\xFE\xFF") ? 2 : 0;
     return true;
   }
+  // After a UTF-8 byte-order mark the declaration still names the encoding, as expat reads it.
+  const std::size_t mark = xml.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  xml.remove_prefix(mark);
   const auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   if (xml.size() < 6 || !xml.starts_with("<?xml") || !is_space(xml[5])) return true;
   const std::string_view declaration = xml.substr(0, xml.find("?>"));
@@ -96,6 +99,7 @@ bool find_encoding(std::string_view xml, xml_encoding& found, std::string& error
   std::string lower;
   for (const char c : named) lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   if (lower == "utf-8") return true;
+  found.mark = mark;
   if (lower == "iso-8859-1") {
     found.name = "ISO-8859-1";
     found.last = 0xFF;

@@ -65,6 +65,8 @@ TEST(xlsx_package, a_sheet_is_written_back_in_its_own_encoding) {
       {"ISO-8859-1", "ISO-8859-1", "", "Müller", "&#33879;&#32773;&#21495;"},
       {"iso-8859-1", "ISO-8859-1", "", "Müller", "&#33879;&#32773;&#21495;"},
       {"US-ASCII", "US-ASCII", "", "Li", "&#33879;&#32773;&#21495;"},
+      // A UTF-8 byte-order mark before a declaration of ISO-8859-1: read as ISO-8859-1, as expat reads it.
+      {"ISO-8859-1", "ISO-8859-1", "\xEF\xBB\xBF", "Müller", "&#33879;&#32773;&#21495;"},
       {"UTF-8", "UTF-8", "\xEF\xBB\xBF", "张三", "著者号"},
   };
   for (const auto& c : cases) {
