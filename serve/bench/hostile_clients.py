@@ -4,7 +4,7 @@
 #
 # zzh serve against hostile clients on the loopback address: for each kind, many at once, the
 # service's peak resident memory (VmHWM) afterwards, and what the clients got; then names asked for
-# while 64 uploads that sent only their header are held; then the CPU that 1,000 idle kept-alive
+# while 256 uploads that sent only their header are held; then the CPU that 1,000 idle kept-alive
 # connections cost over ten seconds. Targets: under 100 MB resident, every name answered beside the
 # held uploads, under 5 % of one core. Bounded in count and time; not part of the test suite.
 # Usage: serve/bench/hostile_clients.py BUILD_DIR   (BUILD_DIR/bin holds zzh-serve and its data)
@@ -111,7 +111,7 @@ for what, count, run in kinds:
 # Uploads that send their header (announcing the largest body) and then nothing, held open while
 # names are asked for: each GET must be answered, none asked to come again.
 uploads = []
-for _ in range(64):
+for _ in range(256):
     s = socket.create_connection(("127.0.0.1", port))
     s.sendall(b"POST /api/v1/numbers HTTP/1.1\r\nHost: zzh\r\nContent-Type: application/json\r\n"
               b"Content-Length: 1048576\r\n\r\n")
@@ -126,7 +126,7 @@ held = time.time() - start
 for s in uploads:
     s.close()
 starved = sum(n for code, n in gets.items() if code != 200)
-print("%-46s x%-3d answers %-22s %5.1f s   (64 held uploads, %d kB resident)" %
+print("%-46s x%-3d answers %-22s %5.1f s   (256 held uploads, %d kB resident)" %
       ("GETs while header-only uploads are held", 300, dict(sorted(gets.items(), key=str)), held, status("VmRSS")))
 
 idle = []
