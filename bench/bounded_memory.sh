@@ -46,7 +46,7 @@ with open(os.path.join(work, "entities.xml"), "w", encoding="utf-8") as out:
 block = ("张" * (1 << 20)).encode()
 for name, size in (("line-127", 127 * 1000 * 1000), ("line-400", 400 * 1000 * 1000)):
     with open(os.path.join(work, name + ".txt"), "wb") as out:
-        left = size
+        left = size - size % 3  # whole characters
         while left > 0:
             out.write(block[:min(left, len(block))])
             left -= len(block)
