@@ -41,13 +41,23 @@ bool read_through(std::istream& in, Check take) {
 // (which ends a UTF-8 character), so that a file without record ends holds no more than this.
 constexpr std::size_t longest_record_piece = 1 << 20;
 
-// Where the record that starts at `from` ends (just after its terminator or "record>"), or npos.
-std::size_t record_end(const std::string& bytes, std::size_t from) {
-  const std::size_t terminator = bytes.find('\x1D', from);
-  const std::size_t tag = bytes.find("record>", from);
-  if (terminator == std::string::npos && tag == std::string::npos) return std::string::npos;
-  return terminator < tag ? terminator + 1 : tag + 7;
-}
+// The ends of the records in a block: after each terminator or "record>", each looked for once.
+class record_ends {
+ public:
+  explicit record_ends(const std::string& bytes)
+      : m_bytes(bytes), m_terminator(bytes.find('\x1D')), m_tag(bytes.find("record>")) {}
+  /// Where the record that starts at `from` ends, or npos.
+  std::size_t after(std::size_t from) {
+    if (m_terminator < from) m_terminator = m_bytes.find('\x1D', from);
+    if (m_tag < from) m_tag = m_bytes.find("record>", from);
+    if (m_terminator == std::string::npos && m_tag == std::string::npos) return std::string::npos;
+    return m_terminator < m_tag ? m_terminator + 1 : m_tag + 7;
+  }
+
+ private:
+  const std::string& m_bytes;
+  std::size_t m_terminator, m_tag;
+};
 
 // Whether the record's bytes hold text outside ASCII, all of it valid UTF-8.
 bool is_utf8_record(std::string_view record) {
@@ -60,8 +70,9 @@ std::size_t first_utf8_record(std::istream& in) {
   std::size_t offset = 0, found = std::string::npos;
   read_through(in, [&](const std::string& pending, bool end) {
     std::size_t start = 0;
+    record_ends ends(pending);
     while (start < pending.size()) {
-      std::size_t stop = record_end(pending, start);
+      std::size_t stop = ends.after(start);
       if (stop == std::string::npos) {
         if (pending.size() - start < longest_record_piece && !end) break;
         stop = pending.size();
