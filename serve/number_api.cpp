@@ -202,7 +202,10 @@ bool read_batch(std::string_view body, std::size_t max_names, std::vector<name_r
 }
 
 std::size_t answer_bound(const loaded_tables& tables, std::string_view name) {
-  const prepared_name prepared = prepare_name(utf8_to_u16(name));
+  // A name too long as typed is refused without being prepared, as one too long after it.
+  const std::u16string typed = utf8_to_u16(name);
+  if (typed.size() > typed_length_limit) return 256 + json_size(name);
+  const prepared_name prepared = prepare_name(typed);
   const std::u16string& whole = prepared.prepared;
   const std::size_t n = whole.size();
   if (n > batch_length_limit) return 256 + json_size(name);

@@ -138,10 +138,14 @@ void number_row(batch_worker& worker, const sheet_options& options, const readin
                 row_item& item) {
   std::u16string name_text = utf8_to_u16(item.name);
   item.from_statement = false;
-  const bool gives_name = !prepare_name(name_text).prepared.empty();
+  // A cell too long as typed is not prepared here either: the batch refuses it as over the limit.
+  const auto gives = [](const std::u16string& text, name_form form) {
+    return text.size() > typed_length_limit || !prepare_name(text, form).prepared.empty();
+  };
+  const bool gives_name = gives(name_text, name_form::name);
   if (!gives_name && !item.statement.empty()) {
     std::u16string statement_text = utf8_to_u16(item.statement);
-    item.from_statement = !prepare_name(statement_text, name_form::statement).prepared.empty();
+    item.from_statement = gives(statement_text, name_form::statement);
     if (item.from_statement) name_text = std::move(statement_text);
   }
   if (!item.from_statement && !gives_name) {

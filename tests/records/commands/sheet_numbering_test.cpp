@@ -96,6 +96,30 @@ TEST(sheet_numbering, fills_or_adds_the_number_column_and_keeps_every_other_cell
   EXPECT_TRUE(number_sheet(table, missing, session, nullptr, lines_into(report), names).failed);
 }
 
+// A cell far longer as typed than any name needs is refused as over the limit without being
+// prepared, however short preparation would leave it; the rows after it are numbered.
+TEST(sheet_numbering, a_cell_too_long_as_typed_is_refused_as_over_the_limit) {
+  session session(hint_tables());
+  const std::string zhang = window_number(session, "张三", "");
+  const std::string long_cell = std::string(typed_length_limit + 1, 'a') + "张三";
+  for (const bool statement : {false, true}) {
+    sheet_options options;
+    if (statement) options.statement_column = "责任说明";
+    sheet table = csv_table(statement ? "著者,责任说明\n," + long_cell + "\n,张三著\n" : "著者\n" + long_cell + "\n张三\n");
+    std::ostringstream report;
+    std::ostringstream messages;
+    batch_report names([&messages](const std::u16string& m) { messages << u16_to_utf8(m) << '\n'; });
+    const sheet_run run = number_sheet(table, options, session, nullptr, lines_into(report), names);
+    ASSERT_FALSE(run.failed) << run.error;
+    EXPECT_EQ(run.counts.without_name, 0) << statement;
+    EXPECT_EQ(run.counts.without_number, 1) << statement;
+    EXPECT_EQ(run.counts.numbered, 1) << statement;
+    EXPECT_EQ(table.rows[2].text_at(statement ? 2 : 1), zhang);
+    EXPECT_NE(messages.str().find("more than 1000 Chinese characters after preparation"), std::string::npos)
+        << messages.str() << report.str();
+  }
+}
+
 // A workbook as a spreadsheet program writes it: text, a date-formatted number, a formula with its
 // cached value, a boolean, a gap, and a second sheet.
 xlsx_parts make_workbook() {
