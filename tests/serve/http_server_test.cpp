@@ -203,6 +203,18 @@ TEST_F(http_server_test, a_name_over_the_length_limit_is_refused) {
   EXPECT_NE(res->body.find("more than 1000 Chinese characters"), std::string::npos) << res->body;
 }
 
+// So is one far too long as typed, however short preparation would leave it.
+TEST_F(http_server_test, a_name_over_the_typed_limit_is_refused) {
+  zzh::serve::serve_options big_bodies;
+  big_bodies.max_body = 4u << 20;
+  start(big_bodies);
+  const auto typed = client().Post("/api/v1/numbers", json::array({std::string(zzh::typed_length_limit + 1, 'a') + "张三"}).dump(),
+                                   "application/json");
+  ASSERT_TRUE(typed);
+  EXPECT_EQ(typed->status, 400);
+  EXPECT_NE(typed->body.find("more than 1000 Chinese characters"), std::string::npos) << typed->body.substr(0, 200);
+}
+
 // Many threads at once, each over its own connections, single names and batches: every answer is
 // the one a single session gives (run under ThreadSanitizer as well).
 TEST_F(http_server_test, threads_at_once_give_the_single_threaded_answers) {
