@@ -67,7 +67,6 @@ struct edit {
 // without one, else the encoding its declaration names (UTF-8 when it names none).
 struct xml_encoding {
   std::string name = "UTF-8";  // as iconv names it
-  std::size_t mark = 0;        // the length of its byte-order mark
   char32_t last = 0x10FFFF;    // the last character it holds
 };
 
@@ -78,13 +77,9 @@ bool find_encoding(std::string_view xml, xml_encoding& found, std::string& error
   } else if (xml.starts_with("\xFE\xFF") || (xml.size() >= 2 && xml[0] == '\0' && xml[1] == '<')) {
     found.name = "UTF-16BE";
   }
-  if (found.name != "UTF-8") {
-    found.mark = xml.starts_with("\xFF\xFE") || xml.starts_with("\xFE\xFF") ? 2 : 0;
-    return true;
-  }
+  if (found.name != "UTF-8") return true;
   // After a UTF-8 byte-order mark the declaration still names the encoding, as expat reads it.
-  const std::size_t mark = xml.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-  xml.remove_prefix(mark);
+  if (xml.starts_with("\xEF\xBB\xBF")) xml.remove_prefix(3);
   const auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   if (xml.size() < 6 || !xml.starts_with("<?xml") || !is_space(xml[5])) return true;
   const std::string_view declaration = xml.substr(0, xml.find("?>"));
@@ -99,7 +94,6 @@ bool find_encoding(std::string_view xml, xml_encoding& found, std::string& error
   std::string lower;
   for (const char c : named) lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   if (lower == "utf-8") return true;
-  found.mark = mark;
   if (lower == "iso-8859-1") {
     found.name = "ISO-8859-1";
     found.last = 0xFF;
@@ -140,7 +134,7 @@ struct sheet_writer {
   std::size_t next = 0;                       // the first edit not yet placed
   std::size_t last_row = 0, last_column = 0;  // the bounds of every edit, for the dimension
   std::vector<splice> splices;
-  char32_t last_character = 0x10FFFF;  // the last the part's encoding holds
+  xml_encoding encoding;  // the part's: its tags are read, and new markup written, in it
   std::vector<element> stack;
   row_position where;
   // The namespace prefix of sheetData ("x:" or ""), and the full names of it and of the row being
@@ -157,6 +151,27 @@ struct sheet_writer {
 
   std::size_t offset() const { return static_cast<std::size_t>(XML_GetCurrentByteIndex(parser)); }
   std::size_t length() const { return static_cast<std::size_t>(XML_GetCurrentByteCount(parser)); }
+
+  bool utf8() const { return encoding.name == "UTF-8"; }
+
+  // The bytes of a tag of the part (`length` from `start`, which expat reports on whole
+  // characters) as UTF-8.
+  std::string tag_text(std::size_t start, std::size_t length) {
+    const std::string_view bytes = xml.substr(start, length);
+    std::string text;
+    if (utf8()) return std::string(bytes);
+    if (!convert_encoding(bytes, encoding.name.c_str(), "UTF-8", text, error)) text.clear();
+    return text;
+  }
+
+  // UTF-8 text in the part's encoding, a character it lacks as a character reference.
+  std::string in_encoding(std::string text) {
+    if (utf8()) return text;
+    std::string out;
+    if (!convert_encoding(with_references(text, encoding.last), "UTF-8", encoding.name.c_str(), out, error))
+      out.clear();
+    return out;
+  }
 
   std::string new_cell(const edit& e, const std::string& style, const std::string& cell_prefix) const {
     const std::string c = cell_prefix + "c", is = cell_prefix + "is", t = cell_prefix + "t";
@@ -192,15 +207,17 @@ struct sheet_writer {
       error = "the sheet's XML cannot be edited in place";
       return;
     }
-    if (last_character < 0x10FFFF) insert = with_references(insert, last_character);
-    splices.push_back({at, erase, std::move(insert)});
+    splices.push_back({at, erase, in_encoding(std::move(insert))});
   }
 
   // A start tag's attribute given a new value.
   void set_attribute(std::size_t tag_start, std::size_t tag_length, std::string_view name,
                      const std::string& value) {
-    const auto span = attribute_span(xml.substr(tag_start, tag_length), name);
-    if (span) add(tag_start + span->first, span->second, xml_escaped(value));
+    const std::string tag = tag_text(tag_start, tag_length);
+    const auto span = attribute_span(tag, name);
+    if (span)
+      add(tag_start + in_encoding(tag.substr(0, span->first)).size(),
+          in_encoding(tag.substr(span->first, span->second)).size(), xml_escaped(value));
   }
 
   void widen_dimension(std::size_t tag_start, std::size_t tag_length, const char* ref) {
@@ -302,8 +319,9 @@ struct sheet_writer {
     if (content.empty()) return;
     if (!self_closed)
       add(offset(), 0, std::move(content));
-    else if (tag_length >= 2 && xml.substr(tag_start + tag_length - 2, 2) == "/>")
-      add(tag_start + tag_length - 2, 2, ">" + content + "</" + name + ">");
+    else if (tag_text(tag_start, tag_length).ends_with("/>"))
+      add(tag_start + tag_length - in_encoding("/>").size(), in_encoding("/>").size(),
+          ">" + content + "</" + name + ">");
   }
 
   void text(std::string_view) {}
@@ -332,28 +350,15 @@ bool write_xlsx_sheet(const xlsx_book& book, std::size_t index, const sheet& tab
   const std::string& part = book.sheet_parts[index];
   std::string xml;
   if (!read_part(archive.get(), part, xml, error)) return false;
-  // A sheet in another encoding than UTF-8 is edited as UTF-8 and written back in its own, so that
-  // its bytes are never mixed with another encoding's.
+  // The new cells go into the sheet in its own encoding, so that its bytes are never mixed with
+  // another encoding's.
   const std::string what = "sheet \"" + table.name + "\"";
-  xml_encoding encoding;
-  if (!find_encoding(xml, encoding, error)) {
+  if (!find_encoding(xml, writer.encoding, error)) {
     error = what + ": " + error;
     return false;
   }
-  const bool utf8 = encoding.name == "UTF-8";
-  const std::string mark = xml.substr(0, encoding.mark);
-  if (!utf8) {
-    std::string text;
-    if (!convert_encoding(std::string_view(xml).substr(encoding.mark), encoding.name.c_str(), "UTF-8", text,
-                          error)) {
-      error = what + ": " + error;
-      return false;
-    }
-    xml = std::move(text);
-  }
   writer.xml = xml;
-  writer.last_character = encoding.last;
-  if (!parse_xml(xml, writer, what, error, utf8 ? nullptr : "UTF-8")) return false;
+  if (!parse_xml(xml, writer, what, error)) return false;
   if (writer.next != writer.edits.size()) {
     error = "sheet \"" + table.name + "\" has no place for cell " +
             cell_reference(writer.edits[writer.next].row, writer.edits[writer.next].column);
@@ -370,14 +375,6 @@ bool write_xlsx_sheet(const xlsx_book& book, std::size_t index, const sheet& tab
   edited.append(xml, copied);
   xml.clear();
   xml.shrink_to_fit();
-  if (!utf8) {
-    std::string back;
-    if (!convert_encoding(edited, "UTF-8", encoding.name.c_str(), back, error)) {
-      error = what + ": " + error;
-      return false;
-    }
-    edited = mark + back;
-  }
 
   const zip_int64_t entry = zip_name_locate(archive.get(), part.c_str(), 0);
   zip_source_t* replacement = zip_source_buffer(archive.get(), edited.data(), edited.size(), 0);

@@ -20,13 +20,11 @@
 namespace zzh::xlsx {
 
 // Expat calling the start, end and text members of handler with local names; the handler stops the
-// parse by setting its `error`. Fed the text of a part in one piece or several, in the encoding its
-// byte-order mark or declaration gives, or in `encoding` whatever they say.
+// parse by setting its `error`. Fed the text of a part in one piece or several.
 template <typename Handler>
 class xml_events {
  public:
-  xml_events(Handler& handler, std::string what, const char* encoding = nullptr)
-      : m_handler(handler), m_what(std::move(what)), m_parser(XML_ParserCreate(encoding), &XML_ParserFree) {
+  xml_events(Handler& handler, std::string what) : m_handler(handler), m_what(std::move(what)) {
     if (!m_parser) return;
     handler.parser = m_parser.get();
     XML_SetUserData(m_parser.get(), &handler);
@@ -83,13 +81,13 @@ class xml_events {
 
   Handler& m_handler;
   std::string m_what;
-  std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> m_parser;
+  std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> m_parser{
+      XML_ParserCreate(nullptr), &XML_ParserFree};
 };
 
 template <typename Handler>
-bool parse_xml(std::string_view text, Handler& handler, const std::string& what, std::string& error,
-               const char* encoding = nullptr) {
-  return xml_events<Handler>(handler, what, encoding).feed(text, true, error);
+bool parse_xml(std::string_view text, Handler& handler, const std::string& what, std::string& error) {
+  return xml_events<Handler>(handler, what).feed(text, true, error);
 }
 
 // A part parsed as it is unpacked, so that what it holds and not its size takes memory.

@@ -48,36 +48,49 @@ std::string inline_cell(const char* ref, const std::string& text) {
 }
 
 // A sheet part in UTF-16 (either byte order, with or without a byte-order mark), ISO-8859-1 or
-// US-ASCII gets its number cells in its own encoding, a character the encoding lacks as a
-// character reference; every byte it had stays.
+// US-ASCII gets its number cells, its dimension and its rows' spans in its own encoding, a
+// character the encoding lacks as a character reference; every other byte it had stays.
 TEST(xlsx_package, a_sheet_is_written_back_in_its_own_encoding) {
+  // An element named with ª, which expat takes in a name in these encodings (though not in UTF-8):
+  // the writer reads the sheet as the reader does.
+  const std::string other = "<\u00AAnote/>";
   const struct {
     const char* declared;
     const char* encoding;
     std::string mark;
     std::string name;
     std::string header;  // 著者号 as the encoding writes it
+    std::string other;   // markup before the sheet's data
   } cases[] = {
-      {"UTF-16", "UTF-16LE", "\xFF\xFE", "张三", "著者号"},
-      {"UTF-16", "UTF-16BE", "\xFE\xFF", "张三", "著者号"},
-      {"UTF-16LE", "UTF-16LE", "", "张三", "著者号"},
-      {"UTF-16BE", "UTF-16BE", "", "张三", "著者号"},
-      {"ISO-8859-1", "ISO-8859-1", "", "Müller", "&#33879;&#32773;&#21495;"},
-      {"iso-8859-1", "ISO-8859-1", "", "Müller", "&#33879;&#32773;&#21495;"},
-      {"US-ASCII", "US-ASCII", "", "Li", "&#33879;&#32773;&#21495;"},
+      {"UTF-16", "UTF-16LE", "\xFF\xFE", "张三", "著者号", other},
+      {"UTF-16", "UTF-16BE", "\xFE\xFF", "张三", "著者号", ""},
+      {"UTF-16LE", "UTF-16LE", "", "张三", "著者号", ""},
+      {"UTF-16BE", "UTF-16BE", "", "张三", "著者号", other},
+      {"ISO-8859-1", "ISO-8859-1", "", "Müller", "&#33879;&#32773;&#21495;", other},
+      {"iso-8859-1", "ISO-8859-1", "", "Müller", "&#33879;&#32773;&#21495;", ""},
+      {"US-ASCII", "US-ASCII", "", "Li", "&#33879;&#32773;&#21495;", ""},
       // A UTF-8 byte-order mark before a declaration of ISO-8859-1: read as ISO-8859-1, as expat reads it.
-      {"ISO-8859-1", "ISO-8859-1", "\xEF\xBB\xBF", "Müller", "&#33879;&#32773;&#21495;"},
-      {"UTF-8", "UTF-8", "\xEF\xBB\xBF", "张三", "著者号"},
+      {"ISO-8859-1", "ISO-8859-1", "\xEF\xBB\xBF", "Müller", "&#33879;&#32773;&#21495;", ""},
+      {"UTF-8", "UTF-8", "\xEF\xBB\xBF", "张三", "著者号", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.declared) + " as " + c.encoding);
-    const auto sheet_xml = [&](const std::string& header, const std::string& number) {
+    // Before and after numbering: the dimension and the rows' spans widened, a number put into a
+    // self-closed row.
+    const auto sheet_xml = [&](bool numbered) {
+      const auto number = [&](const char* ref, const std::string& text) {
+        return numbered ? inline_cell(ref, text) : std::string();
+      };
+      const std::string spans = numbered ? "\" spans=\"1:2\"" : "\" spans=\"1:1\"";
       return std::string("<?xml version=\"1.0\" encoding=\"") + c.declared + "\" standalone=\"yes\"?>\n" +
-             worksheet_start.substr(worksheet_start.find("<worksheet")) + "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>" + header + "</row><row r=\"2\">" + inline_cell("A2", c.name) + number +
-             "</row></sheetData></worksheet>";
+             worksheet_start.substr(worksheet_start.find("<worksheet")) + c.other + "<dimension ref=\"A1:" +
+             (numbered ? "B3" : "A3") + "\"/><sheetData><row r=\"1" + spans + "><c r=\"A1\" t=\"s\"><v>0</v></c>" +
+             number("B1", c.header) + "</row><row r=\"2\">" + inline_cell("A2", c.name) + number("B2", "Z000") +
+             "</row><row r=\"3" + spans + (numbered ? ">" + number("B3", "Z000") + "</row>" : "/>") +
+             "</sheetData></worksheet>";
     };
     auto parts = workbook_parts("", "<si><t>著者</t></si>");
-    parts["xl/worksheets/sheet1.xml"] = c.mark + encoded(sheet_xml("", ""), c.encoding);
+    parts["xl/worksheets/sheet1.xml"] = c.mark + encoded(sheet_xml(false), c.encoding);
     const std::string bytes = zip_of(parts);
     xlsx_book book;
     sheet table;
@@ -89,13 +102,13 @@ TEST(xlsx_package, a_sheet_is_written_back_in_its_own_encoding) {
     ASSERT_TRUE(write_xlsx_sheet(book, 0, table, written, error)) << error;
     auto want = parts;
     want["xl/worksheets/sheet1.xml"] =
-        c.mark + encoded(sheet_xml(inline_cell("B1", c.header), inline_cell("B2", "Z000")), c.encoding);
+        c.mark + encoded(sheet_xml(true), c.encoding);
     EXPECT_EQ(parts_of(written), want);
     xlsx_book again;
     sheet reread;
     ASSERT_TRUE(open_xlsx(written, again, error)) << error;
     ASSERT_TRUE(read_xlsx_sheet(again, 0, reread, error)) << error;
-    EXPECT_EQ(cells(reread), "A1=著者|B1=著者号|A2=" + c.name + "|B2=Z000|");
+    EXPECT_EQ(cells(reread), "A1=著者|B1=著者号|A2=" + c.name + "|B2=Z000|B3=Z000|");
   }
 }
 
