@@ -78,6 +78,63 @@ std::u16string rare_surname_number(const std::u16string& surname, std::u16string
   return result;
 }
 
+// take(reading, another) for each reading of the `rows` selected rows to list; only a change
+// between neighbouring rows counts as another reading.
+template <typename Take>
+void each_listed_reading(const reference_table& author_table, std::int32_t rows, const Take& take) {
+  std::u16string_view previous;
+  for (std::int32_t r = 1; r <= rows; ++r) {
+    const std::u16string_view reading = cell_view(author_table, author_column::reading, r);
+    if (previous.empty()) {
+      previous = reading;
+      take(reading, false);
+    } else if (reading != previous) {
+      take(reading, true);
+      previous = reading;
+    }
+  }
+}
+
+// The reading a polyphonic surname goes on with (its `rows` rows selected): the chooser's answer,
+// else its usual reading, else the table's first, with the process line that says which; the
+// question and the answer kept in `last`. Without a chooser (a batch without hints) nobody is
+// asked, and without usual readings no list is needed.
+std::u16string polyphonic_reading(const std::u16string& surname, const std::u16string& given_name,
+                                  std::u16string& process, const reference_table& author_table,
+                                  std::int32_t rows, const question_chooser& chooser,
+                                  const reading_hints* usual, answered_question* last) {
+  std::u16string answer;
+  reading_question question{surname, {}};
+  std::optional<std::size_t> usual_at;
+  if (chooser || usual) {
+    each_listed_reading(author_table, rows,
+                        [&](std::u16string_view reading, bool) { question.readings.emplace_back(reading); });
+    const std::u16string whole_name = surname + given_name;
+    usual_at = usual_reading_index(question, usual, whole_name);
+    if (usual_at) {
+      question.usual_reading_index = *usual_at;
+      question.usual_from = whole_name_syllables(whole_name, usual).empty()
+                                ? reading_question::usual_source::surname
+                                : reading_question::usual_source::whole_name;
+    }
+  }
+  if (chooser) answer = chooser(question);
+  if (last && (chooser || usual)) {
+    last->asked = true;
+    last->question = question;
+    last->answer = answer;
+  }
+  if (!answer.empty()) {
+    append_line(process,
+                {u"判断指定的\"", surname, u"\"是否为多音字或词，结果发现是多音字或词,并选择读音！"});
+    return answer;
+  }
+  append_line(process,
+              {u"判断指定的\"", surname, u"\"是否为多音字或词，结果发现是多音字或词,并选择默认读音！"});
+  return usual_at ? question.readings[*usual_at]
+                  : std::u16string(cell_view(author_table, author_column::reading, 1));
+}
+
 }  // namespace
 
 std::u16string number_text(std::int32_t value) {
@@ -215,59 +272,13 @@ std::u16string number_for_split(const std::u16string& surname, const std::u16str
   std::u16string surname_reading;
 
   if (rows > 1) {
-    // take(reading, another) for each reading to list; only a change between neighbouring rows
-    // counts as another reading.
-    const auto each_listed_reading = [&](const auto& take) {
-      std::u16string_view previous;
-      for (std::int32_t r = 1; r <= rows; ++r) {
-        const std::u16string_view reading = cell_view(author_table, author_column::reading, r);
-        if (previous.empty()) {
-          previous = reading;
-          take(reading, false);
-        } else if (reading != previous) {
-          take(reading, true);
-          previous = reading;
-        }
-      }
-    };
     std::int16_t distinct = 1;
-    each_listed_reading([&](std::u16string_view, bool another) {
+    each_listed_reading(author_table, rows, [&](std::u16string_view, bool another) {
       if (another) ++distinct;
     });
     if (distinct > 1) {
-      // Without a chooser (a batch without hints) nobody is asked, and without usual readings no
-      // list is needed.
-      std::u16string answer;
-      reading_question question{surname, {}};
-      std::optional<std::size_t> usual_at;
-      if (chooser || usual) {
-        each_listed_reading(
-            [&](std::u16string_view reading, bool) { question.readings.emplace_back(reading); });
-        const std::u16string whole_name = surname + given_name;
-        usual_at = usual_reading_index(question, usual, whole_name);
-        if (usual_at) {
-          question.usual_reading_index = *usual_at;
-          question.usual_from = whole_name_syllables(whole_name, usual).empty()
-                                    ? reading_question::usual_source::surname
-                                    : reading_question::usual_source::whole_name;
-        }
-      }
-      if (chooser) answer = chooser(question);
-      if (last && (chooser || usual)) {
-        last->asked = true;
-        last->question = question;
-        last->answer = answer;
-      }
-      if (answer.empty()) {
-        surname_reading = usual_at ? question.readings[*usual_at]
-                                   : std::u16string(cell_view(author_table, author_column::reading, 1));
-        append_line(process,
-                    {u"判断指定的\"", surname, u"\"是否为多音字或词，结果发现是多音字或词,并选择默认读音！"});
-      } else {
-        surname_reading = answer;
-        append_line(process,
-                    {u"判断指定的\"", surname, u"\"是否为多音字或词，结果发现是多音字或词,并选择读音！"});
-      }
+      surname_reading =
+          polyphonic_reading(surname, given_name, process, author_table, rows, chooser, usual, last);
       author_table.select(
           both(equals(author_column::word, surname), equals(author_column::reading, surname_reading)));
       rows = static_cast<std::int32_t>(author_table.row_count());
