@@ -2,10 +2,12 @@
 // SPDX-License-Identifier: MIT
 
 // Fuzzes the checker of a library's own table (zzh table build and install, the page) with
-// arbitrary text: check_author_table must not crash, must give every problem a line of its report,
-// and a table it passes must pack into a container whose exported form passes again with the same
-// rows, as zzh table install checks a container.
+// arbitrary text: check_author_table must not crash, must give every problem a line of its report
+// (the first shown_check_lines of them, then one line that counts the rest), and a table it passes
+// must pack into a container whose exported form passes again with the same rows, as zzh table
+// install checks a container.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -32,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::u16string text = zzh::utf8_to_u16(std::string_view(reinterpret_cast<const char*>(data), size));
   std::ostringstream report;
   const zzh::checked_author_table table = zzh::check_author_table(text, "own.tsv", report);
-  if (lines_of(report.str()) != table.problems + table.warnings) std::abort();
+  const long found = table.problems + table.warnings;
+  const long shown = std::min(found, zzh::shown_check_lines) + (found > zzh::shown_check_lines ? 1 : 0);
+  if (lines_of(report.str()) != shown) std::abort();
   if (table.problems > 0) {
     if (!table.rows.empty()) std::abort();
     return 0;
