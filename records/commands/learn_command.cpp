@@ -192,18 +192,8 @@ bool make_learning_options(const learn_command_options& given, learning_options&
 
 // Where the records' names and numbers are and their character set; false (usage) on a bad one.
 bool make_marc_options(const learn_command_options& given, marc_options& marc, const context& ctx) {
-  marc = given.marc21 ? marc_options::marc21() : marc_options{};
-  if (!given.names.empty()) {
-    const auto names = parse_subfield_ref_list(given.names);
-    if (!names) return usage_error(ctx, "--name takes field/subfield pairs such as 701a,711a,200f");
-    marc.names = *names;
-  }
-  if (!given.number.empty()) {
-    const auto number = parse_subfield_ref(given.number);
-    if (!number || number->tag.starts_with("00"))
-      return usage_error(ctx, "--number takes one data field and subfield such as 905e");
-    marc.into = *number;
-  }
+  const std::string fields = read_record_fields(given.marc21, given.names, given.number, "--number", marc);
+  if (!fields.empty()) return usage_error(ctx, fields);
   marc.encoding = marc_encoding_name(given.encoding.empty() ? "utf-8" : given.encoding);
   if (marc.encoding.empty()) return usage_error(ctx, "--encoding takes utf-8, gbk or gb18030");
   return true;

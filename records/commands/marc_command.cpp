@@ -52,18 +52,8 @@ bool usage_error(const context& ctx, const std::string& text) {
 
 // The command line's choices as the records library takes them; false (usage) on a bad one.
 bool make_options(const marc_command_options& given, marc_options& options, const context& ctx) {
-  options = given.marc21 ? marc_options::marc21() : marc_options{};
-  if (!given.names.empty()) {
-    const auto names = parse_subfield_ref_list(given.names);
-    if (!names) return usage_error(ctx, "--name takes field/subfield pairs such as 701a,711a,200f");
-    options.names = *names;
-  }
-  if (!given.into.empty()) {
-    const auto into = parse_subfield_ref(given.into);
-    if (!into || into->tag.starts_with("00"))
-      return usage_error(ctx, "--into takes one data field and subfield such as 905e");
-    options.into = *into;
-  }
+  const std::string fields = read_record_fields(given.marc21, given.names, given.into, "--into", options);
+  if (!fields.empty()) return usage_error(ctx, fields);
   if (given.pinyin == "none") {
     options.pinyin_code.clear();
   } else if (!given.pinyin.empty()) {
@@ -233,6 +223,23 @@ int run_marc(const marc_command_options& given, const context& ctx) {
 }
 
 }  // namespace
+
+std::string read_record_fields(bool marc21, const std::string& names, const std::string& number,
+                               std::string_view number_option, marc_options& options) {
+  options = marc21 ? marc_options::marc21() : marc_options{};
+  if (!names.empty()) {
+    const auto refs = parse_subfield_ref_list(names);
+    if (!refs) return "--name takes field/subfield pairs such as 701a,711a,200f";
+    options.names = *refs;
+  }
+  if (!number.empty()) {
+    const auto ref = parse_subfield_ref(number);
+    if (!ref || ref->tag.starts_with("00"))
+      return std::string(number_option) + " takes one data field and subfield such as 905e";
+    options.into = *ref;
+  }
+  return {};
+}
 
 command add_marc_command(CLI::App& root, const context& ctx) {
   auto options = std::make_shared<marc_command_options>();

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/batch_report.h"
+#include "records/commands/marc_numbering.h"
 #include "records/commands/report_item.h"
 #include "cli/commands.h"
 #include "util/text_utils.h"
@@ -19,6 +21,12 @@ command add_marc_command(CLI::App& root, const context& ctx);
 command add_sheet_command(CLI::App& root, const context& ctx);
 /// zzh table learn [OPTIONS] --output TABLE.tsv CATALOGUE... (on the table group)
 command add_learn_command(CLI::App& table, const context& ctx);
+
+/// The record fields that --marc21, --name and the number's option (`number_option`: --into for
+/// marc, --number for learn) give into `options`: the usage error's text when one is bad (the
+/// number is a data field's subfield, never a control field's), empty when all are good.
+std::string read_record_fields(bool marc21, const std::string& names, const std::string& number,
+                               std::string_view number_option, marc_options& options);
 
 /// Where a record or sheet run's messages about names go: ctx.err, one "zzh: " line each.
 inline batch_report::message_sink name_messages(const context& ctx) {

@@ -244,5 +244,34 @@ TEST_F(record_options, numbers_in_options_are_decimal_digits_alone) {
   }
 }
 
+TEST_F(record_options, record_fields_are_field_subfield_pairs_and_the_number_a_data_field) {
+  const std::string pairs = "--name takes field/subfield pairs such as 701a,711a,200f\n";
+  const std::string one = " takes one data field and subfield such as 905e\n";
+  const struct {
+    const char* command;
+    const char* option;
+    const char* value;
+    std::string said;
+  } cases[] = {
+      {"marc", "--name", "7", "zzh: marc: " + pairs},
+      {"marc", "--name", "701a,7", "zzh: marc: " + pairs},
+      {"marc", "--into", "001a", "zzh: marc: --into" + one},
+      {"marc", "--into", "9", "zzh: marc: --into" + one},
+      {"learn", "--name", "7", "zzh: table learn: " + pairs},
+      {"learn", "--number", "005x", "zzh: table learn: --number" + one},
+      {"learn", "--number", "90", "zzh: table learn: --number" + one},
+  };
+  for (const auto& c : cases) {
+    const std::string command = c.command;
+    const auto args = command == "learn"
+                          ? std::vector<std::string>{"table",  "learn", "--output", path("learned.tsv"),
+                                                     c.option, c.value, path("in.mrc")}
+                          : std::vector<std::string>{command, c.option, c.value, path("in"), path("out")};
+    const auto result = run(args);
+    EXPECT_EQ(result.status, 2) << c.option << " " << c.value << ": " << result.err;
+    EXPECT_EQ(result.err, c.said) << c.option << " " << c.value;
+  }
+}
+
 }  // namespace
 }  // namespace zzh::test
