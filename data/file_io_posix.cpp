@@ -149,8 +149,9 @@ bool name_new_file(new_file& file) {
 // How a write reaches file when it does not replace it: a device, a pipe or a socket takes the
 // bytes itself (also through a link); so does a link of the process's own descriptors (/dev/stdout,
 // /dev/fd/1, /proc/self/fd/1), whatever the descriptor is open on, a regular file too: replacing it
-// would put a file in place of the link, and the descriptor would get nothing. A regular file, a
-// symbolic link that leads to one (or to nothing) and a folder (which then fails) are replaced.
+// would put a file in place of the link, and the descriptor would get nothing (a write through one
+// closed or open on a folder fails). A regular file, a symbolic link that leads to one (or to
+// nothing) and a folder (which then fails) are replaced.
 struct written_through {
   bool through = false;
   // The process's own descriptor that file names, written where it stands (appending when it was
@@ -173,13 +174,15 @@ written_through how_written(const std::filesystem::path& file) {
   // As many links as the system follows in one path.
   for (int hop = 0; hop < 40; ++hop) {
     struct stat st {};
-    if (::lstat(at.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
-    if (!S_ISLNK(st.st_mode)) return {!S_ISDIR(st.st_mode)};
-    if (is_descriptor_link(at)) {
-      struct stat target {};
-      if (::stat(file.c_str(), &target) != 0 || S_ISDIR(target.st_mode)) return {};
+    if (::lstat(at.c_str(), &st) != 0) {
+      // A closed descriptor is no file to put in the link's place either: the write through it
+      // fails, and the link stays.
+      if (!is_descriptor_link(at)) return {};
       return {true, own_descriptor(at)};
     }
+    if (S_ISREG(st.st_mode)) return {};
+    if (!S_ISLNK(st.st_mode)) return {!S_ISDIR(st.st_mode)};
+    if (is_descriptor_link(at)) return {true, own_descriptor(at)};
     std::string link(PATH_MAX, '\0');
     const ssize_t length = ::readlink(at.c_str(), link.data(), link.size());
     if (length < 0) return {};

@@ -199,6 +199,24 @@ TEST(file_io, a_link_of_the_own_descriptors_is_written_through) {
     }
   }
 }
+
+// A link of a descriptor that is closed or open on a folder is no file to replace either (run with
+// standard output closed, /dev/stdout would become a regular file): the write fails, the link stays.
+TEST(file_io, a_link_of_a_closed_descriptor_fails_and_stays) {
+  for (const auto& writer : writers) {
+    for (const bool closed : {true, false}) {
+      const zzh::test::temp_dir dir;
+      const int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      if (closed) ::close(fd);
+      fs::create_symlink("/proc/self/fd/" + std::to_string(fd), dir / "stdout");
+      EXPECT_FALSE(writer.write(dir / "stdout", "new\n")) << writer.name << " closed " << closed;
+      if (!closed) ::close(fd);
+      EXPECT_TRUE(fs::is_symlink(dir / "stdout")) << writer.name << " closed " << closed;
+      EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"stdout"}) << writer.name;
+    }
+  }
+}
 #endif
 
 // Whatever step fails, the target is as it was and no new file stays beside it.
