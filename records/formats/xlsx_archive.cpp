@@ -84,7 +84,8 @@ bool part_index::build(zip_t* archive, std::string& error) {
     if (at->second == entry)
       error = "the workbook holds two entries named " + at->second;
     else
-      error = "the workbook holds entries " + at->second + " and " + std::string(entry) + ", which name one part";
+      error =
+          "the workbook holds entries " + at->second + " and " + std::string(entry) + ", which name one part";
     return false;
   }
   return true;

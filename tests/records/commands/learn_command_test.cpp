@@ -99,6 +99,29 @@ TEST_F(learn_command, learns_from_sheets_and_records_a_table_that_table_build_ta
   EXPECT_EQ(built.err.find("warning"), std::string::npos) << built.err;
 }
 
+// A number, date, boolean or error in the name column is no name, as in zzh sheet: TRUE was learned
+// from as the name 一.
+TEST_F(learn_command, typed_cells_in_the_name_column_are_no_names) {
+  std::string sheet_data =
+      R"(<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c></row>)";
+  const char* cells[] = {R"(t="b"><v>1</v>)", R"(><v>12</v>)", R"(t="d"><v>2024-01-02</v>)",
+                         R"(t="e"><v>#N/A</v>)"};
+  int row = 1;
+  for (const char* cell : cells) {
+    const std::string r = std::to_string(++row);
+    sheet_data += "<row r=\"" + r + "\"><c r=\"A" + r + "\" " + cell + "</c><c r=\"B" + r +
+                  "\" t=\"inlineStr\"><is><t>Y10" + r + "</t></is></c></row>";
+  }
+  m_dir.write("typed.xlsx", zip_of(workbook_parts(sheet_data + "</sheetData>",
+                                                  "<si><t>著者</t></si><si><t>著者号</t></si>")));
+  const auto learned = run({"table", "learn", "--output", path("learned.tsv"), path("typed.xlsx")});
+  ASSERT_EQ(learned.status, 0) << learned.err;
+  EXPECT_NE(learned.err.find(
+                "zzh: 4 records read, 0 learned from, 0 held out, 0 without author number, 4 without name"),
+            std::string::npos)
+      << learned.err;
+}
+
 // A CSV is read as zzh sheet reads it: without --encoding, one in GB18030 throughout (as a Chinese
 // Excel saves it) gives the table its UTF-8 form gives, and standard error says how it was read;
 // --encoding utf-8 refuses it.

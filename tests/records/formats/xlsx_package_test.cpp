@@ -83,11 +83,11 @@ TEST(xlsx_package, a_sheet_is_written_back_in_its_own_encoding) {
       };
       const std::string spans = numbered ? "\" spans=\"1:2\"" : "\" spans=\"1:1\"";
       return std::string("<?xml version=\"1.0\" encoding=\"") + c.declared + "\" standalone=\"yes\"?>\n" +
-             worksheet_start.substr(worksheet_start.find("<worksheet")) + c.other + "<dimension ref=\"A1:" +
-             (numbered ? "B3" : "A3") + "\"/><sheetData><row r=\"1" + spans + "><c r=\"A1\" t=\"s\"><v>0</v></c>" +
-             number("B1", c.header) + "</row><row r=\"2\">" + inline_cell("A2", c.name) + number("B2", "Z000") +
-             "</row><row r=\"3" + spans + (numbered ? ">" + number("B3", "Z000") + "</row>" : "/>") +
-             "</sheetData></worksheet>";
+             worksheet_start.substr(worksheet_start.find("<worksheet")) + c.other +
+             "<dimension ref=\"A1:" + (numbered ? "B3" : "A3") + "\"/><sheetData><row r=\"1" + spans +
+             "><c r=\"A1\" t=\"s\"><v>0</v></c>" + number("B1", c.header) + "</row><row r=\"2\">" +
+             inline_cell("A2", c.name) + number("B2", "Z000") + "</row><row r=\"3" + spans +
+             (numbered ? ">" + number("B3", "Z000") + "</row>" : "/>") + "</sheetData></worksheet>";
     };
     auto parts = workbook_parts("", "<si><t>著者</t></si>");
     parts["xl/worksheets/sheet1.xml"] = c.mark + encoded(sheet_xml(false), c.encoding);
@@ -101,8 +101,7 @@ TEST(xlsx_package, a_sheet_is_written_back_in_its_own_encoding) {
     add_numbers(table);
     ASSERT_TRUE(write_xlsx_sheet(book, 0, table, written, error)) << error;
     auto want = parts;
-    want["xl/worksheets/sheet1.xml"] =
-        c.mark + encoded(sheet_xml(true), c.encoding);
+    want["xl/worksheets/sheet1.xml"] = c.mark + encoded(sheet_xml(true), c.encoding);
     EXPECT_EQ(parts_of(written), want);
     xlsx_book again;
     sheet reread;
@@ -116,9 +115,8 @@ TEST(xlsx_package, a_sheet_is_written_back_in_its_own_encoding) {
 // a target in another case, with "..", or with percent-encoding. Each is read, and written into
 // the entry that holds the sheet.
 TEST(xlsx_package, parts_are_found_as_the_package_names_them) {
-  const std::string sheet_data =
-      "<sheetData><row r=\"1\">" + inline_cell("A1", "著者") + "</row><row r=\"2\">" +
-      inline_cell("A2", "张三") + "</row></sheetData>";
+  const std::string sheet_data = "<sheetData><row r=\"1\">" + inline_cell("A1", "著者") +
+                                 "</row><row r=\"2\">" + inline_cell("A2", "张三") + "</row></sheetData>";
   const auto rels = [](const std::string& type, const std::string& target) {
     return R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
            R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/)" +
@@ -132,7 +130,8 @@ TEST(xlsx_package, parts_are_found_as_the_package_names_them) {
   };
   const case_t cases[] = {
       {"the workbook elsewhere",
-       {{"xl/workbook.xml", "book/main.xml"}, {"xl/_rels/workbook.xml.rels", "book/_rels/main.xml.rels"},
+       {{"xl/workbook.xml", "book/main.xml"},
+        {"xl/_rels/workbook.xml.rels", "book/_rels/main.xml.rels"},
         {"xl/worksheets/sheet1.xml", "book/sheets/first.xml"}},
        {{"_rels/.rels", rels("officeDocument", "/book/main.xml")},
         {"book/_rels/main.xml.rels", rels("worksheet", "sheets/first.xml")}},
@@ -150,7 +149,8 @@ TEST(xlsx_package, parts_are_found_as_the_package_names_them) {
        {{"xl/_rels/workbook.xml.rels", rels("worksheet", "worksheets/%E4%B9%A6%E7%9B%AE%201.xml")}},
        "xl/worksheets/书目 1.xml"},
       {"the package's relationships in another case",
-       {{"_rels/.rels", "_RELS/.RELS"}, {"xl/workbook.xml", "xl/book.xml"},
+       {{"_rels/.rels", "_RELS/.RELS"},
+        {"xl/workbook.xml", "xl/book.xml"},
         {"xl/_rels/workbook.xml.rels", "xl/_rels/book.xml.rels"}},
        {{"_RELS/.RELS", rels("officeDocument", "xl/book.xml")}},
        "xl/worksheets/sheet1.xml"},
@@ -185,7 +185,8 @@ TEST(xlsx_package, parts_are_found_as_the_package_names_them) {
 // Two entries of one part are refused, whether one name twice (libzip would read the first, other
 // readers the last) or two names a package takes for one.
 TEST(xlsx_package, two_entries_of_one_part_are_refused) {
-  const std::string sheet_data = "<sheetData><row r=\"1\">" + inline_cell("A1", "著者") + "</row></sheetData>";
+  const std::string sheet_data =
+      "<sheetData><row r=\"1\">" + inline_cell("A1", "著者") + "</row></sheetData>";
   auto parts = workbook_parts(sheet_data, "");
   parts["xl/worksheets/sheet1.xmL"] = parts["xl/worksheets/sheet1.xml"];
   // The same name twice: a second entry renamed in the archive's bytes, in its local header and in
@@ -203,10 +204,12 @@ TEST(xlsx_package, two_entries_of_one_part_are_refused) {
   } cases[] = {
       {"one name twice", same_name, "the workbook holds two entries named xl/worksheets/sheet1.xml"},
       {"names of one part", zip_of(parts),
-       "the workbook holds entries xl/worksheets/sheet1.xmL and xl/worksheets/sheet1.xml, which name one part"},
+       "the workbook holds entries xl/worksheets/sheet1.xmL and xl/worksheets/sheet1.xml, which name one "
+       "part"},
       {"an encoded name of one part",
        zip_of({{"xl/worksheets/sheet%31.xml", "x"}, {"xl/worksheets/sheet1.xml", "y"}}),
-       "the workbook holds entries xl/worksheets/sheet%31.xml and xl/worksheets/sheet1.xml, which name one part"},
+       "the workbook holds entries xl/worksheets/sheet%31.xml and xl/worksheets/sheet1.xml, which name one "
+       "part"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -239,12 +242,15 @@ TEST(xlsx_package, a_string_or_cell_past_a_cells_length_is_refused) {
   } cases[] = {
       {"a shared string of the most", strings_cell, "<si><t>" + full + "</t></si>", ""},
       {"a shared string past it", strings_cell, "<si><t>" + past + "</t></si>",
-       "the shared strings: shared string 0 is longer than 1048576 characters, far more than a spreadsheet's cell holds"},
+       "the shared strings: shared string 0 is longer than 1048576 characters, far more than a spreadsheet's "
+       "cell holds"},
       {"a shared string in runs past it", strings_cell,
        "<si><t>x</t></si><si><r><t>" + full + "</t></r><r><t>x</t></r></si>",
-       "the shared strings: shared string 1 is longer than 1048576 characters, far more than a spreadsheet's cell holds"},
+       "the shared strings: shared string 1 is longer than 1048576 characters, far more than a spreadsheet's "
+       "cell holds"},
       {"characters past U+FFFF", strings_cell, "<si><t>" + wide + "</t></si>",
-       "the shared strings: shared string 0 is longer than 1048576 characters, far more than a spreadsheet's cell holds"},
+       "the shared strings: shared string 0 is longer than 1048576 characters, far more than a spreadsheet's "
+       "cell holds"},
       {"an inline string of the most", in_cell(inline_cell("A1", full)), "", ""},
       {"an inline string past it", in_cell(inline_cell("A1", past)), "",
        "sheet \"书目\": cell A1 is longer than 1048576 characters, far more than a spreadsheet's cell holds"},
