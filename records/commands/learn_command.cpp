@@ -236,7 +236,8 @@ void print_summary(const learn_command_options& given, const learning_options& l
           << ")\n";
   if (learning.holdout_percent > 0)
     ctx.out << "held out: " << result.held_out_agreeing << " of " << result.held_out << " numbered as the catalogue ("
-            << percent(result.held_out_agreeing, result.held_out) << "); entries with 20 or more records: "
+            << percent(result.held_out_agreeing, result.held_out) << "); entries with " << rich_entry_records
+            << " or more records: "
             << result.held_out_large_agreeing << " of " << result.held_out_large << " ("
             << percent(result.held_out_large_agreeing, result.held_out_large) << ")\n";
 }
