@@ -12,7 +12,8 @@
 //  2. Declare the function below and list the file in zzh/CMakeLists.txt.
 //  3. Add one line to the list of commands in run_cli.cpp.
 // A command that needs a heavy library (YAZ, libzip, expat) lives in the program that links it
-// (records/, serve/) and zzh runs that program (program_commands.h).
+// (records/, serve/) and zzh runs that program (program_commands.h): its line goes into
+// cli/command-list.txt and its help lines into cli/help/, which both programs' help is made of.
 #pragma once
 
 #include "cli/commands.h"
