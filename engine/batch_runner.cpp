@@ -25,6 +25,11 @@ const number_result& batch_worker::number(const std::u16string& name, const ques
   return m_result;
 }
 
+const number_result& batch_worker::number(batch_name& name, const question_chooser& chooser) {
+  m_session.number_in_batch(name, chooser, m_result);
+  return m_result;
+}
+
 void copy_without_process(const number_result& answer, number_result& into) {
   into.number = answer.number;
   into.process.clear();

@@ -50,6 +50,9 @@ class alignas(64) batch_worker {
   /// each name's result keeping its own. Valid until the next call.
   const number_result& number(const std::u16string& name, const question_chooser& chooser = {},
                               name_form form = name_form::name);
+  /// The same for a name prepared already (prepare_batch_name), which takes the buffers of the
+  /// preparation it gives up.
+  const number_result& number(batch_name& name, const question_chooser& chooser = {});
 
  private:
   session m_session;

@@ -60,11 +60,20 @@ number_result session::number_in_batch(const std::u16string& name, const questio
   return result;
 }
 
+void prepare_batch_name(std::u16string_view text, name_form form, batch_name& into) {
+  into.too_long = text.size() > typed_length_limit;
+  prepare_name(into.too_long ? std::u16string_view() : text, form, into.preparation);
+}
+
 void session::number_in_batch(const std::u16string& name, const question_chooser& chooser,
                               number_result& into, name_form form) {
-  const bool too_long = name.size() > typed_length_limit;
-  prepare_name(too_long ? std::u16string_view() : std::u16string_view(name), form, into.preparation);
-  if (too_long || into.preparation.prepared.size() > batch_length_limit) {
+  prepare_batch_name(name, form, m_name);
+  number_in_batch(m_name, chooser, into);
+}
+
+void session::number_in_batch(batch_name& name, const question_chooser& chooser, number_result& into) {
+  std::swap(into.preparation, name.preparation);
+  if (name.too_long || into.preparation.prepared.size() > batch_length_limit) {
     into.number.clear();
     into.process.clear();
     into.surname.clear();

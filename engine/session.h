@@ -38,6 +38,20 @@ inline constexpr std::size_t typed_length_limit = 1024 * batch_length_limit;
 /// left out.
 inline constexpr std::size_t typed_line_limit = 4 * typed_length_limit + 4;
 
+/// A name of a batch, prepared once before it is numbered: a front end asks it whether its text
+/// gives a name to number, then hands it on to session::number_in_batch. A text longer than
+/// typed_length_limit as typed is not prepared (too_long), so that only its length is paid for.
+struct batch_name {
+  prepared_name preparation;
+  bool too_long = false;
+  /// Whether the batch numbers it: its prepared text holds a Chinese character, or it is too long to
+  /// tell (the batch then refuses it as over the limit).
+  bool gives_name() const { return too_long || !preparation.prepared.empty(); }
+};
+
+/// Prepares text of a batch as batch_name says, into `into` (its texts keep their buffers).
+void prepare_batch_name(std::u16string_view text, name_form form, batch_name& into);
+
 /// The answer for one name.
 struct number_result {
   std::u16string number;   // the author number, or empty
@@ -85,6 +99,9 @@ class session {
   /// each name it numbers.
   void number_in_batch(const std::u16string& name, const question_chooser& chooser, number_result& into,
                        name_form form = name_form::name);
+  /// The same for a name the front end has prepared already (prepare_batch_name): its preparation
+  /// moves into `into`, and `name` takes the buffers `into` held.
+  void number_in_batch(batch_name& name, const question_chooser& chooser, number_result& into);
 
   const loaded_tables& tables() const { return *m_tables; }
   const std::shared_ptr<const loaded_tables>& shared_tables() const { return m_tables; }
@@ -95,6 +112,7 @@ class session {
   std::shared_ptr<const loaded_tables> m_tables;
   std::unique_ptr<reference_table> m_author_table;  // this session's view of the author number table
   answered_question m_asked;                        // the last name's last question, kept for its buffers
+  batch_name m_name;                                // a batch's name as it is prepared, kept for its buffers
 };
 
 /// The display form of a process text, as the window and the page show it: every line feed becomes

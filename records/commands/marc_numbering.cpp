@@ -24,6 +24,7 @@ struct found_name {
   std::string text;
   std::string pinyin;
   name_form form = name_form::name;
+  batch_name prepared;  // prepared once, here, and numbered as it is
 };
 
 // The first name of the list that holds one: a subfield whose prepared form keeps a Chinese
@@ -37,9 +38,9 @@ std::optional<found_name> find_name(const marc_record& record, const marc_option
       if (field.control || field.tag != ref.tag) continue;
       const marc_subfield* sub = field.subfield(ref.code);
       if (!sub) continue;
-      const std::u16string text = utf8_to_u16(sub->data);
-      if (prepare_name(text, form).prepared.empty()) continue;
-      found_name name{i, sub->data, {}, form};
+      found_name name{i, sub->data, {}, form, {}};
+      prepare_batch_name(utf8_to_u16(sub->data), form, name.prepared);
+      if (!name.prepared.gives_name()) continue;
       if (!options.pinyin_code.empty()) {
         // By default only a name heading (7XX) gives its own pinyin: CNMARC's 200$9 is the title's.
         if (options.pinyin_tag.empty() ? field.tag.starts_with("7") : options.pinyin_tag == field.tag) {
@@ -217,8 +218,7 @@ void work_on(record_work& work, batch_worker& worker, marc_iso2709_parser* parse
   }
   // No record shows the process text: the worker's own result keeps it for its next name.
   copy_without_process(
-      worker.number(utf8_to_u16(work.name->text), hint_chooser(utf8_to_u16(work.name->pinyin), hints, work.hint),
-                    work.name->form),
+      worker.number(work.name->prepared, hint_chooser(utf8_to_u16(work.name->pinyin), hints, work.hint)),
       work.result);
   if (check) {
     work.what = record_work::outcome::checked;
@@ -515,7 +515,7 @@ std::string marc_name(const marc_record& record, const marc_options& options) {
   const auto name = find_name(record, options);
   if (!name) return {};
   // Of a statement of responsibility, the heading that is numbered.
-  if (name->form == name_form::statement) return u16_to_utf8(prepare_name(utf8_to_u16(name->text), name->form).heading);
+  if (name->form == name_form::statement) return u16_to_utf8(name->prepared.preparation.heading);
   return name->text;
 }
 

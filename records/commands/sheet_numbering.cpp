@@ -119,6 +119,7 @@ struct row_item {
   enum class outcome { without_name, kept, formula_kept, numbered } what = outcome::numbered;
   number_result result;  // without its process text, which no row shows
   hint_outcome hint;
+  batch_name prepared;   // the cell numbered, prepared once when its row is looked at
 };
 
 // The cells of `row` (at `index` in the sheet's rows) that its numbering reads.
@@ -136,17 +137,12 @@ void read_row(const sheet_row& row, std::size_t index, const sheet_columns& colu
 // statement's first author.
 void number_row(batch_worker& worker, const sheet_options& options, const reading_hints* hints,
                 row_item& item) {
-  std::u16string name_text = utf8_to_u16(item.name);
   item.from_statement = false;
-  // A cell too long as typed is not prepared here either: the batch refuses it as over the limit.
-  const auto gives = [](const std::u16string& text, name_form form) {
-    return text.size() > typed_length_limit || !prepare_name(text, form).prepared.empty();
-  };
-  const bool gives_name = gives(name_text, name_form::name);
+  prepare_batch_name(utf8_to_u16(item.name), name_form::name, item.prepared);
+  const bool gives_name = item.prepared.gives_name();
   if (!gives_name && !item.statement.empty()) {
-    std::u16string statement_text = utf8_to_u16(item.statement);
-    item.from_statement = gives(statement_text, name_form::statement);
-    if (item.from_statement) name_text = std::move(statement_text);
+    prepare_batch_name(utf8_to_u16(item.statement), name_form::statement, item.prepared);
+    item.from_statement = item.prepared.gives_name();
   }
   if (!item.from_statement && !gives_name) {
     item.what = row_item::outcome::without_name;
@@ -158,8 +154,7 @@ void number_row(batch_worker& worker, const sheet_options& options, const readin
   } else {
     item.what = row_item::outcome::numbered;
     item.hint = {};
-    copy_without_process(worker.number(name_text, hint_chooser(utf8_to_u16(item.pinyin), hints, item.hint),
-                                       item.from_statement ? name_form::statement : name_form::name),
+    copy_without_process(worker.number(item.prepared, hint_chooser(utf8_to_u16(item.pinyin), hints, item.hint)),
                          item.result);
   }
 }

@@ -266,7 +266,9 @@ TEST(session, sessions_on_several_threads_answer_as_one_thread) {
 }
 
 // A batch numbers every name into one result: each answer is that of a new result, whatever name
-// came before (a polyphonic surname, a name too long to number, an empty one).
+// came before (a polyphonic surname, a name too long to number, an empty one). So does a name that
+// the front end prepared once itself (a record program asks it whether it gives a name first), into
+// a batch_name it keeps from one name to the next.
 TEST(session, a_result_used_again_answers_as_a_new_one) {
   zzh::session numbering(zzh::test::hint_tables());
   std::vector<std::u16string> batch;
@@ -277,6 +279,8 @@ TEST(session, a_result_used_again_answers_as_a_new_one) {
   };
   batch.push_back(u"IBM张三");
   zzh::number_result reused;
+  zzh::batch_name prepared;
+  zzh::number_result from_prepared;
   for (int round = 0; round < 2; ++round) {
     for (const auto& name : batch) {
       for (const auto form : {zzh::name_form::name, zzh::name_form::statement}) {
@@ -284,6 +288,11 @@ TEST(session, a_result_used_again_answers_as_a_new_one) {
         numbering.number_in_batch(name, chooser, reused, form);
         EXPECT_TRUE(answer_of(reused) == answer_of(fresh)) << zzh::u16_to_utf8(name.substr(0, 8));
         EXPECT_EQ(reused.over_limit, fresh.over_limit);
+        zzh::prepare_batch_name(name, form, prepared);
+        EXPECT_EQ(prepared.gives_name(), !fresh.preparation.prepared.empty() || fresh.over_limit);
+        numbering.number_in_batch(prepared, chooser, from_prepared);
+        EXPECT_TRUE(answer_of(from_prepared) == answer_of(fresh)) << zzh::u16_to_utf8(name.substr(0, 8));
+        EXPECT_EQ(from_prepared.over_limit, fresh.over_limit);
       }
     }
     std::reverse(batch.begin(), batch.end());
