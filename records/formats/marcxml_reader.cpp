@@ -103,8 +103,18 @@ bool append_text(const xmlNode* first, std::string& out, entity_text& entities, 
   return true;
 }
 
-// An attribute's value ("" when it is missing) and whether it is there.
-bool attribute(const xmlNode* node, const char* name, std::string& value) {
+// An attribute's value ("" when it is missing) and whether it is there. The text its references
+// to entities bring counts against the record's limit as a field's does (entities.over).
+bool attribute(const xmlNode* node, const char* name, std::string& value, entity_text& entities) {
+  value.clear();
+  for (const xmlAttr* attr = node->properties; attr; attr = attr->next) {
+    if (attr->ns || !xmlStrEqual(attr->name, BAD_CAST name)) continue;
+    if (append_text(attr->children, value, entities)) return true;
+    value.clear();
+    if (entities.over) return true;
+    break;
+  }
+  // A value the walk cannot read, or one the document's type definition gives by default.
   xmlChar* text = xmlGetProp(node, BAD_CAST name);
   value = text ? reinterpret_cast<const char*>(text) : "";
   xmlFree(text);
@@ -132,7 +142,9 @@ void note_loss(marc_record& record, std::string loss) {
 void read_data_field(const xmlNode* element, marc_field& field, marc_record& record, entity_text& entities) {
   std::string value;
   for (const char* name : {"ind1", "ind2"}) {
-    if (!attribute(element, name, value) || !is_one_plain_byte(value))
+    const bool there = attribute(element, name, value, entities);
+    if (entities.over) return;
+    if (!there || !is_one_plain_byte(value))
       note_loss(record, field.tag + ": " + name + " is not one character");
     field.indicators += value.empty() ? std::string(" ") : value;
   }
@@ -141,7 +153,8 @@ void read_data_field(const xmlNode* element, marc_field& field, marc_record& rec
     if (!is_named(sub, "subfield")) continue;
     if (subs == field.subfields.size()) field.subfields.emplace_back();
     marc_subfield& subfield = field.subfields[subs++];
-    attribute(sub, "code", subfield.code);
+    attribute(sub, "code", subfield.code, entities);
+    if (entities.over) return;
     if (!is_one_plain_byte(subfield.code))
       note_loss(record, field.tag + ": subfield code '" + subfield.code + "' is not one character");
     subfield.data.clear();
@@ -156,10 +169,11 @@ void read_data_field(const xmlNode* element, marc_field& field, marc_record& rec
 // A controlfield or datafield element into field.
 void read_field(const xmlNode* element, bool control, marc_field& field, marc_record& record,
                 entity_text& entities) {
-  attribute(element, "tag", field.tag);
   field.control = control;
   field.data.clear();
   field.indicators.clear();
+  attribute(element, "tag", field.tag, entities);
+  if (entities.over) return;
   if (!is_tag(field.tag)) note_loss(record, "tag '" + field.tag + "' is not three letters or digits");
   const bool control_tag = field.tag.size() == 3 && field.tag[0] == '0' && field.tag[1] == '0';
   if (control != control_tag)

@@ -242,7 +242,9 @@ TEST(hostile_records, records_wrapped_in_a_protocols_own_record_elements_are_num
 // again and again, would make gigabytes of text is refused at that record, nothing written; records
 // whose entities each bring less are read.
 TEST(hostile_records, a_records_entities_expand_to_a_megabyte_at_most) {
-  const auto with_entity = [](std::size_t entity_size, std::size_t references, std::size_t records) {
+  // in_code: the references in a subfield's code, not in its text.
+  const auto with_entity = [](std::size_t entity_size, std::size_t references, std::size_t records,
+                              bool in_code = false) {
     std::string document = "<?xml version=\"1.0\"?>\n<!DOCTYPE collection [<!ENTITY e \"" +
                            std::string(entity_size, 'x') + "\">]>\n<collection xmlns=\"http://www.loc.gov/MARC21/slim\">\n";
     std::string text;
@@ -250,8 +252,8 @@ TEST(hostile_records, a_records_entities_expand_to_a_megabyte_at_most) {
     for (std::size_t r = 0; r < records; ++r)
       document += "<record><leader>00000nam0 2200000   450 </leader>\n<datafield tag=\"701\" ind1=\" \" ind2=\"0\">"
                   "<subfield code=\"a\">张三</subfield></datafield>\n<datafield tag=\"330\" ind1=\" \" ind2=\" \">"
-                  "<subfield code=\"a\">" + text + "</subfield><subfield code=\"b\">" + text +
-                  "</subfield></datafield>\n</record>\n";
+                  "<subfield code=\"a\">" + (in_code ? "x" : text) + "</subfield><subfield code=\"" +
+                  (in_code ? text : "b") + "\">" + (in_code ? "x" : text) + "</subfield></datafield>\n</record>\n";
     return document + "</collection>\n";
   };
   session session(hint_tables());
@@ -263,6 +265,7 @@ TEST(hostile_records, a_records_entities_expand_to_a_megabyte_at_most) {
       {with_entity(1, 600 * 1024, 1), -1},  // many small references: what they bring counts
       {with_entity(1000, 530, 2), -1},      // two subfields of 530,000 bytes: one record
       {with_entity(1000, 500, 3), 3},       // a megabyte in each record, not in all together
+      {with_entity(1000, 1100, 1, true), -1},  // in an attribute too (a subfield's code)
   };
   for (const auto& c : cases) {
     marc_options options;
