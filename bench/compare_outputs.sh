@@ -264,6 +264,14 @@ for set in cnmarc marc21; do
 done
 yaz-marcdump -i line -o marc -f utf-8 -t gb18030 "$in/cnmarc.line" >"$in/cnmarc.gb18030.mrc"
 yaz-marcdump -i line -o marc -f utf-8 -t gbk "$in/cnmarc.line" >"$in/cnmarc.gbk.mrc"
+# Records in two encodings in one file: UTF-8 records, then GBK ones.
+python3 - "$in" <<'PY'
+import sys
+out = sys.argv[1]
+utf8 = open(out + "/cnmarc.mrc", "rb").read().split(b"\x1d")[:-1]
+gbk = open(out + "/cnmarc.gbk.mrc", "rb").read().split(b"\x1d")[:-1]
+open(out + "/two-encodings.mrc", "wb").write(b"".join(r + b"\x1d" for r in utf8[:20] + gbk[20:40]))
+PY
 # Damaged records: a record length that runs past the file, a directory entry that points outside
 # its record, a field without its terminator, and a file cut off inside a record.
 python3 - "$in" <<'PY'
@@ -339,6 +347,8 @@ def sheet_xml(rows, inline):
             if v is None: continue
             if isinstance(v, tuple):
                 out.append('<c r="%s"><f>%s</f><v>%s</v></c>' % (ref, esc(v[0]), esc(v[1])))
+            elif isinstance(v, dict):
+                out.append('<c r="%s" t="%s"><v>%s</v></c>' % (ref, v["t"], esc(v["v"])))
             elif isinstance(v, int):
                 out.append('<c r="%s" s="1"><v>%d</v></c>' % (ref, v))
             elif inline and r % 2:
@@ -353,6 +363,9 @@ first = [["著者", "拼音", "题名", "著者号", "年"]]
 for i, n in enumerate(names[:400]):
     number = "OLD%d" % i if i % 10 == 0 else (("A1", "x") if i % 10 == 1 else None)
     first.append([n if i % 19 else "", {0: "zhai san"}.get(i % 7, None), "书名%d" % i, number, 2000 + i % 30])
+# Name cells that hold no text: a boolean, a number, an error, a date-styled number, an empty string.
+first += [[{"t": "b", "v": "1"}, None, "布尔", None, 1], [42, None, "数", None, 2], [{"t": "e", "v": "#N/A"}, None, "错", None, 3],
+          [{"t": "n", "v": "45000"}, None, "日期", None, 4], [{"t": "str", "v": "张三"}, None, "公式串", None, 5]]
 second = [["作者", "著者号"]] + [[n, None] for n in names[400:600]]
 sheets = {"xl/worksheets/sheet1.xml": sheet_xml(first, True), "xl/worksheets/sheet2.xml": sheet_xml(second, False)}
 sst = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<sst xmlns="%s" count="%d" uniqueCount="%d">' % (NS, len(strings), len(strings))
@@ -370,6 +383,19 @@ with zipfile.ZipFile(out + "/book.xlsx", "w", zipfile.ZIP_DEFLATED) as z:
     for name, text in list(sheets.items()) + [("xl/sharedStrings.xml", sst)]:
         z.writestr(zipfile.ZipInfo(name, (2026, 1, 1, 0, 0, 0)), text, zipfile.ZIP_DEFLATED)
 open(out + "/not-a-book.xlsx", "wb").write(b"PK\x03\x04 not really a workbook")
+# The same workbook with its sheet and shared strings in UTF-16 and in ISO-8859-1 (the Chinese text as
+# character references), as their XML declarations say.
+def declared(text, encoding):
+    return text.replace('encoding="UTF-8"', 'encoding="%s"' % encoding, 1)
+def latin1(text):
+    return "".join(c if ord(c) < 128 else "&#%d;" % ord(c) for c in text).encode("iso-8859-1")
+for name, encode in (("utf16", lambda t: declared(t, "UTF-16").encode("utf-16")),
+                     ("latin1", lambda t: latin1(declared(t, "ISO-8859-1")))):
+    with zipfile.ZipFile(out + "/book-%s.xlsx" % name, "w", zipfile.ZIP_DEFLATED) as z:
+        for part, text in parts.items():
+            z.writestr(zipfile.ZipInfo(part, (2026, 1, 1, 0, 0, 0)), text, zipfile.ZIP_DEFLATED)
+        for part, text in list(sheets.items()) + [("xl/sharedStrings.xml", sst)]:
+            z.writestr(zipfile.ZipInfo(part, (2026, 1, 1, 0, 0, 0)), encode(text), zipfile.ZIP_DEFLATED)
 PY
 mkdir "$in/hostile" "$in/hostile-under"
 python3 "$top/bench/hostile_sheets.py" "$in/hostile" 300 130
@@ -402,7 +428,13 @@ def xlsx(csv_path, path):
     NS = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
     def esc(s): return s.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
     cells = []
+    rows = rows + [["TRUE", "", "Z222"], ["42", "", "Z222"], ["#N/A", "", "Z222"]]
+    kinds = {"TRUE": ' t="b"><v>1</v>', "42": '><v>42</v>', "#N/A": ' t="e"><v>#N/A</v>'}
     for r, row in enumerate(rows, 1):
+        if row[0] in kinds:
+            cells.append('<row r="%d"><c r="A%d"%s</c><c r="C%d" t="inlineStr"><is><t>%s</t></is></c></row>'
+                         % (r, r, kinds[row[0]], r, row[2]))
+            continue
         cells.append('<row r="%d">' % r + "".join('<c r="%s%d" t="inlineStr"><is><t>%s</t></is></c>' % ("ABCDEFGHIJ"[k], r, esc(v))
                                                    for k, v in enumerate(row) if v) + "</row>")
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
@@ -568,6 +600,7 @@ check marc cnmarc-options 'zzh marc --pinyin none $IN/cnmarc.mrc a.mrc; zzh marc
 check marc gb18030 'zzh marc $IN/cnmarc.gb18030.mrc auto.mrc; zzh marc --encoding gb18030 $IN/cnmarc.gb18030.mrc given.mrc; zzh marc --to-encoding utf-8 $IN/cnmarc.gb18030.mrc utf8.mrc; zzh marc --encoding gbk --to-format marcxml $IN/cnmarc.gbk.mrc gbk.xml; zzh marc --encoding utf-8 $IN/cnmarc.gb18030.mrc refused.mrc; zzh marc --to-encoding gb18030 $IN/cnmarc.xml gb.xml; zzh marc --check $IN/cnmarc.gb18030.mrc'
 check marc damaged 'zzh marc $IN/damaged.mrc out.mrc; zzh marc --to-format marcxml $IN/damaged.mrc out.xml; zzh marc --check $IN/damaged.mrc; zzh marc $IN/damaged.xml out2.xml; zzh marc --from-format marcxml $IN/cnmarc.mrc x.xml; zzh marc --from-format iso2709 $IN/cnmarc.xml x.mrc; zzh marc $IN/none.mrc y.mrc; zzh marc --name 7x1a $IN/cnmarc.mrc z.mrc'
 check marc damaged-each 'for k in 0 1 2 3 4 5; do zzh marc $IN/damaged-$k.mrc out-$k.mrc; zzh marc --check --format jsonl $IN/damaged-$k.mrc; zzh marc --to-format marcxml $IN/damaged-$k.mrc out-$k.xml; done'
+check marc two-encodings 'zzh marc $IN/two-encodings.mrc out.mrc; zzh marc --check $IN/two-encodings.mrc; zzh marc --encoding gbk $IN/two-encodings.mrc gbk.mrc; zzh table learn --output learned.tsv $IN/two-encodings.mrc'
 check marc records-program 'zzh_records marc --check $IN/cnmarc.mrc; zzh_records sheet $IN/names.csv out.csv; zzh_records --version'
 
 # --- sheets
@@ -575,6 +608,7 @@ check sheet csv 'zzh sheet $IN/sheet.csv a.csv; zzh sheet --pinyin-column 拼音
 check sheet csv-encodings 'zzh sheet $IN/sheet.gb18030.csv a.csv; zzh sheet --encoding gb18030 $IN/sheet.gb18030.csv b.csv; zzh sheet --encoding utf-8 $IN/sheet.gb18030.csv c.csv; zzh sheet $IN/sheet.bad.csv d.csv; zzh sheet --encoding latin1 $IN/sheet.csv e.csv'
 check sheet csv-columns 'zzh sheet $IN/names.csv a.csv; zzh sheet --statement-column statement $IN/names.csv b.csv; zzh sheet --column 题名 $IN/names.csv c.csv; zzh sheet $IN/empty.csv d.csv; zzh sheet $IN/header.csv e.csv; zzh sheet --readings $IN/readings.txt --reading 张=zhang1 $IN/names.csv f.csv'
 check sheet xlsx 'zzh sheet $IN/book.xlsx a.xlsx; zzh sheet --sheet 其他 $IN/book.xlsx b.xlsx; zzh sheet --overwrite --pinyin-column 拼音 $IN/book.xlsx c.xlsx; zzh sheet --sheet 无 $IN/book.xlsx d.xlsx; zzh sheet --column 题名 --into 年 $IN/book.xlsx e.xlsx; zzh sheet $IN/not-a-book.xlsx f.xlsx; zzh sheet $IN/book.xlsx g.csv'
+check sheet xlsx-encodings 'zzh sheet $IN/book-utf16.xlsx a.xlsx; zzh sheet $IN/book-latin1.xlsx b.xlsx; zzh sheet --sheet 其他 $IN/book-utf16.xlsx c.xlsx; zzh table learn --column 著者 --number-column 著者号 --output learned.tsv $IN/book-utf16.xlsx'
 check sheet xlsx-hostile 'for f in plain far long; do zzh sheet $IN/hostile/$f.xlsx $f.xlsx; zzh sheet $IN/hostile-under/$f.xlsx under-$f.xlsx; done'
 
 # --- learning a library's own table
