@@ -6,6 +6,7 @@
 // either way are the same bytes.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,8 @@ namespace zzh {
 /// other byte (DEL and all of UTF-8 past ASCII) goes out as it is. text must be valid UTF-8; an empty
 /// text gives "".
 void append_json_string(std::string& out, std::string_view text);
+
+/// The bytes append_json_string writes for text, without its quotes.
+std::size_t json_string_size(std::string_view text);
 
 }  // namespace zzh
