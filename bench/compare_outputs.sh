@@ -271,7 +271,15 @@ out = sys.argv[1]
 utf8 = open(out + "/cnmarc.mrc", "rb").read().split(b"\x1d")[:-1]
 gbk = open(out + "/cnmarc.gbk.mrc", "rb").read().split(b"\x1d")[:-1]
 open(out + "/two-encodings.mrc", "wb").write(b"".join(r + b"\x1d" for r in utf8[:20] + gbk[20:40]))
+# UTF-8 records whose text reads as GB18030 too (runs of two characters: six bytes, three GB18030
+# pairs), then GBK ones: a file that reads whole as GB18030.
+with open(out + "/even.line", "w", encoding="utf-8") as f:
+    for i, name in enumerate(["张三", "李四", "王五", "赵六", "欧阳", "司马"] * 4):
+        f.write("00000nam0 2200000   450 \n001 EV%04d\n200 1  $a书名\n701  0 $a%s\n\n" % (i, name))
 PY
+yaz-marcdump -i line -o marc "$in/even.line" >"$in/even.mrc"
+yaz-marcdump -i line -o marc -f utf-8 -t gbk "$in/even.line" >"$in/even.gbk.mrc"
+cat "$in/even.mrc" "$in/even.gbk.mrc" >"$in/two-encodings-even.mrc"
 # Damaged records: a record length that runs past the file, a directory entry that points outside
 # its record, a field without its terminator, and a file cut off inside a record.
 python3 - "$in" <<'PY'
@@ -600,7 +608,7 @@ check marc cnmarc-options 'zzh marc --pinyin none $IN/cnmarc.mrc a.mrc; zzh marc
 check marc gb18030 'zzh marc $IN/cnmarc.gb18030.mrc auto.mrc; zzh marc --encoding gb18030 $IN/cnmarc.gb18030.mrc given.mrc; zzh marc --to-encoding utf-8 $IN/cnmarc.gb18030.mrc utf8.mrc; zzh marc --encoding gbk --to-format marcxml $IN/cnmarc.gbk.mrc gbk.xml; zzh marc --encoding utf-8 $IN/cnmarc.gb18030.mrc refused.mrc; zzh marc --to-encoding gb18030 $IN/cnmarc.xml gb.xml; zzh marc --check $IN/cnmarc.gb18030.mrc'
 check marc damaged 'zzh marc $IN/damaged.mrc out.mrc; zzh marc --to-format marcxml $IN/damaged.mrc out.xml; zzh marc --check $IN/damaged.mrc; zzh marc $IN/damaged.xml out2.xml; zzh marc --from-format marcxml $IN/cnmarc.mrc x.xml; zzh marc --from-format iso2709 $IN/cnmarc.xml x.mrc; zzh marc $IN/none.mrc y.mrc; zzh marc --name 7x1a $IN/cnmarc.mrc z.mrc'
 check marc damaged-each 'for k in 0 1 2 3 4 5; do zzh marc $IN/damaged-$k.mrc out-$k.mrc; zzh marc --check --format jsonl $IN/damaged-$k.mrc; zzh marc --to-format marcxml $IN/damaged-$k.mrc out-$k.xml; done'
-check marc two-encodings 'zzh marc $IN/two-encodings.mrc out.mrc; zzh marc --check $IN/two-encodings.mrc; zzh marc --encoding gbk $IN/two-encodings.mrc gbk.mrc; zzh table learn --output learned.tsv $IN/two-encodings.mrc'
+check marc two-encodings 'zzh marc $IN/two-encodings.mrc out.mrc; zzh marc --check $IN/two-encodings.mrc; zzh marc --encoding gbk $IN/two-encodings.mrc gbk.mrc; zzh table learn --output learned.tsv $IN/two-encodings.mrc; zzh marc $IN/two-encodings-even.mrc even.mrc; zzh marc --check $IN/two-encodings-even.mrc'
 check marc records-program 'zzh_records marc --check $IN/cnmarc.mrc; zzh_records sheet $IN/names.csv out.csv; zzh_records --version'
 
 # --- sheets
