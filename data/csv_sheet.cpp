@@ -21,6 +21,13 @@ auto first_at_or_after(Cells& cells, std::size_t column) {
                           [](const sheet_cell& cell, std::size_t c) { return cell.column < c; });
 }
 
+// How many UTF-16 code units (a spreadsheet's characters) a byte of UTF-8 begins: none for a
+// continuation byte, two for a character past the Basic Multilingual Plane.
+std::size_t units_begun(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return (byte & 0xC0) == 0x80 ? 0 : byte >= 0xF0 ? 2 : 1;
+}
+
 }  // namespace
 
 const sheet_cell* sheet_row::find(std::size_t column) const {
@@ -42,7 +49,8 @@ sheet_cell& sheet_row::at(std::size_t column) {
   return *it;
 }
 
-bool parse_csv(std::string_view text, sheet& table, csv_layout& layout, std::string& error) {
+bool parse_csv(std::string_view text, sheet& table, csv_layout& layout, std::string& error,
+               std::size_t cell_limit) {
   table.rows.clear();
   layout = csv_layout{};
   if (text.starts_with(utf8_byte_order_mark)) {
@@ -56,8 +64,14 @@ bool parse_csv(std::string_view text, sheet& table, csv_layout& layout, std::str
   while (true) {
     sheet_cell cell;
     cell.column = row.cells.size();
+    const std::size_t row_number = table.rows.size() + 1;
+    std::size_t units = 0;
+    const auto too_long = [&] {
+      error = "row " + std::to_string(row_number) + ": cell " + std::to_string(cell.column + 1) + " is longer than " +
+              std::to_string(cell_limit) + " characters, far more than a spreadsheet's cell holds";
+      return false;
+    };
     if (i < n && text[i] == '"') {
-      const std::size_t row_number = table.rows.size() + 1;
       cell.quoted = true;
       ++i;
       while (true) {
@@ -74,6 +88,7 @@ bool parse_csv(std::string_view text, sheet& table, csv_layout& layout, std::str
           ++i;
           break;
         }
+        if ((units += units_begun(text[i])) > cell_limit) return too_long();
         cell.text += text[i++];
       }
       if (i < n && text[i] != ',' && text[i] != '\n' && text[i] != '\r') {
@@ -82,7 +97,8 @@ bool parse_csv(std::string_view text, sheet& table, csv_layout& layout, std::str
       }
     } else {
       const std::size_t start = i;
-      while (i < n && text[i] != ',' && text[i] != '\n' && text[i] != '\r') ++i;
+      for (; i < n && text[i] != ',' && text[i] != '\n' && text[i] != '\r'; ++i)
+        if ((units += units_begun(text[i])) > cell_limit) return too_long();
       cell.text = std::string(text.substr(start, i - start));
     }
     cell.what = cell.text.empty() && !cell.quoted ? sheet_cell::kind::empty : sheet_cell::kind::text;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,9 +61,11 @@ struct csv_layout {
 
 /// Parses CSV text (UTF-8, a byte-order mark dropped): fields separated by commas, rows by CRLF, LF
 /// or CR (each row keeps its own), fields in double quotes may hold commas, line breaks and doubled
-/// quotes. False, with the row where it began in `error`, on a quote that is never closed or text
-/// after a closing quote.
-bool parse_csv(std::string_view text, sheet& table, csv_layout& layout, std::string& error);
+/// quotes. False, with the row where it began in `error`, on a quote that is never closed, text
+/// after a closing quote or a cell of more than cell_limit characters (UTF-16 code units, as
+/// spreadsheet programs count them), which is refused as it is read.
+bool parse_csv(std::string_view text, sheet& table, csv_layout& layout, std::string& error,
+               std::size_t cell_limit = std::numeric_limits<std::size_t>::max());
 
 /// The CSV text of table: quoted cells stay quoted, others are quoted only when they hold a comma,
 /// a quote or a line break; a row with a gap gets empty cells; each row ends with its own line end.

@@ -30,7 +30,8 @@ sheet_fault read_csv_file(std::string_view bytes, const std::string& encoding, s
     file.encoding = "gb18030";
     file.gb18030_guessed = true;
   }
-  if (!parse_csv(text, file.table, file.layout, error)) return sheet_fault::not_csv;
+  // A cell past the limit a workbook's cell has is refused as it is read, before it is copied.
+  if (!parse_csv(text, file.table, file.layout, error, xlsx_cell_limit)) return sheet_fault::not_csv;
   return sheet_fault::none;
 }
 

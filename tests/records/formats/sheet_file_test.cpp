@@ -62,6 +62,33 @@ TEST(sheet_file, a_csv_is_read_in_the_encoding_named_or_found) {
   }
 }
 
+// A CSV cell holds at most what a workbook's cell may (xlsx_cell_limit characters, a character past
+// U+FFFF counting two), quoted or not: one past it is refused as it is read, as a workbook's is.
+TEST(sheet_file, a_csv_cell_past_a_cells_length_is_refused) {
+  std::string full;
+  for (std::size_t i = 0; i < xlsx_cell_limit / 4; ++i) full += "张三李四";
+  std::string wide;
+  for (std::size_t i = 0; i < xlsx_cell_limit / 2 + 1; ++i) wide += "\U00020000";
+  const std::string refused = "cell 2 is longer than 1048576 characters, far more than a spreadsheet's cell holds";
+  const struct {
+    std::string bytes;
+    std::string error;  // empty: read
+  } cases[] = {
+      {"著者,题名\r\n张三," + full + "\r\n", ""},
+      {"著者,题名\r\n张三,\"" + full + "\"\r\n", ""},
+      {"著者,题名\r\n张三," + full + "x\r\n", "row 2: " + refused},
+      {"著者,题名\r\n张三,\"" + full + "x\"\r\n", "row 2: " + refused},
+      {"著者," + wide + "\r\n", "row 1: " + refused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    sheet_file file;
+    std::string error;
+    EXPECT_EQ(read_sheet_file(c.bytes, "", "", file, error), c.error.empty() ? sheet_fault::none : sheet_fault::not_csv);
+    EXPECT_EQ(error, c.error);
+  }
+}
+
 TEST(sheet_file, a_workbook_is_read_by_its_sheet_name) {
   const std::string strings = "<si><t>著者</t></si><si><t>张三</t></si>";
   const std::string bytes =
