@@ -199,6 +199,8 @@ cat "$in"/{catalogue,table,polyphonic,rare,bodies,mixed,fixtures}.txt >"$in/all.
 # that is not valid UTF-8.
 iconv -f UTF-8 -t GB18030 -c "$in/mixed.txt" >"$in/mixed.gb18030.txt" || true
 sed 's/$/\r/' "$in/polyphonic.txt" >"$in/polyphonic.crlf.txt"
+# One line far longer than any name: 1,200,000 Latin letters before a name.
+{ head -3 "$in/catalogue.txt"; head -c 1200000 /dev/zero | tr '\0' a; echo 张三; head -3 "$in/table.txt"; } >"$in/long-line.txt"
 { head -20 "$in/catalogue.txt"; printf '\xff\xfe张三\n'; printf '\xe5\xbc\xa0\n'; head -5 "$in/table.txt"; printf '张三'; } >"$in/invalid.txt"
 
 # The fixture tables of the tests, packed by BEFORE's zzh (as tests/cli/run_cli.cmake packs them).
@@ -263,6 +265,23 @@ for set in cnmarc marc21; do
   yaz-marcdump -i line -o marcxml "$in/$set.line" >"$in/$set.xml"
 done
 yaz-marcdump -i line -o marc -f utf-8 -t gb18030 "$in/cnmarc.line" >"$in/cnmarc.gb18030.mrc"
+# MARCXML records inside an OAI-PMH and an SRU response.
+python3 - "$in" <<'PY'
+import re, sys
+out = sys.argv[1]
+records = re.findall(r"<record[ >].*?</record>", open(out + "/cnmarc.xml", encoding="utf-8").read(), re.S)[:40]
+slim = [re.sub(r"^<record", '<record xmlns="http://www.loc.gov/MARC21/slim"', r.replace(' xmlns="http://www.loc.gov/MARC21/slim"', "")) for r in records]
+with open(out + "/oai.xml", "w", encoding="utf-8") as f:
+    f.write('<?xml version="1.0" encoding="UTF-8"?>\n<OAI-PMH xmlns="http://www.openarchives.org/OAI/2.0/"><ListRecords>')
+    for k, r in enumerate(slim):
+        f.write("<record><header><identifier>oai:lib:%d</identifier></header><metadata>%s</metadata></record>" % (k, r))
+    f.write("</ListRecords></OAI-PMH>\n")
+with open(out + "/sru.xml", "w", encoding="utf-8") as f:
+    f.write('<?xml version="1.0" encoding="UTF-8"?>\n<searchRetrieveResponse xmlns="http://www.loc.gov/zing/srw/"><numberOfRecords>%d</numberOfRecords><records>' % len(slim))
+    for k, r in enumerate(slim):
+        f.write("<record><recordSchema>marcxml</recordSchema><recordPacking>xml</recordPacking><recordData>%s</recordData><recordPosition>%d</recordPosition></record>" % (r, k + 1))
+    f.write("</records></searchRetrieveResponse>\n")
+PY
 yaz-marcdump -i line -o marc -f utf-8 -t gbk "$in/cnmarc.line" >"$in/cnmarc.gbk.mrc"
 # Records in two encodings in one file: UTF-8 records, then GBK ones.
 python3 - "$in" <<'PY'
@@ -578,6 +597,7 @@ check names reading-options 'zzh --reading 翟=zhai2 --reading 单=dan1 --readin
 check names crlf-lines 'zzh --format jsonl <$IN/polyphonic.crlf.txt >out'
 check names gb18030-stdin 'zzh --encoding gb18030 --format jsonl <$IN/mixed.gb18030.txt >out1; zzh --format jsonl <$IN/mixed.gb18030.txt >out2'
 check names invalid-utf8 'zzh --format jsonl --summary <$IN/invalid.txt >out1; zzh --summary <$IN/invalid.txt >out2; zzh --encoding gb18030 <$IN/invalid.txt >out3'
+check names long-line 'zzh <$IN/long-line.txt >out1; zzh --format jsonl --statements <$IN/long-line.txt >out2'
 check names jobs 'zzh --jobs 1 --format jsonl <$IN/all.txt >out1; zzh --jobs 3 --format jsonl <$IN/all.txt >out3; zzh --jobs 16 <$IN/all.txt >out16'
 check names fixture-tables 'zzh --data $IN/fixture-data --format jsonl <$IN/fixtures.txt >out1; zzh --data $IN/fixture-data --statements --format jsonl <$IN/statements.txt >out2; zzh --data $IN/fixture-data info'
 check names usage-errors 'zzh --format xml 张三; zzh --jobs 0 张三; zzh --bogus; zzh --data $IN/none 张三; zzh --encoding latin1 张三; zzh -- --format; zzh marc; zzh sheet only-one; zzh table learn'
@@ -609,6 +629,8 @@ check marc gb18030 'zzh marc $IN/cnmarc.gb18030.mrc auto.mrc; zzh marc --encodin
 check marc damaged 'zzh marc $IN/damaged.mrc out.mrc; zzh marc --to-format marcxml $IN/damaged.mrc out.xml; zzh marc --check $IN/damaged.mrc; zzh marc $IN/damaged.xml out2.xml; zzh marc --from-format marcxml $IN/cnmarc.mrc x.xml; zzh marc --from-format iso2709 $IN/cnmarc.xml x.mrc; zzh marc $IN/none.mrc y.mrc; zzh marc --name 7x1a $IN/cnmarc.mrc z.mrc'
 check marc damaged-each 'for k in 0 1 2 3 4 5; do zzh marc $IN/damaged-$k.mrc out-$k.mrc; zzh marc --check --format jsonl $IN/damaged-$k.mrc; zzh marc --to-format marcxml $IN/damaged-$k.mrc out-$k.xml; done'
 check marc two-encodings 'zzh marc $IN/two-encodings.mrc out.mrc; zzh marc --check $IN/two-encodings.mrc; zzh marc --encoding gbk $IN/two-encodings.mrc gbk.mrc; zzh table learn --output learned.tsv $IN/two-encodings.mrc; zzh marc $IN/two-encodings-even.mrc even.mrc; zzh marc --check $IN/two-encodings-even.mrc'
+check marc protocol-responses 'zzh marc $IN/oai.xml oai.out.xml; zzh marc --check $IN/sru.xml; zzh marc --to-format iso2709 $IN/sru.xml sru.mrc; zzh table learn --output learned.tsv $IN/oai.xml'
+check marc output-is-input 'cp $IN/cnmarc.mrc same.mrc; zzh marc same.mrc same.mrc; cp $IN/sheet.csv same.csv; zzh sheet same.csv same.csv; cp $IN/own-catalogue.csv own.csv; zzh table learn --column 责任者 --output own.csv own.csv; cp $BIN/wincon.dll w.dll; zzh table export w.dll w.dll; zzh unpack w.dll w.dll'
 check marc records-program 'zzh_records marc --check $IN/cnmarc.mrc; zzh_records sheet $IN/names.csv out.csv; zzh_records --version'
 
 # --- sheets
