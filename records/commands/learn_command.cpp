@@ -42,7 +42,7 @@ struct learn_command_options {
   std::string output, report;
   bool marc21 = false;
   std::string names, number;
-  std::string encoding;  // empty: UTF-8 (a CSV: or GB18030 when it reads as such throughout)
+  std::string encoding;  // empty: UTF-8, or GB18030 when a file reads as such throughout
   std::string column, number_column, sheet_name;
   std::string holdout;
   std::size_t min_records = 1;
@@ -58,15 +58,22 @@ bool is_sheet_file(const std::string& file) {
   return extension == u".csv" || extension == u".xlsx";
 }
 
-// The records of one MARC file (ISO 2709 or MARCXML, detected), read as a stream. False with the
-// reason on ctx.err when the file cannot be read or a record cannot be read at all.
-bool read_marc_catalogue(const std::string& file, const marc_options& options, std::vector<catalogue_record>& out,
-                         long& damaged, const learning_progress& progress, const context& ctx) {
+// The records of one MARC file (ISO 2709 or MARCXML, detected), read as a stream; without
+// --encoding (`checked`) a file is checked whole first, as zzh marc checks it. False with the
+// reason on ctx.err when the file cannot be read, is refused by the check or a record cannot be
+// read at all.
+bool read_marc_catalogue(const std::string& file, marc_options options, bool checked,
+                         std::vector<catalogue_record>& out, long& damaged, const learning_progress& progress,
+                         const context& ctx) {
   std::ifstream input(path_from_utf8(file), std::ios::binary);
   if (!input || std::filesystem::is_directory(path_from_utf8(file))) {
     ctx.err << "zzh: table learn: cannot read " << file << '\n';
     return false;
   }
+  // A pipe is read once and not checked ahead.
+  if (checked && std::filesystem::is_regular_file(path_from_utf8(file)) &&
+      !check_records_encoding(input, "table learn", file, "", "nothing was learned", options.encoding, ctx))
+    return false;
   std::string head(4096, '\0');
   input.read(head.data(), static_cast<std::streamsize>(head.size()));
   head.resize(static_cast<std::size_t>(input.gcount()));
@@ -207,7 +214,8 @@ bool read_catalogues(const learn_command_options& given, const marc_options& mar
   for (const auto& file : given.catalogues) {
     std::vector<catalogue_record> read;
     const bool ok = is_sheet_file(file) ? read_sheet_catalogue(file, given, sheet_encoding, read, ctx)
-                                        : read_marc_catalogue(file, marc, read, damaged, progress, ctx);
+                                        : read_marc_catalogue(file, marc, given.encoding.empty(), read, damaged,
+                                                              progress, ctx);
     if (!ok) return false;
     // Positions of later files go on from the earlier ones', so that each record has its own (a
     // sheet's rows count from its header, and blank rows hold no record).
@@ -317,8 +325,8 @@ command add_learn_command(CLI::App& table, const context& ctx) {
              "where the name is: field/subfield pairs in order (CNMARC 701a,711a,200f)");
   add_option(*app, "--number", options->number, "where the author number is (CNMARC 905e)");
   add_option(*app, "--encoding", options->encoding,
-             "the records' or CSV's character set: utf-8, gbk or gb18030 (default: UTF-8; a CSV also GB18030 "
-             "when the whole file reads as such)");
+             "the records' or CSV's character set: utf-8, gbk or gb18030 (default: UTF-8, or GB18030 when the "
+             "whole file reads as such)");
   add_option(*app, "--column", options->column, "sheets: the name column, header text or number");
   add_option(*app, "--number-column", options->number_column,
              "sheets: the number column, header text or number (default 著者号)");

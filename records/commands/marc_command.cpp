@@ -77,59 +77,6 @@ bool make_options(const marc_command_options& given, marc_options& options, cons
   return true;
 }
 
-// A MARCXML document whose declaration names an encoding other than UTF-8 is read in that encoding,
-// as XML has it. The stream is wound back.
-bool declared_xml_encoding(std::istream& input) {
-  std::string head(512, '\0');
-  input.read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<std::size_t>(input.gcount()));
-  input.clear();
-  input.seekg(0);
-  const auto start = head.find("<?xml");
-  if (start == std::string::npos || head.find_first_not_of(" \t\r\n\xEF\xBB\xBF") != start) return false;
-  const auto end = head.find("?>", start);
-  const auto at = head.substr(start, end == std::string::npos ? std::string::npos : end - start).find("encoding");
-  if (at == std::string::npos) return false;
-  const auto quote = head.find_first_of("\"'", start + at);
-  if (quote == std::string::npos) return false;
-  const auto close = head.find(head[quote], quote + 1);
-  if (close == std::string::npos) return false;
-  const std::string name = marc_encoding_name(head.substr(quote + 1, close - quote - 1));
-  return name != "utf-8";
-}
-
-// Without --encoding, a file of records is checked whole before any record is numbered: UTF-8, or
-// else GB18030 (and its subset GBK) when every byte reads as such, or else it is refused, OUT
-// untouched. A pipe is read once and not checked ahead; its records are judged one by one.
-bool check_input_encoding(std::istream& input, const marc_command_options& given, marc_options& options,
-                          const context& ctx) {
-  if (declared_xml_encoding(input)) return true;
-  const whole_file_encoding found = check_whole_file(input);
-  input.clear();
-  input.seekg(0);
-  if (found.utf8) return true;
-  if (found.mixed) {
-    // Each record would have to be guessed on its own, and the output would have no one encoding.
-    ctx.err << "zzh: marc: " << given.in << ": records in more than one encoding: the record at byte "
-            << found.utf8_record_at << " is UTF-8, but the file is not (at byte " << found.bad_utf8_at
-            << "); nothing was numbered" << (given.out.empty() ? "" : ", " + given.out + " was not written")
-            << " (--encoding utf-8 or --encoding gbk reads every record in that one)\n";
-    return false;
-  }
-  if (found.gb18030) {
-    options.encoding = "gb18030";
-    ctx.err << "zzh: marc: " << given.in << " is not valid UTF-8 but reads as GB18030 throughout: read as GB18030"
-            << (given.to_encoding.empty() ? ", and written as GB18030" : "")
-            << " (--encoding utf-8 reads it as UTF-8 instead)\n";
-    return true;
-  }
-  ctx.err << "zzh: marc: " << given.in << ": not valid UTF-8 (at byte " << found.bad_utf8_at
-          << ") nor GB18030; nothing was numbered"
-          << (given.out.empty() ? "" : ", " + given.out + " was not written")
-          << " (records from Chinese library systems are often GBK or GB18030: --encoding gbk)\n";
-  return false;
-}
-
 // The records whose number differs from the table's, as TSV or JSON lines on ctx.out, then the
 // check's summary.
 int report_check(const marc_run& run, const marc_command_options& given, const context& ctx) {
@@ -163,8 +110,12 @@ bool open_input(const marc_command_options& given, marc_options& options, std::i
     return false;
   }
   input_size = size_error ? 0 : static_cast<std::size_t>(size);
+  // A pipe is read once and not checked ahead; its records are judged one by one.
   return !given.encoding.empty() || !std::filesystem::is_regular_file(in_path) ||
-         check_input_encoding(input, given, options, ctx);
+         check_records_encoding(input, "marc", given.in,
+                                given.to_encoding.empty() ? ", and written as GB18030" : "",
+                                "nothing was numbered" + (given.out.empty() ? "" : ", " + given.out + " was not written"),
+                                options.encoding, ctx);
 }
 
 int run_marc(const marc_command_options& given, const context& ctx) {
@@ -222,7 +173,60 @@ int run_marc(const marc_command_options& given, const context& ctx) {
   return 0;
 }
 
+// A MARCXML document whose declaration names an encoding other than UTF-8 is read in that encoding,
+// as XML has it. The stream is wound back.
+bool declared_xml_encoding(std::istream& input) {
+  std::string head(512, '\0');
+  input.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(input.gcount()));
+  input.clear();
+  input.seekg(0);
+  const auto start = head.find("<?xml");
+  if (start == std::string::npos || head.find_first_not_of(" \t\r\n\xEF\xBB\xBF") != start) return false;
+  const auto end = head.find("?>", start);
+  const auto at = head.substr(start, end == std::string::npos ? std::string::npos : end - start).find("encoding");
+  if (at == std::string::npos) return false;
+  const auto quote = head.find_first_of("\"'", start + at);
+  if (quote == std::string::npos) return false;
+  const auto close = head.find(head[quote], quote + 1);
+  if (close == std::string::npos) return false;
+  const std::string name = marc_encoding_name(head.substr(quote + 1, close - quote - 1));
+  return name != "utf-8";
+}
+
 }  // namespace
+
+bool check_records_encoding(std::istream& input, std::string_view command, const std::string& file,
+                            std::string_view written, const std::string& not_done, std::string& encoding,
+                            const context& ctx) {
+  if (declared_xml_encoding(input)) return true;
+  const whole_file_encoding found = check_whole_file(input);
+  input.clear();
+  input.seekg(0);
+  if (found.unreadable) {
+    ctx.err << "zzh: " << command << ": cannot read " << file << '\n';
+    return false;
+  }
+  if (found.utf8) return true;
+  if (found.mixed) {
+    // Each record would have to be guessed on its own, and the output would have no one encoding.
+    ctx.err << "zzh: " << command << ": " << file << ": records in more than one encoding: the record at byte "
+            << found.utf8_record_at << " is UTF-8, but the file is not (at byte " << found.bad_utf8_at
+            << "); " << not_done << " (--encoding utf-8 or --encoding gbk reads every record in that one)\n";
+    return false;
+  }
+  if (found.gb18030) {
+    encoding = "gb18030";
+    ctx.err << "zzh: " << command << ": " << file
+            << " is not valid UTF-8 but reads as GB18030 throughout: read as GB18030" << written
+            << " (--encoding utf-8 reads it as UTF-8 instead)\n";
+    return true;
+  }
+  ctx.err << "zzh: " << command << ": " << file << ": not valid UTF-8 (at byte " << found.bad_utf8_at
+          << ") nor GB18030; " << not_done
+          << " (records from Chinese library systems are often GBK or GB18030: --encoding gbk)\n";
+  return false;
+}
 
 std::string read_record_fields(bool marc21, const std::string& names, const std::string& number,
                                std::string_view number_option, marc_options& options) {

@@ -4,6 +4,7 @@
 // The commands of zzh-records, one file each, in the shape of zzh's own (cli/commands.h).
 #pragma once
 
+#include <istream>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,17 @@ command add_learn_command(CLI::App& table, const context& ctx);
 /// number is a data field's subfield, never a control field's), empty when all are good.
 std::string read_record_fields(bool marc21, const std::string& names, const std::string& number,
                                std::string_view number_option, marc_options& options);
+
+/// Without --encoding, zzh marc and zzh table learn check a file of records whole (check_whole_file)
+/// before any record is read: UTF-8 (or a MARCXML document that declares its encoding) is read as
+/// it is; GB18030 (and its subset GBK) throughout is read as such, into `encoding`, and said on
+/// ctx.err ("zzh: COMMAND: FILE is not valid UTF-8 but reads as GB18030 throughout: read as
+/// GB18030", then `written`); records in two encodings, bytes of neither, or a failed read are
+/// refused with the reason on ctx.err (`not_done` says what was not done) and false. `input` is
+/// wound back.
+bool check_records_encoding(std::istream& input, std::string_view command, const std::string& file,
+                            std::string_view written, const std::string& not_done, std::string& encoding,
+                            const context& ctx);
 
 /// Where a record or sheet run's messages about names go: ctx.err, one "zzh: " line each.
 inline batch_report::message_sink name_messages(const context& ctx) {

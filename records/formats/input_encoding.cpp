@@ -37,6 +37,15 @@ bool read_through(std::istream& in, Check take) {
   return true;
 }
 
+// Whether a read of `in` failed, which the stream says as bad, not as its end.
+bool read_failed(std::istream& in, whole_file_encoding& result) {
+  if (in.bad()) {
+    result = whole_file_encoding{};
+    result.unreadable = true;
+  }
+  return result.unreadable;
+}
+
 // A stretch without a record's end this long is judged a piece at a time, each cut at an ASCII byte
 // (which ends a UTF-8 character), so that a file without record ends holds no more than this.
 constexpr std::size_t longest_record_piece = 1 << 20;
@@ -107,7 +116,7 @@ whole_file_encoding check_whole_file(std::istream& in) {
     offset += done;
     return done;
   });
-  if (result.utf8) return result;
+  if (read_failed(in, result) || result.utf8) return result;
   // Only a file that is not UTF-8 is read a second time, as GB18030.
   encoding_converter gb18030("UTF-8", "GB18030");
   if (!gb18030.known()) return result;
@@ -120,10 +129,11 @@ whole_file_encoding check_whole_file(std::istream& in) {
     if (end || pending.size() - bad_at > longest_cut) return std::string::npos;
     return bad_at;
   });
-  if (!result.gb18030) return result;
+  if (read_failed(in, result) || !result.gb18030) return result;
   in.clear();
   in.seekg(0);
   result.utf8_record_at = first_utf8_record(in);
+  if (read_failed(in, result)) return result;
   result.mixed = result.utf8_record_at != std::string::npos;
   if (!result.mixed) result.utf8_record_at = 0;
   return result;

@@ -13,6 +13,8 @@ namespace zzh {
 
 /// What a whole file is.
 struct whole_file_encoding {
+  /// A read of the file failed (EIO): nothing else is known of it.
+  bool unreadable = false;
   bool utf8 = false;     // valid UTF-8 throughout
   bool gb18030 = false;  // every byte read as GB18030 characters (false when utf8 is true)
   std::size_t bad_utf8_at = 0;  // not utf8: the offset of the first byte that is not UTF-8
@@ -26,8 +28,8 @@ struct whole_file_encoding {
 /// not, whether it is GB18030 throughout (GBK is part of GB18030), which reads it a second time from
 /// its start (so `in` must be a file), and a third time to look for records that are UTF-8 (a record
 /// ends at an ISO 2709 record terminator or at "record>", the end of a MARCXML record's tags; the
-/// bytes of GBK text are almost never valid UTF-8 as a whole record). Afterwards the stream is to be
-/// cleared and wound back.
+/// bytes of GBK text are almost never valid UTF-8 as a whole record). A read that fails makes it
+/// unreadable, whatever it read before. Afterwards the stream is to be cleared and wound back.
 whole_file_encoding check_whole_file(std::istream& in);
 
 }  // namespace zzh

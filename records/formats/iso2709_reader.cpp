@@ -236,8 +236,9 @@ struct iso2709_reader::impl {
       buffer.resize(have + block);
       stream->read(buffer.data() + have, static_cast<std::streamsize>(block));
       buffer.resize(have + static_cast<std::size_t>(stream->gcount()));
-      if (stream->bad()) unreadable_input = true;
     }
+    // Also a stream that failed before the reader's first read (while its format was detected).
+    if (stream->bad()) unreadable_input = true;
     return std::string_view(buffer).substr(begin);
   }
 

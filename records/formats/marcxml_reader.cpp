@@ -9,6 +9,8 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <ios>
+#include <iterator>
 #include <vector>
 
 #include "records/formats/xml_name.h"
@@ -238,9 +240,16 @@ struct marcxml_reader::impl {
 marcxml_reader::marcxml_reader(std::istream& input, const std::string& encoding, std::string read_ahead)
     : m_impl(std::make_unique<impl>()) {
   m_impl->document = std::move(read_ahead);
-  m_impl->document.append(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
+  bool unreadable = input.bad();
+  try {
+    // The stream buffer throws where the system fails a read (EIO), whatever the stream's mask.
+    if (!unreadable)
+      m_impl->document.append(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    unreadable = true;
+  }
   m_impl->memory = m_impl->document;
-  if (input.bad())
+  if (unreadable || input.bad())
     m_error = "the input cannot be read";
   else
     open(encoding);

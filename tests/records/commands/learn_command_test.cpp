@@ -4,6 +4,7 @@
 // zzh table learn in-process: a synthetic catalogue as a CSV sheet and as ISO 2709 records made by
 // YAZ, over an open table and dictionary of the synthetic world.
 
+#include <utf8.h>
 #include <yaz/marcdisp.h>
 
 #include <filesystem>
@@ -144,6 +145,53 @@ TEST_F(learn_command, a_gb18030_sheet_is_learned_as_its_utf8_form) {
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("gb.csv: byte 0 is not valid UTF-8"), std::string::npos) << refused.err;
   EXPECT_FALSE(std::filesystem::exists(m_dir / "refused.tsv"));
+}
+
+// MARC records are checked whole as zzh marc checks them: a catalogue in GBK throughout gives the
+// table its UTF-8 form gives, and standard error says how it was read; one whose records are in two
+// encodings is refused, as zzh marc refuses it, and nothing is written (it was read in UTF-8, its
+// GBK records without names).
+TEST_F(learn_command, records_are_checked_whole_for_their_encoding_as_zzh_marc_checks_them) {
+  // Each record's title holds 中, whose GBK bytes (D6 D0) are never UTF-8: a record of a short name
+  // alone may be valid UTF-8 in GBK all the same.
+  std::vector<fixture_record> marc;
+  for (std::size_t i = 0; i < 300; ++i)
+    marc.push_back({{"200", "1 ", {{"a", "中国文学"}}},
+                    {"701", " 0", {{"a", m_records[i].name}}},
+                    {"905", "  ", {{"e", m_records[i].number}}}});
+  const std::string utf8 = yaz_records(marc, YAZ_MARC_ISO2709), gbk = yaz_records(marc, YAZ_MARC_ISO2709, "gbk");
+  m_dir.write("utf8.mrc", utf8);
+  m_dir.write("gbk.mrc", gbk);
+  const auto from_utf8 = run({"table", "learn", "--output", path("utf8.tsv"), path("utf8.mrc")});
+  ASSERT_EQ(from_utf8.status, 0) << from_utf8.err;
+  const auto from_gbk = run({"table", "learn", "--output", path("gbk.tsv"), path("gbk.mrc")});
+  ASSERT_EQ(from_gbk.status, 0) << from_gbk.err;
+  EXPECT_TRUE(from_gbk.err.starts_with("zzh: table learn: " + path("gbk.mrc") +
+                                       " is not valid UTF-8 but reads as GB18030 throughout: read as GB18030 "
+                                       "(--encoding utf-8 reads it as UTF-8 instead)\nzzh: 300 records read, "))
+      << from_gbk.err;
+  EXPECT_EQ(read_file_bytes(m_dir / "gbk.tsv"), read_file_bytes(m_dir / "utf8.tsv"));
+
+  // One UTF-8 record before the GBK ones (its runs of UTF-8 characters an even count long, so that
+  // its bytes read as GB18030 too): zzh marc and zzh table learn refuse it in the same words.
+  const std::string one = yaz_records(
+      {{{"200", "1 ", {{"a", "中国文学"}}}, {"701", " 0", {{"a", "张三"}}}, {"905", "  ", {{"e", "Z730"}}}}},
+      YAZ_MARC_ISO2709);
+  const std::string mixed = one + gbk;
+  m_dir.write("mixed.mrc", mixed);
+  const std::string reason = path("mixed.mrc") + ": records in more than one encoding: the record at byte 0 is "
+                             "UTF-8, but the file is not (at byte " +
+                             std::to_string(utf8::find_invalid(mixed.begin(), mixed.end()) - mixed.begin()) + "); ";
+  const std::string hint = " (--encoding utf-8 or --encoding gbk reads every record in that one)\n";
+  const auto learned = run({"table", "learn", "--output", path("mixed.tsv"), path("mixed.mrc")});
+  EXPECT_EQ(learned.status, 1);
+  EXPECT_EQ(learned.err, "zzh: table learn: " + reason + "nothing was learned" + hint + "zzh: table learn: " +
+                             path("mixed.tsv") + " was not written\n");
+  EXPECT_FALSE(std::filesystem::exists(m_dir / "mixed.tsv"));
+  const auto numbered = run({"marc", path("mixed.mrc"), path("mixed-out.mrc")});
+  EXPECT_EQ(numbered.status, 1);
+  EXPECT_EQ(numbered.err, "zzh: marc: " + reason + "nothing was numbered, " + path("mixed-out.mrc") +
+                              " was not written" + hint);
 }
 
 // A sheet's last row and the first record of a file after it are two records of the report, not

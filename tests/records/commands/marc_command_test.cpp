@@ -114,6 +114,44 @@ TEST_F(marc_command, an_unreadable_input_leaves_out_as_it_was) {
   }
 }
 
+// An input whose reading the system fails (EIO from /proc/self/mem) or that is a folder is said,
+// exit 1, and nothing is written, by each command that reads records or sheets; /proc/self/mem was
+// read as a file of no records ("0 records read", exit 0).
+TEST_F(marc_command, an_input_the_system_cannot_read_is_said_and_nothing_is_written) {
+  const std::string mem = "/proc/self/mem";
+  if (!std::filesystem::exists(mem)) GTEST_SKIP() << "no " << mem << " here";
+  std::filesystem::create_directory(m_dir / "folder.mrc");
+  std::filesystem::create_directory(m_dir / "folder.csv");
+  const std::string out = path("out"), folder = path("folder.mrc"), sheet_folder = path("folder.csv");
+  const std::string not_learned = "zzh: table learn: " + out + " was not written\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"marc", mem, out}, "zzh: marc: cannot read " + mem + "\n"},
+      {{"marc", "--check", mem}, "zzh: marc: cannot read " + mem + "\n"},
+      {{"marc", "--encoding", "utf-8", mem, out},
+       "zzh: marc: " + mem + ": the input cannot be read; " + out + " was not written\n"},
+      {{"marc", "--from-format", "marcxml", "--encoding", "gbk", mem, out},
+       "zzh: marc: " + mem + ": the input cannot be read; " + out + " was not written\n"},
+      {{"marc", "--encoding", "gbk", "--check", mem}, "zzh: marc: " + mem + ": the input cannot be read\n"},
+      {{"marc", folder, out}, "zzh: marc: cannot read " + folder + "\n"},
+      {{"table", "learn", "--output", out, mem}, "zzh: table learn: cannot read " + mem + "\n" + not_learned},
+      {{"table", "learn", "--encoding", "gbk", "--output", out, mem},
+       "zzh: table learn: " + mem + ": the input cannot be read\n" + not_learned},
+      {{"table", "learn", "--output", out, folder}, "zzh: table learn: cannot read " + folder + "\n" + not_learned},
+      {{"sheet", mem, out}, "zzh: sheet: cannot read " + mem + "\n"},
+      {{"sheet", sheet_folder, out}, "zzh: sheet: cannot read " + sheet_folder + "\n"},
+  };
+  for (const auto& c : cases) {
+    const auto refused = run(c.args);
+    EXPECT_EQ(refused.status, 1) << c.args[0] << " " << c.args[1];
+    EXPECT_EQ(refused.err, c.err);
+    EXPECT_EQ(refused.out, "") << c.err;
+    EXPECT_FALSE(std::filesystem::exists(out)) << c.err;
+  }
+}
+
 // A conversion that leaves a record out says so and exits 1; the same record in its own format is
 // copied and the run succeeds.
 TEST_F(marc_command, a_conversion_that_leaves_a_record_out_exits_1) {
