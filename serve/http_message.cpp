@@ -93,7 +93,9 @@ std::optional<refusal> check_header(const http_request_header& header, std::size
     return refusal{501, "the method is not one the service has: use GET, HEAD, POST or OPTIONS"};
   // A proxy and this server could take two Host fields for different services.
   const auto hosts = header.count(http::field::host);
-  if (hosts > 1) return refusal{400, "a request may have one Host field"};
+  // Two hosts in one field too: a list is what a proxy may make of two Host fields.
+  if (hosts > 1 || trimmed(header[http::field::host]).find_first_of(", \t") != std::string_view::npos)
+    return refusal{400, "a request may have one Host field"};
   if (hosts == 0 && header.version() == 11) return refusal{400, "an HTTP/1.1 request must have a Host field"};
   const std::string_view target = header.target();
   const bool path = !target.empty() && target.front() == '/';

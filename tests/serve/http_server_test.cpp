@@ -640,7 +640,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // Header forms that a proxy in front may read otherwise than the service would (a line ended by a
-// line feed alone, a folded field line, no Host or two), methods it has not and targets it cannot
+// line feed alone, a folded field line, no Host or two, in two fields or one), methods it has not and targets it cannot
 // serve: each refused with its status before any route, and the connection closed.
 TEST_F(http_server_test, header_forms_a_proxy_may_read_otherwise_are_refused) {
   start();
@@ -658,6 +658,8 @@ TEST_F(http_server_test, header_forms_a_proxy_may_read_otherwise_are_refused) {
       {"HTTP/1.1 without Host", "GET /api/v1/health HTTP/1.1\r\n\r\n", 400},
       {"two Host fields", "GET /api/v1/health HTTP/1.1\r\nHost: zzh\r\nHost: other\r\n\r\n", 400},
       {"two Host fields in HTTP/1.0", "GET /api/v1/health HTTP/1.0\r\nHost: zzh\r\nHost: other\r\n\r\n", 400},
+      {"two hosts in one Host field", "GET /api/v1/health HTTP/1.1\r\nHost: zzh, other\r\n\r\n", 400},
+      {"two hosts in one Host field with a space", "GET /api/v1/health HTTP/1.1\r\nHost: zzh other\r\n\r\n", 400},
       {"a method nobody has", "BREW /api/v1/health HTTP/1.1\r\nHost: zzh\r\n\r\n", 501},
       {"a method the service has not", "DELETE /api/v1/health HTTP/1.1\r\nHost: zzh\r\n\r\n", 501},
       {"a target that is no path", "GET api/v1/health HTTP/1.1\r\nHost: zzh\r\n\r\n", 400},
