@@ -9,13 +9,16 @@
 #   names    zzh over name lists (catalogue names, the tests' names, every surname of the table,
 #            polyphonic and rare surnames, traditional forms, annotations, Latin letters, digits,
 #            bodies, statements of responsibility with --statements), --format tsv and jsonl, on
-#            standard input and as arguments, --readings and --reading hints, GB18030, --jobs
+#            standard input and as arguments, --readings and --reading hints, GB18030, --jobs,
+#            control characters, a line far too long, argument and option syntax
 #   tables   zzh info, table export, build, install, pack and unpack, and the shipped data files
 #   marc     zzh marc over CNMARC and MARC21 records in ISO 2709 and MARCXML (made with
-#            yaz-marcdump, as bench/marc.sh makes them), UTF-8 and GB18030, damaged records;
-#            --check, conversions with --to-format and --to-encoding
+#            yaz-marcdump, as bench/marc.sh makes them), UTF-8 and GB18030, damaged records,
+#            records in two encodings, inside OAI-PMH and SRU responses; --check, conversions with
+#            --to-format and --to-encoding, an output that is the input
 #   sheet    zzh sheet over CSV (UTF-8, a byte-order mark, GB18030, quoted cells) and XLSX (the
-#            workbooks of bench/hostile_sheets.py and one with shared strings, formulas, two sheets)
+#            workbooks of bench/hostile_sheets.py and one with shared strings, formulas, two sheets,
+#            cells that hold no text, in UTF-8, UTF-16 and ISO-8859-1)
 #   learn    zzh table learn over the catalogue of bench/learn.sh (learn_catalogue), as CSV, XLSX,
 #            GB18030 CSV and MARC: the learned table, the report, the summary, and names numbered
 #            with the learned table
@@ -24,7 +27,8 @@
 #   help     every command's --help and --version
 # Paths of the bin folders, the port and the time a service loaded its tables are written as
 # @BIN@, @TOP@ (the bin folder's parent), @PORT@ and @TIME@ in standard output and error before
-# they are compared, and the time of writing in an XLSX workbook's zip entries as zero. The browser page is compared with zzh by its own tests (tests/web).
+# they are compared, and the time of writing in an XLSX workbook's zip entries as zero. The browser
+# page is compared with zzh by its own tests (tests/web).
 # Prints one line per comparison and a sample of each difference; exit status 0 when every output
 # is the same, 1 when one differs, 2 on a usage error.
 # Usage: bench/compare_outputs.sh BEFORE_BIN AFTER_BIN
