@@ -44,7 +44,7 @@ struct learn_command_options {
   std::string names, number;
   std::string encoding;  // empty: UTF-8, or GB18030 when a file reads as such throughout
   std::string column, number_column, sheet_name;
-  std::string holdout;
+  std::string holdout = "0";  // none unless given; an empty value given is no percentage
   std::size_t min_records = 1;
 };
 
@@ -192,7 +192,7 @@ bool read_percentage(const std::string& text, double& percent) {
 // The learning's choices from the command line; false (usage, said on ctx.err) on a bad one.
 bool make_learning_options(const learn_command_options& given, learning_options& learning, const context& ctx) {
   learning.min_records = given.min_records;
-  if (!given.holdout.empty() && !read_percentage(given.holdout, learning.holdout_percent))
+  if (!read_percentage(given.holdout, learning.holdout_percent))
     return usage_error(ctx, "--holdout takes a percentage from 0 to less than 100");
   return true;
 }

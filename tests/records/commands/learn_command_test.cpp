@@ -298,9 +298,9 @@ TEST_F(record_options, numbers_in_options_are_decimal_digits_alone) {
       {"learn", "--holdout", "NaN"},  {"learn", "--holdout", "nan"},     {"learn", "--holdout", "inf"},
       {"learn", "--holdout", "0x10"}, {"learn", "--holdout", "1e1"},     {"learn", "--holdout", " 5"},
       {"learn", "--holdout", "-0"},   {"learn", "--holdout", "5%"},      {"learn", "--holdout", "1.2.3"},
-      {"learn", "--holdout", "."},    {"learn", "--min-records", "0x2"}, {"learn", "--min-records", "+2"},
-      {"marc", "--jobs", "0x2"},      {"marc", "--jobs", " 2"},          {"sheet", "--jobs", "+2"},
-      {"sheet", "--jobs", "010x"},
+      {"learn", "--holdout", "."},    {"learn", "--holdout", ""},        {"learn", "--min-records", "0x2"},
+      {"learn", "--min-records", "+2"}, {"marc", "--jobs", "0x2"},       {"marc", "--jobs", " 2"},
+      {"sheet", "--jobs", "+2"},      {"sheet", "--jobs", "010x"},
   };
   for (const auto& c : cases) {
     const std::string command = c.command;
