@@ -53,7 +53,8 @@ void batch_report::bad_encoding(const batch_item& item, std::u16string_view enco
 
 std::u16string no_number_reason(const std::u16string& name, const number_result& result) {
   if (!result.number.empty()) return {};
-  if (result.over_limit) return texts::over_limit_in_batch();
+  if (result.over_limit)
+    return result.over_typed_limit ? texts::over_typed_limit_in_batch() : texts::over_limit_in_batch();
   if (trim_spaces(name).empty()) return u"the name is empty";
   const prepared_name& prepared = result.preparation;
   const bool statement = prepared.form == name_form::statement;

@@ -73,7 +73,8 @@ class batch_report {
 /// after "no number: ", the service in its answer, the page): the name is empty; the statement of
 /// responsibility “…” names no author; “abc” has no Chinese character (U+4E00..U+9FA5) left after
 /// preparation; no split of “白阿” hits a surname and segment in the author number table (see its
-/// process text); or, over batch_length_limit, texts::over_limit_in_batch(). Empty when it has one.
+/// process text); or, over batch_length_limit, texts::over_limit_in_batch() (over typed_length_limit
+/// as typed, texts::over_typed_limit_in_batch()). Empty when it has one.
 std::u16string no_number_reason(const std::u16string& name, const number_result& result);
 
 /// What preparation removed from the name without a word, when it removed Latin letters or

@@ -40,6 +40,7 @@ void copy_without_process(const number_result& answer, number_result& into) {
   into.usual = answer.usual;
   into.reading = answer.reading;
   into.over_limit = answer.over_limit;
+  into.over_typed_limit = answer.over_typed_limit;
 }
 
 namespace detail {

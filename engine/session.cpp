@@ -30,6 +30,7 @@ void session::number_prepared(const question_chooser& chooser, number_result& in
                                    chooser, &m_tables->usual_readings(), &m_asked);
   // Every part is set again, and the texts keep their buffers for the next name.
   into.over_limit = false;
+  into.over_typed_limit = false;
   if (!m_asked.asked) {
     into.surname.clear();
     into.readings.clear();
@@ -83,6 +84,7 @@ void session::number_in_batch(batch_name& name, const question_chooser& chooser,
     into.reading.clear();
     into.preparation.removed = {};
     into.over_limit = true;
+    into.over_typed_limit = name.too_long;
     return;
   }
   number_prepared(chooser, into);

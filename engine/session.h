@@ -75,6 +75,8 @@ struct number_result {
   /// Refused by batch_length_limit: number and process are empty, and so are the preparation's
   /// removed characters.
   bool over_limit = false;
+  /// Refused so because it was over typed_length_limit as typed, before any preparation.
+  bool over_typed_limit = false;
 };
 
 /// One numbering context over shared tables: it keeps the author number table's condition state

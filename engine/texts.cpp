@@ -33,6 +33,16 @@ std::u16string texts::over_limit_in_service() {
          u" Chinese characters after preparation and is not numbered";
 }
 
+std::u16string texts::over_typed_limit_in_batch() {
+  return u"more than " + utf8_to_u16(std::to_string(typed_length_limit)) +
+         u" UTF-16 code units as typed; not numbered";
+}
+
+std::u16string texts::over_typed_limit_in_service() {
+  return u"the name has more than " + utf8_to_u16(std::to_string(typed_length_limit)) +
+         u" UTF-16 code units as typed and is not numbered";
+}
+
 std::string texts::usual_readings_unreadable(std::string_view file) {
   return std::string(file) + ": cannot be read";
 }

@@ -79,6 +79,12 @@ std::u16string over_limit_in_batch();
 /// The same as the service's error says it: "the name has more than 1000 Chinese characters after
 /// preparation and is not numbered".
 std::u16string over_limit_in_service();
+/// A name over typed_length_limit as typed, refused before it is prepared, as a batch's report says
+/// it: "more than 1024000 UTF-16 code units as typed; not numbered".
+std::u16string over_typed_limit_in_batch();
+/// The same as the service's error says it: "the name has more than 1024000 UTF-16 code units as
+/// typed and is not numbered".
+std::u16string over_typed_limit_in_service();
 /// The same in the page's batch table, in the number's cell.
 inline constexpr std::u16string_view over_limit_on_page = u"（过长，未获取）";
 /// Why the usual readings file is not used when it cannot be read: "FILE: cannot be read".

@@ -213,7 +213,11 @@ bool answer_name(session& session, const name_request& request, std::string& jso
   const number_result result = session.number_in_batch(utf8_to_u16(request.name), chooser);
   if (unlisted) return false;
   if (result.over_limit) {
-    error = {400, u16_to_utf8(texts::over_limit_in_service()), {}, {}};
+    error = {400,
+             u16_to_utf8(result.over_typed_limit ? texts::over_typed_limit_in_service()
+                                                 : texts::over_limit_in_service()),
+             {},
+             {}};
     return false;
   }
   // Written straight into the answer text, in the order and the escaping a JSON library writes.

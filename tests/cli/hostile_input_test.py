@@ -124,7 +124,7 @@ class hostile_input(zzh_run):
             self.assertLess(len(echoed), len(whole), label)
             self.assertEqual(rows[1], "张三\tZ730", label)
             self.assertEqual(done.stderr.decode("utf-8"),
-                             "zzh: line 1: more than 1000 Chinese characters after preparation; not numbered\n", label)
+                             "zzh: line 1: more than 1024000 UTF-16 code units as typed; not numbered\n", label)
 
     def test_long_names_up_to_the_limit_are_numbered_whole(self):
         name = "张" * 1000

@@ -15,6 +15,7 @@
 
 #include "data/file_io.h"
 #include "data/decode_container.h"
+#include "engine/session.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "util/text_utils.h"
@@ -96,6 +97,9 @@ TEST_F(run_cli, a_name_without_a_number_says_why_on_standard_error_only) {
       // 白 has only segment B, and 一 has no reading in the dictionary to place it in a segment.
       {"白一", "zzh: name 1: no number: no split of “白一” hits a surname and segment"},
       {repeated("张", 1001), "zzh: name 1: more than 1000 Chinese characters after preparation; not numbered\n"},
+      // Refused before preparation, which would have left 张三 of it.
+      {std::string(zzh::typed_length_limit + 1, 'a') + "张三",
+       "zzh: name 1: more than 1024000 UTF-16 code units as typed; not numbered\n"},
   };
   for (const auto& c : cases) {
     const auto result = run({"--", c.name});

@@ -144,12 +144,16 @@ TEST(batch_report, a_whole_name_of_the_usual_readings_is_no_default_for_its_surn
   EXPECT_EQ(report.counts().defaulted, 1);
 }
 
-// The over-limit texts name the batch limit.
+// The over-limit texts name the batch limit, or the limit as typed for a name refused before it
+// was prepared.
 TEST(batch_report, over_limit_texts_name_the_limit) {
   EXPECT_EQ(zzh::texts::over_limit_in_batch(),
             u"more than 1000 Chinese characters after preparation; not numbered");
   EXPECT_EQ(zzh::texts::over_limit_in_service(),
             u"the name has more than 1000 Chinese characters after preparation and is not numbered");
+  EXPECT_EQ(zzh::texts::over_typed_limit_in_batch(), u"more than 1024000 UTF-16 code units as typed; not numbered");
+  EXPECT_EQ(zzh::texts::over_typed_limit_in_service(),
+            u"the name has more than 1024000 UTF-16 code units as typed and is not numbered");
 }
 
 // Nothing is dropped silently: Latin letters and characters outside the range are named, and a

@@ -212,7 +212,9 @@ TEST_F(http_server_test, a_name_over_the_typed_limit_is_refused) {
                                    "application/json");
   ASSERT_TRUE(typed);
   EXPECT_EQ(typed->status, 400);
-  EXPECT_NE(typed->body.find("more than 1000 Chinese characters"), std::string::npos) << typed->body.substr(0, 200);
+  EXPECT_NE(typed->body.find("the name has more than 1024000 UTF-16 code units as typed and is not numbered"),
+            std::string::npos)
+      << typed->body.substr(0, 200);
 }
 
 // Many threads at once, each over its own connections, single names and batches: every answer is

@@ -115,7 +115,7 @@ TEST(sheet_numbering, a_cell_too_long_as_typed_is_refused_as_over_the_limit) {
     EXPECT_EQ(run.counts.without_number, 1) << statement;
     EXPECT_EQ(run.counts.numbered, 1) << statement;
     EXPECT_EQ(table.rows[2].text_at(statement ? 2 : 1), zhang);
-    EXPECT_NE(messages.str().find("more than 1000 Chinese characters after preparation"), std::string::npos)
+    EXPECT_NE(messages.str().find("more than 1024000 UTF-16 code units as typed; not numbered"), std::string::npos)
         << messages.str() << report.str();
   }
 }
