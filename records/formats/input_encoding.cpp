@@ -68,10 +68,39 @@ class record_ends {
   std::size_t m_terminator, m_tag;
 };
 
-// Whether the record's bytes hold text outside ASCII, all of it valid UTF-8.
+bool is_high(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+
+// Whether GB18030 reads an ASCII byte into a character of the record (a GBK character's second byte
+// from @ to ~, a four-byte character's digits), which it never does in the bytes of UTF-8 text.
+bool has_gb18030_ascii_byte(std::string_view record) {
+  for (std::size_t i = 0; i < record.size(); i += is_high(record[i]) ? 2 : 1)
+    if (is_high(record[i]) && i + 1 < record.size() && !is_high(record[i + 1])) return true;
+  return false;
+}
+
+// Whether a character read as UTF-8 is one that the text of a Chinese record holds: ASCII, Latin
+// letters with marks (pinyin), punctuation, CJK symbols and full-width forms, ideographs.
+bool is_record_character(char32_t c) {
+  return c < 0x80 || (c >= 0xA0 && c <= 0x24F) || (c >= 0x2000 && c <= 0x206F) || (c >= 0x3000 && c <= 0x303F) ||
+         (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xFF00 && c <= 0xFFEF) ||
+         (c >= 0x20000 && c <= 0x2FFFF);
+}
+
+// Whether the record's bytes hold text outside ASCII, all of it valid UTF-8 that reads as a Chinese
+// record's text: in a short record (a name of two or three characters alone) GBK bytes are valid
+// UTF-8 now and then, but they give characters no record holds (Hebrew, the private use area, the
+// unassigned planes) or no common ideograph, or GB18030 reads an ASCII byte into them.
 bool is_utf8_record(std::string_view record) {
-  return std::any_of(record.begin(), record.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
-         utf8::is_valid(record.begin(), record.end());
+  if (!std::any_of(record.begin(), record.end(), is_high) || !utf8::is_valid(record.begin(), record.end()) ||
+      has_gb18030_ascii_byte(record))
+    return false;
+  bool ideograph = false;
+  for (auto at = record.begin(); at != record.end();) {
+    const auto c = static_cast<char32_t>(utf8::next(at, record.end()));
+    if (!is_record_character(c)) return false;
+    ideograph = ideograph || (c >= 0x4E00 && c <= 0x9FFF);
+  }
+  return ideograph;
 }
 
 // The offset of the first record of `in` that is UTF-8 (is_utf8_record), or npos.

@@ -28,7 +28,8 @@ struct whole_file_encoding {
 /// not, whether it is GB18030 throughout (GBK is part of GB18030), which reads it a second time from
 /// its start (so `in` must be a file), and a third time to look for records that are UTF-8 (a record
 /// ends at an ISO 2709 record terminator or at "record>", the end of a MARCXML record's tags; the
-/// bytes of GBK text are almost never valid UTF-8 as a whole record). A read that fails makes it
+/// bytes of GBK text are seldom valid UTF-8 as a whole record, and then seldom give the characters
+/// of a Chinese record or escape GB18030's reading ASCII bytes into them). A read that fails makes it
 /// unreadable, whatever it read before. Afterwards the stream is to be cleared and wound back.
 whole_file_encoding check_whole_file(std::istream& in);
 

@@ -152,13 +152,10 @@ TEST_F(learn_command, a_gb18030_sheet_is_learned_as_its_utf8_form) {
 // encodings is refused, as zzh marc refuses it, and nothing is written (it was read in UTF-8, its
 // GBK records without names).
 TEST_F(learn_command, records_are_checked_whole_for_their_encoding_as_zzh_marc_checks_them) {
-  // Each record's title holds 中, whose GBK bytes (D6 D0) are never UTF-8: a record of a short name
-  // alone may be valid UTF-8 in GBK all the same.
+  // Records of a name and a number alone: the GBK bytes of some of them are valid UTF-8 all the same.
   std::vector<fixture_record> marc;
   for (std::size_t i = 0; i < 300; ++i)
-    marc.push_back({{"200", "1 ", {{"a", "中国文学"}}},
-                    {"701", " 0", {{"a", m_records[i].name}}},
-                    {"905", "  ", {{"e", m_records[i].number}}}});
+    marc.push_back({{"701", " 0", {{"a", m_records[i].name}}}, {"905", "  ", {{"e", m_records[i].number}}}});
   const std::string utf8 = yaz_records(marc, YAZ_MARC_ISO2709), gbk = yaz_records(marc, YAZ_MARC_ISO2709, "gbk");
   m_dir.write("utf8.mrc", utf8);
   m_dir.write("gbk.mrc", gbk);
