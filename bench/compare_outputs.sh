@@ -483,6 +483,7 @@ for base in ("own-catalogue", "learn/catalogue"):
 PY
 # A MARC catalogue: the CNMARC records numbered by BEFORE's zzh marc, their 905$e the numbers.
 "$before_bin/zzh" marc --jobs 1 --overwrite "$in/cnmarc.mrc" "$in/numbered.mrc" 2>/dev/null || true
+yaz-marcdump -i marc -o marc -f utf-8 -t gb18030 "$in/numbered.mrc" >"$in/numbered.gb18030.mrc"
 
 # ---------------------------------------------------------------------------------------------
 # Running and comparing.
@@ -659,6 +660,7 @@ learn_case own-catalogue-csv '--column 责任者 $IN/own-catalogue.csv'
 learn_case own-catalogue-xlsx '--column 1 --number-column 著者号 $IN/own-catalogue.xlsx'
 learn_case own-catalogue-gb18030 '--column 责任者 $IN/own-catalogue.gb18030.csv' "a GB18030 CSV guessed in table learn (planned)"
 learn_case marc-catalogue '$IN/numbered.mrc'
+check learn marc-catalogue-gb18030 'zzh table learn --output a.tsv $IN/numbered.gb18030.mrc; zzh table learn --encoding gb18030 --output b.tsv $IN/numbered.gb18030.mrc; zzh table learn --encoding utf-8 --output c.tsv $IN/numbered.gb18030.mrc'
 check learn marc-catalogue-options 'zzh table learn --name 701a --number 905e --output a.tsv $IN/numbered.mrc $IN/cnmarc.xml; zzh table learn --marc21 --output b.tsv $IN/marc21.mrc; zzh table learn --output c.tsv $IN/damaged.mrc; zzh table learn --output d.tsv $IN/none.csv; zzh table learn --output e.tsv --holdout 200 $IN/numbered.mrc; zzh table learn --output f.tsv --sheet 无 $IN/own-catalogue.xlsx'
 
 # --- the service: the same requests to each build's server on its own loopback port
