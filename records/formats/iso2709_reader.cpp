@@ -21,6 +21,27 @@ namespace {
 constexpr char subfield_mark[] = {subfield_delimiter, '\0'};
 constexpr char field_end[] = {field_terminator, '\0'};
 
+// A YAZ MARC handle set to the ISO 2709 separators and, for records in another character set than
+// UTF-8, to convert their text to UTF-8 (cd stays null when YAZ cannot convert that set).
+struct yaz_handle {
+  yaz_marc_t mt = yaz_marc_create();
+  yaz_iconv_t cd = nullptr;
+  explicit yaz_handle(const std::string& encoding) {
+    yaz_marc_subfield_str(mt, subfield_mark);
+    yaz_marc_endline_str(mt, field_end);
+    if (encoding != "utf-8") {
+      cd = yaz_iconv_open("utf-8", encoding.c_str());
+      if (cd) yaz_marc_iconv(mt, cd);
+    }
+  }
+  ~yaz_handle() {
+    yaz_marc_destroy(mt);  // leaves cd open
+    if (cd) yaz_iconv_close(cd);
+  }
+  yaz_handle(const yaz_handle&) = delete;
+  yaz_handle& operator=(const yaz_handle&) = delete;
+};
+
 bool is_gap(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\x1A'; }
 
 // One field's line of YAZ's line form ("TAG DATA", or "TAG IND" + ("\x1F" CODE " " DATA)*) into
@@ -121,37 +142,27 @@ bool read_with_yaz(yaz_marc_t mt, WRBUF line, marc_record& record) {
 }  // namespace
 
 struct marc_iso2709_parser::impl {
-  yaz_marc_t mt = yaz_marc_create();
-  yaz_iconv_t cd = nullptr;
+  explicit impl(const std::string& encoding) : yaz(encoding) {}
+  yaz_handle yaz;
   WRBUF line = wrbuf_alloc();
-  ~impl() {
-    wrbuf_destroy(line);
-    yaz_marc_destroy(mt);  // leaves cd open
-    if (cd) yaz_iconv_close(cd);
-  }
+  ~impl() { wrbuf_destroy(line); }
   // Field text in UTF-8: as it is, or converted as YAZ's own writers convert it. False when the
   // bytes are not text in the records' character set (the conversion stops at the first bad one).
   bool text(std::string_view bytes, std::string& out) {
-    if (!cd) {
+    if (!yaz.cd) {
       out.assign(bytes);
       return true;
     }
     wrbuf_rewind(line);
-    const bool converted = wrbuf_iconv_write2(line, cd, bytes.data(), bytes.size(), wrbuf_write) == 0;
-    wrbuf_iconv_reset(line, cd);
+    const bool converted = wrbuf_iconv_write2(line, yaz.cd, bytes.data(), bytes.size(), wrbuf_write) == 0;
+    wrbuf_iconv_reset(line, yaz.cd);
     out.assign(wrbuf_buf(line), wrbuf_len(line));
     return converted;
   }
 };
 
-marc_iso2709_parser::marc_iso2709_parser(const std::string& encoding) : m_impl(std::make_unique<impl>()) {
-  yaz_marc_subfield_str(m_impl->mt, subfield_mark);
-  yaz_marc_endline_str(m_impl->mt, field_end);
-  if (encoding != "utf-8") {
-    m_impl->cd = yaz_iconv_open("utf-8", encoding.c_str());
-    if (m_impl->cd) yaz_marc_iconv(m_impl->mt, m_impl->cd);
-  }
-}
+marc_iso2709_parser::marc_iso2709_parser(const std::string& encoding)
+    : m_impl(std::make_unique<impl>(encoding)) {}
 
 marc_iso2709_parser::~marc_iso2709_parser() = default;
 
@@ -163,7 +174,7 @@ bool marc_iso2709_parser::parse(marc_record& record) {
   const std::string_view raw = record.raw;
   record.regular = parse_iso2709(raw, record.structure);
   if (!record.regular) {
-    if (!read_with_yaz(state.mt, state.line, record)) return false;
+    if (!read_with_yaz(state.yaz.mt, state.line, record)) return false;
   } else {
     // The fields and subfields are reused, so that a long run does not allocate per record.
     record.fields.resize(record.structure.fields.size());
@@ -200,7 +211,7 @@ bool marc_iso2709_parser::parse_with_yaz(marc_record& record) {
   record.damaged = false;
   record.damage.clear();
   record.conversion_loss.clear();
-  if (!read_with_yaz(m_impl->mt, m_impl->line, record)) return false;
+  if (!read_with_yaz(m_impl->yaz.mt, m_impl->line, record)) return false;
   if (record.raw.size() >= leader_size) record.leader.assign(record.raw.substr(0, leader_size));
   return true;
 }
@@ -214,14 +225,8 @@ struct iso2709_reader::impl {
   bool unreadable_input = false;
   std::size_t position = 0;
   std::string trailer;
-  yaz_marc_t mt = yaz_marc_create();
-  yaz_iconv_t cd = nullptr;
+  std::unique_ptr<yaz_handle> yaz;  // finds the length of a record whose leader does not give it
   std::unique_ptr<marc_iso2709_parser> parser;
-
-  ~impl() {
-    yaz_marc_destroy(mt);  // leaves cd open
-    if (cd) yaz_iconv_close(cd);
-  }
 
   // The bytes not yet taken, at least wanted of them when the input has so many.
   std::string_view window(std::size_t wanted) {
@@ -262,15 +267,10 @@ iso2709_reader::iso2709_reader(std::string_view input, const std::string& encodi
 }
 
 void iso2709_reader::open(const std::string& encoding) {
-  yaz_marc_subfield_str(m_impl->mt, subfield_mark);
-  yaz_marc_endline_str(m_impl->mt, field_end);
-  if (encoding != "utf-8") {
-    m_impl->cd = yaz_iconv_open("utf-8", encoding.c_str());
-    if (!m_impl->cd) {
-      m_error = "the character set " + encoding + " cannot be converted";
-      return;
-    }
-    yaz_marc_iconv(m_impl->mt, m_impl->cd);
+  m_impl->yaz = std::make_unique<yaz_handle>(encoding);
+  if (encoding != "utf-8" && !m_impl->yaz->cd) {
+    m_error = "the character set " + encoding + " cannot be converted";
+    return;
   }
   m_impl->parser = std::make_unique<marc_iso2709_parser>(encoding);
 }
@@ -320,9 +320,9 @@ bool iso2709_reader::next_unparsed(marc_record& record) {
   if (length <= leader_size || available.size() < length) {
     // An ISO 2709 record length has five digits: the window holds all that YAZ may take.
     available = state.window(100000);
-    yaz_marc_reset(state.mt);
+    yaz_marc_reset(state.yaz->mt);
     const int read_length = yaz_marc_read_iso2709(
-        state.mt, available.data(),
+        state.yaz->mt, available.data(),
         available.size() > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(available.size()));
     length = read_length > 0 ? static_cast<std::size_t>(read_length) : 0;
   }
